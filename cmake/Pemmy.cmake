@@ -1,0 +1,49 @@
+# Helpers for the project's libraries, tests and benchmarks.
+
+# pemmy_library(NAME <target> [DEPS <targets...>] [EXCLUDE <regex>])
+# One static library from every .cpp/.c below the calling folder. Include roots are the repository
+# root and platform/, so code includes "engine/base/Math.h" or "framework/core/XKBase.h".
+function(pemmy_library)
+  cmake_parse_arguments(PL "" "NAME;EXCLUDE" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  if(PL_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${PL_EXCLUDE}")
+  endif()
+  add_library(${PL_NAME} STATIC ${srcs})
+  target_include_directories(${PL_NAME} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform")
+  if(PL_DEPS)
+    target_link_libraries(${PL_NAME} PUBLIC ${PL_DEPS})
+  endif()
+endfunction()
+
+# pemmy_test(LABEL <label> [DEPS <targets...>])
+# One GoogleTest executable from every .cpp in the calling folder, each test a CTest test with the label.
+function(pemmy_test)
+  cmake_parse_arguments(PT "" "LABEL" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  set(exe test_${PT_LABEL})
+  string(REPLACE "-" "_" exe "${exe}")
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE test_support ${PT_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${exe} PRIVATE PEMMY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                            PEMMY_DEMO_ASSETS="${PEMMY_DEMO_ASSETS}")
+  if(TARGET demo_assets)
+    add_dependencies(${exe} demo_assets)
+  endif()
+  gtest_discover_tests(${exe}
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS ${PT_LABEL} TIMEOUT 300)
+endfunction()
+
+# pemmy_benchmark(NAME <name> SOURCES <files...> DEPS <targets...>)
+function(pemmy_benchmark)
+  cmake_parse_arguments(PB "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${PB_NAME} ${PB_SOURCES})
+  target_link_libraries(bench_${PB_NAME} PRIVATE ${PB_DEPS} benchmark::benchmark)
+  target_compile_definitions(bench_${PB_NAME} PRIVATE PEMMY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                      PEMMY_DEMO_ASSETS="${PEMMY_DEMO_ASSETS}")
+endfunction()

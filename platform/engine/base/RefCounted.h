@@ -1,0 +1,123 @@
+// Reference counting for engine objects.
+//
+// Every engine object starts with a count of 1 owned by its creator. `autorelease()` hands that
+// reference to the pool, which drops it at the end of the current frame (the director drains
+// the pool after each frame, the frame stepper of the tests too). Counts are exact and readable:
+// callers test "count is exactly 1" to find objects nobody else holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+class RefCounted {
+public:
+    RefCounted() = default;
+    RefCounted(const RefCounted&) = delete;
+    RefCounted& operator=(const RefCounted&) = delete;
+    virtual ~RefCounted();
+
+    void retain();
+    void release();
+    RefCounted* autorelease();
+    unsigned getReferenceCount() const { return m_refCount; }
+
+private:
+    unsigned m_refCount = 1;
+};
+
+// The pool of autoreleased objects. One per process; drained by the frame loop.
+class AutoreleasePool {
+public:
+    static AutoreleasePool& instance();
+    void add(RefCounted* obj);
+    // Releases every pooled object once. Objects autoreleased while draining are kept for the next drain.
+    void drain();
+    bool contains(const RefCounted* obj) const;
+    size_t size() const { return m_objects.size(); }
+
+private:
+    std::vector<RefCounted*> m_objects;
+    bool m_draining = false;
+};
+
+// Strong pointer to a reference-counted object (platform internals).
+template <class T>
+class RefPtr {
+public:
+    RefPtr() = default;
+    RefPtr(T* p) : m_p(p) { if (m_p) m_p->retain(); }
+    RefPtr(const RefPtr& o) : m_p(o.m_p) { if (m_p) m_p->retain(); }
+    RefPtr(RefPtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
+    ~RefPtr() { if (m_p) m_p->release(); }
+    RefPtr& operator=(const RefPtr& o) { reset(o.m_p); return *this; }
+    RefPtr& operator=(RefPtr&& o) noexcept { if (this != &o) { if (m_p) m_p->release(); m_p = o.m_p; o.m_p = nullptr; } return *this; }
+    RefPtr& operator=(T* p) { reset(p); return *this; }
+    void reset(T* p = nullptr) { if (p) p->retain(); if (m_p) m_p->release(); m_p = p; }
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    T& operator*() const { return *m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    bool operator==(const T* p) const { return m_p == p; }
+    bool operator!=(const T* p) const { return m_p != p; }
+
+private:
+    T* m_p = nullptr;
+};
+
+// A vector that holds a reference to each element (the engine's reference-holding vector).
+template <class T>
+class RefVector {
+public:
+    RefVector() = default;
+    RefVector(const RefVector& o) : m_items(o.m_items) { for (T* p : m_items) p->retain(); }
+    RefVector& operator=(const RefVector& o) {
+        if (this != &o) { for (T* p : o.m_items) p->retain(); clear(); m_items = o.m_items; }
+        return *this;
+    }
+    RefVector(RefVector&& o) noexcept : m_items(std::move(o.m_items)) { o.m_items.clear(); }
+    ~RefVector() { clear(); }
+
+    void pushBack(T* p) { if (!p) return; p->retain(); m_items.push_back(p); }
+    void insert(size_t index, T* p) {
+        if (!p) return;
+        if (index > m_items.size()) index = m_items.size();
+        p->retain();
+        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(index), p);
+    }
+    void popBack() { if (m_items.empty()) return; T* p = m_items.back(); m_items.pop_back(); p->release(); }
+    void erase(size_t index) {
+        if (index >= m_items.size()) return;
+        T* p = m_items[index];
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+        p->release();
+    }
+    // Removes the first occurrence; answers whether it was there.
+    bool eraseObject(T* p) {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i] == p) { erase(i); return true; }
+        return false;
+    }
+    void clear() { auto items = std::move(m_items); m_items.clear(); for (T* p : items) p->release(); }
+    long indexOf(const T* p) const {
+        for (size_t i = 0; i < m_items.size(); ++i) if (m_items[i] == p) return static_cast<long>(i);
+        return -1;
+    }
+    bool contains(const T* p) const { return indexOf(p) >= 0; }
+    T* at(size_t i) const { return i < m_items.size() ? m_items[i] : nullptr; }
+    T* front() const { return m_items.empty() ? nullptr : m_items.front(); }
+    T* back() const { return m_items.empty() ? nullptr : m_items.back(); }
+    size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    typename std::vector<T*>::const_iterator begin() const { return m_items.begin(); }
+    typename std::vector<T*>::const_iterator end() const { return m_items.end(); }
+    const std::vector<T*>& data() const { return m_items; }
+
+private:
+    std::vector<T*> m_items;
+};
+
+} // namespace eng

@@ -1,0 +1,108 @@
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/base/Math.h"
+#include "engine/base/RefCounted.h"
+#include "engine/base/Value.h"
+
+#include <gtest/gtest.h>
+
+using namespace eng;
+
+namespace {
+struct Counted : RefCounted {
+    static int alive;
+    Counted() { ++alive; }
+    ~Counted() override { --alive; }
+};
+int Counted::alive = 0;
+} // namespace
+
+TEST(RefCounting, AutoreleasePoolDropsCreatorReference) {
+    auto* a = new Counted();
+    a->autorelease();
+    a->retain();
+    EXPECT_EQ(a->getReferenceCount(), 2u);
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    a->release();
+    EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST(RefCounting, RefVectorHoldsOneReferencePerSlot) {
+    auto* a = new Counted();
+    {
+        RefVector<Counted> v;
+        v.pushBack(a);
+        v.pushBack(a);
+        EXPECT_EQ(a->getReferenceCount(), 3u);
+        RefVector<Counted> copy = v;
+        EXPECT_EQ(a->getReferenceCount(), 5u);
+        v.eraseObject(a);
+        EXPECT_EQ(a->getReferenceCount(), 4u);
+    }
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    a->release();
+}
+
+TEST(Math, RectContainsEdgesAndIntersects) {
+    Rect r(10, 20, 30, 40);
+    EXPECT_TRUE(r.containsPoint({10, 20}));
+    EXPECT_TRUE(r.containsPoint({40, 60}));
+    EXPECT_FALSE(r.containsPoint({40.01f, 60}));
+    EXPECT_TRUE(r.intersectsRect(Rect(40, 60, 5, 5)));
+    EXPECT_EQ(r.intersection(Rect(30, 50, 100, 100)), Rect(30, 50, 10, 10));
+    EXPECT_EQ(r.intersection(Rect(100, 100, 1, 1)), Rect::ZERO);
+}
+
+TEST(Math, AffineBoxAroundMappedCornersAndInverse) {
+    AffineTransform t = AffineTransform::IDENTITY.translate(100, 50).rotate(kPi / 2);
+    Rect box = t.applyRect(Rect(0, 0, 10, 20));
+    EXPECT_NEAR(box.origin.x, 80, 1e-4);
+    EXPECT_NEAR(box.origin.y, 50, 1e-4);
+    EXPECT_NEAR(box.size.width, 20, 1e-4);
+    EXPECT_NEAR(box.size.height, 10, 1e-4);
+    Vec2 p = t.invert().apply(t.apply({3, 7}));
+    EXPECT_NEAR(p.x, 3, 1e-4);
+    EXPECT_NEAR(p.y, 7, 1e-4);
+}
+
+TEST(Math, Mat4InverseAndAffineAgree) {
+    AffineTransform t = AffineTransform::IDENTITY.translate(5, -3).rotate(0.3f).scale(2, 0.5f);
+    Mat4 m = Mat4::fromAffine(t);
+    Vec3 a = m.transformPoint({4, 9, 0});
+    Vec2 b = t.apply({4, 9});
+    EXPECT_NEAR(a.x, b.x, 1e-4);
+    EXPECT_NEAR(a.y, b.y, 1e-4);
+    Mat4 id = m * m.inverse();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(id.m[i], Mat4::IDENTITY.m[i], 1e-5);
+    EXPECT_EQ(Rgb8::GRAY, Rgb8(166, 166, 166));
+}
+
+TEST(ValueType, ConversionsAndContainers) {
+    Value v("42");
+    EXPECT_EQ(v.asInt(), 42);
+    EXPECT_FLOAT_EQ(Value(2.5).asFloat(), 2.5f);
+    EXPECT_TRUE(Value("true").asBool());
+    Value m;
+    m.asValueMap()["a"] = Value(ValueVector{Value(1), Value("x")});
+    Value copy = m;
+    EXPECT_EQ(copy.asValueMap().at("a").asValueVector().at(1).asString(), "x");
+    EXPECT_EQ(copy, m);
+    EXPECT_TRUE(Value(3).asValueMap().empty());
+}
+
+TEST(ClockTest, VirtualClockSixtyFramesAreOneSecond) {
+    clock::installVirtual(1000);
+    int64_t start = clock::nowUs();
+    for (int i = 0; i < 60; ++i) clock::advanceUs(clock::nextFrameStepUs());
+    EXPECT_EQ(clock::nowUs() - start, 1000000);
+    EXPECT_EQ(clock::nowMs(), 2000);
+    clock::uninstallVirtual();
+}
+
+TEST(LogTest, CaptureSeesFormattedLines) {
+    LogCapture cap;
+    logPrint(LogPriority::Debug, "XKUtils", "%s: %s", "fn", "missing");
+    EXPECT_TRUE(cap.contains("fn: missing", "XKUtils"));
+    EXPECT_FALSE(cap.contains("fn: missing", "other"));
+}
