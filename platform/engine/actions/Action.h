@@ -53,6 +53,10 @@ protected:
 
 class ActionInterval : public FiniteTimeAction {
 public:
+    // Times closer than this (seconds) count as equal: frame steps of 1/60 s accumulate rounding,
+    // and an action must end on the frame its duration names, not one later.
+    static constexpr double TIME_EPSILON = 1e-5;
+
     bool initWithDuration(float d);
     float getElapsed() const { return m_elapsed; }
     bool isDone() const override;
@@ -62,7 +66,11 @@ public:
     ActionInterval* reverse() const override = 0;
 
 protected:
+    // Progress in [0,1] for the elapsed time (1 once within TIME_EPSILON of the duration).
+    float progress() const;
+
     float m_elapsed = 0;
+    double m_elapsedExact = 0; // accumulated in double so long runs do not drift
     bool m_firstTick = true;
     bool m_done = false;
 };

@@ -1,6 +1,7 @@
 // The action manager: runs every node's actions once per tick.
 // Actions are retained while they run; a target is not retained (the node removes its actions
 // in its clean-up and destructor). Removing actions from inside an action's update is safe.
+// Every started action is stopped once: when it is done, or when it is removed.
 #pragma once
 
 #include "engine/base/RefCounted.h"

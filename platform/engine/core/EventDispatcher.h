@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/base/RefCounted.h"
+#include "engine/core/EventListener.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,10 @@ public:
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     // Lower numbers come first; 0 is not a fixed priority.
     void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+    // The same, with an owner node: the listener keeps its fixed place in the order but fires only
+    // while the owner is running and not paused, and is paused, resumed and removed with it by the
+    // "...ForTarget" calls. The owner is not retained.
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority, Node* owner);
     EventListenerCustom* addCustomEventListener(const std::string& eventName,
                                                 const std::function<void(EventCustom*)>& callback);
     void removeEventListener(EventListener* listener);
@@ -38,13 +43,22 @@ public:
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
 
+    // Off: nothing is dispatched at all.
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
+    // Off: touch events reach no listener (the director turns it off while a transition runs).
+    // Touches that end meanwhile are forgotten by the listeners that had taken them.
+    void setTouchEnabled(bool enabled) { m_touchEnabled = enabled; }
+    bool isTouchEnabled() const { return m_touchEnabled; }
+
+    // Number of registered listeners of a kind (custom: of that event name; empty name: all custom).
+    size_t getListenerCount(EventListener::Type type, const std::string& eventName = std::string()) const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     bool m_enabled = true;
+    bool m_touchEnabled = true;
 };
 
 } // namespace eng

@@ -147,10 +147,20 @@ public:
     virtual void updateDisplayedColor(const Rgb8& parentColor);
     virtual void setCascadeColorEnabled(bool enabled);
     bool isCascadeColorEnabled() const { return m_cascadeColorEnabled; }
+    // Recompute the displayed value from the parent (when it cascades) and pass it down.
+    void updateCascadeOpacity();
+    void updateCascadeColor();
+    // Cascading switched off: the children get 255 / white as their parent's displayed value.
+    virtual void disableCascadeOpacity();
+    virtual void disableCascadeColor();
 
     // ---- camera mask ----------------------------------------------------------------------
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
     unsigned short getCameraMask() const { return m_cameraMask; }
+    // The flag of the camera being drawn (set by whoever draws through a camera; 1 = default camera).
+    static void setVisitingCameraFlag(unsigned short flag);
+    static unsigned short getVisitingCameraFlag();
+    bool isVisitableByVisitingCamera() const { return (m_cameraMask & getVisitingCameraFlag()) != 0; }
 
     // ---- transforms -----------------------------------------------------------------------
     virtual const Mat4& getNodeToParentTransform() const;
@@ -220,6 +230,8 @@ public:
     EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
 
 protected:
+    // Called when the displayed opacity or colour changed (vertex colours are refreshed here).
+    virtual void updateColor() {}
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
     void markTransformDirty();
@@ -260,6 +272,7 @@ protected:
     Mat4 m_modelViewTransform;
 
     bool m_running = false;
+    bool m_transitionFinished = false;
     Scheduler* m_scheduler = nullptr;
     ActionManager* m_actionManager = nullptr;
     EventDispatcher* m_eventDispatcher = nullptr;

@@ -1,0 +1,91 @@
+#include "engine/actions/InstantActions.h"
+
+#include "engine/scene/Node.h"
+
+#include <utility>
+
+namespace eng {
+
+namespace {
+template <class T> T* autoreleased(T* p) {
+    p->autorelease();
+    return p;
+}
+} // namespace
+
+// ---- visibility -------------------------------------------------------------------------------
+
+Show* Show::create() { return autoreleased(new Show()); }
+void Show::update(float) {
+    if (m_target) m_target->setVisible(true);
+}
+Show* Show::clone() const { return create(); }
+ActionInstant* Show::reverse() const { return Hide::create(); }
+
+Hide* Hide::create() { return autoreleased(new Hide()); }
+void Hide::update(float) {
+    if (m_target) m_target->setVisible(false);
+}
+Hide* Hide::clone() const { return create(); }
+ActionInstant* Hide::reverse() const { return Show::create(); }
+
+ToggleVisibility* ToggleVisibility::create() { return autoreleased(new ToggleVisibility()); }
+void ToggleVisibility::update(float) {
+    if (m_target) m_target->setVisible(!m_target->isVisible());
+}
+ToggleVisibility* ToggleVisibility::clone() const { return create(); }
+ToggleVisibility* ToggleVisibility::reverse() const { return create(); }
+
+// ---- place ------------------------------------------------------------------------------------
+
+Place* Place::create(const Vec2& position) {
+    auto* p = new Place();
+    p->m_position = position;
+    return autoreleased(p);
+}
+void Place::update(float) {
+    if (m_target) m_target->setPosition(m_position);
+}
+Place* Place::clone() const { return create(m_position); }
+Place* Place::reverse() const { return create(m_position); }
+
+// ---- remove self ------------------------------------------------------------------------------
+
+RemoveSelf* RemoveSelf::create(bool cleanup) {
+    auto* r = new RemoveSelf();
+    r->m_cleanup = cleanup;
+    return autoreleased(r);
+}
+void RemoveSelf::update(float) {
+    // The action manager holds the target during this step, so the node outlives the call even
+    // when its parent held the last reference.
+    if (m_target && m_target->getParent()) m_target->removeFromParentAndCleanup(m_cleanup);
+}
+RemoveSelf* RemoveSelf::clone() const { return create(m_cleanup); }
+RemoveSelf* RemoveSelf::reverse() const { return create(m_cleanup); }
+
+// ---- calls ------------------------------------------------------------------------------------
+
+CallFunction* CallFunction::create(std::function<void()> fn) {
+    auto* c = new CallFunction();
+    c->m_function = std::move(fn);
+    return autoreleased(c);
+}
+void CallFunction::update(float) {
+    if (m_function) m_function();
+}
+CallFunction* CallFunction::clone() const { return create(m_function); }
+CallFunction* CallFunction::reverse() const { return create(m_function); }
+
+CallWithNode* CallWithNode::create(std::function<void(Node*)> fn) {
+    auto* c = new CallWithNode();
+    c->m_function = std::move(fn);
+    return autoreleased(c);
+}
+void CallWithNode::update(float) {
+    if (m_function) m_function(m_target);
+}
+CallWithNode* CallWithNode::clone() const { return create(m_function); }
+CallWithNode* CallWithNode::reverse() const { return create(m_function); }
+
+} // namespace eng

@@ -1,0 +1,20 @@
+#include "engine/core/EventListenerCustom.h"
+
+#include "engine/base/Log.h"
+
+namespace eng {
+
+EventListenerCustom* EventListenerCustom::create(const std::string& eventName, const Callback& callback) {
+    if (eventName.empty()) {
+        engineLog("EventListenerCustom::create: empty event name");
+        return nullptr;
+    }
+    auto* l = new EventListenerCustom(eventName, callback);
+    l->autorelease();
+    return l;
+}
+
+EventListenerCustom::EventListenerCustom(const std::string& eventName, const Callback& callback)
+    : EventListener(Type::Custom, eventName), onEvent(callback) {}
+
+} // namespace eng

@@ -1,0 +1,84 @@
+// The queued renderer.
+//
+// Visiting adds commands; `render()` runs them and empties every queue. Queue 0 is the frame's
+// main queue; group commands own further queues (GroupCommand.h). `addCommand` adds to the queue on
+// top of the group stack (queue 0 when no group is pushed). Within a queue, commands run by
+// ascending global z-order: negative ones first, then those at 0 in the order they were added,
+// then positive ones; equal z-orders always keep the order of adding.
+//
+// Quads: every run of consecutive quad commands is copied into one vertex buffer and drawn with
+// one draw call per stretch of equal texture, program state and blend function (up to 16384 quads
+// per call, the reach of 16-bit indices). The vertex and index buffers are allocated once and grow.
+// A quad's program state is applied with an identity model-view (quads are in world space) and the
+// projection on top of the matrix stack when it is drawn; its texture goes to unit 0.
+//
+// `render()` may be called at any time to draw what is queued at once ("render now"), but not from
+// inside a command (that call is refused with a log line).
+//
+// Statistics count draw calls and drawn vertices (the element count of each draw: 6 per quad) from
+// `clear()` or `resetStats()` on; custom commands add their own.
+//
+// One renderer per process (`instance()`), used on the engine thread; the director hands it out as
+// `getRenderer()`. GL objects are made on the first render, with a context current.
+#pragma once
+
+#include "engine/base/Math.h"
+#include "engine/render/CustomCommand.h"
+#include "engine/render/GroupCommand.h"
+#include "engine/render/MatrixStack.h"
+#include "engine/render/QuadCommand.h"
+#include "engine/render/RenderCommand.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace eng {
+
+class Renderer {
+public:
+    static Renderer& instance();
+
+    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command, int renderQueueId);
+    void pushGroup(int renderQueueId);
+    void popGroup();
+    int getCurrentRenderQueueId() const;
+
+    void render();
+    bool isRendering() const;
+    // Clears the bound framebuffer (colour to the clear colour, depth to 1, stencil to 0) and starts
+    // a new frame's statistics.
+    void clear();
+    void setClearColor(const RgbaF& color);
+    const RgbaF& getClearColor() const;
+
+    unsigned getDrawnBatches() const;
+    unsigned getDrawnVertices() const;
+    void addDrawnBatches(unsigned n);
+    void addDrawnVertices(unsigned n);
+    void resetStats();
+
+    MatrixStack& getMatrixStack();
+    // Commands queued in every queue, not yet run.
+    size_t getQueuedCommandCount() const;
+
+    // Group queues (GroupCommand uses these).
+    int createRenderQueue();
+    void releaseRenderQueue(int renderQueueId);
+
+    // Drops every queued command, the group stack, the statistics and the matrix stacks (tests and
+    // the director's reset). Keeps the GL buffers.
+    void reset();
+
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+private:
+    Renderer();
+    ~Renderer();
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace eng

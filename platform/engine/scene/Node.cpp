@@ -1,0 +1,716 @@
+// The scene-graph node.
+//
+// Contents: 1. life of a node  2. children  3. geometry and transform  4. opacity and colour
+//           5. camera mask  6. conversions  7. running state and life cycle  8. visit
+//           9. actions  10. scheduling, pause and clean-up
+//
+// ---- The life cycle, written down once ------------------------------------------------------
+//  create()        constructor (takes scheduler, action manager and event dispatcher from the
+//                  director and holds a reference to each), then init().
+//  addChild        the child gets the parent, an arrival number and the parent's cascaded
+//                  opacity/colour; when the parent is running: child->onEnter(), and when the
+//                  parent's entry transition has finished also child->onEnterTransitionDidFinish().
+//  onEnter()       this node first (running = true, its actions, schedules and listeners resumed),
+//                  then each child's onEnter() in child order.
+//  onEnterTransitionDidFinish()  this node, then the children.
+//  onExitTransitionDidStart()    this node, then the children.
+//  onExit()        this node first (running = false, its actions, schedules and listeners paused),
+//                  then each child's onExit().
+//  removeChild(c, cleanup)  when running: c->onExitTransitionDidStart(), c->onExit(); then, with
+//                  clean-up, c->cleanup(); then c loses its parent and the parent's reference.
+//  cleanup()       stops the node's actions, unschedules its callbacks and update, removes its
+//                  event listeners, then recurses into the children.
+//  destructor      children lose their parent; any actions, schedules or listeners still
+//                  registered for the node are dropped, so nothing can call a dead node.
+//
+// A child added or removed inside another node's hook is safe: the walks go by index and hold a
+// reference to the child they call.
+#include "engine/scene/Node.h"
+
+#include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Touch.h"
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace eng {
+
+namespace {
+uint64_t g_nextArrival = 1;
+unsigned short g_visitingCameraFlag = 1;
+
+// Holds a reference for the duration of a call that may remove the node from its parent.
+struct KeepAlive {
+    explicit KeepAlive(Node* n) : node(n) { node->retain(); }
+    ~KeepAlive() { node->release(); }
+    Node* node;
+};
+} // namespace
+
+// ---- 1. life of a node -----------------------------------------------------------------------------
+Node* Node::create() {
+    Node* n = new Node();
+    if (n->init()) {
+        n->autorelease();
+        return n;
+    }
+    n->release();
+    return nullptr;
+}
+
+Node::Node() {
+    Director* dir = Director::getInstance();
+    m_scheduler = dir->getScheduler();
+    m_actionManager = dir->getActionManager();
+    m_eventDispatcher = dir->getEventDispatcher();
+    if (m_scheduler) m_scheduler->retain();
+    if (m_actionManager) m_actionManager->retain();
+    if (m_eventDispatcher) m_eventDispatcher->retain();
+}
+
+Node::~Node() {
+    for (Node* child : m_children)
+        child->m_parent = nullptr;
+    if (m_actionManager) {
+        m_actionManager->removeAllActionsFromTarget(this);
+        m_actionManager->release();
+    }
+    if (m_scheduler) {
+        m_scheduler->unscheduleAllForTarget(this);
+        m_scheduler->release();
+    }
+    if (m_eventDispatcher) {
+        m_eventDispatcher->removeEventListenersForTarget(this);
+        m_eventDispatcher->release();
+    }
+    if (m_userObject) m_userObject->release();
+}
+
+bool Node::init() { return true; }
+
+void Node::setUserObject(RefCounted* obj) {
+    if (obj == m_userObject) return;
+    if (obj) obj->retain();
+    if (m_userObject) m_userObject->release();
+    m_userObject = obj;
+}
+
+// ---- 2. children ---------------------------------------------------------------------------------------
+void Node::addChild(Node* child) { addChild(child, child ? child->m_localZOrder : 0); }
+
+void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->m_tag : INVALID_TAG); }
+
+// A child must be free and must not be this node or one of its ancestors (that would make a cycle).
+static bool canAdopt(const Node* parent, const Node* child) {
+    if (!child) {
+        logPrint(LogPriority::Warn, "engine", "Node::addChild: null child");
+        return false;
+    }
+    if (child->getParent()) {
+        logPrint(LogPriority::Warn, "engine", "Node::addChild: the child already has a parent");
+        return false;
+    }
+    for (const Node* p = parent; p; p = p->getParent())
+        if (p == child) {
+            logPrint(LogPriority::Warn, "engine", "Node::addChild: a node cannot be its own descendant");
+            return false;
+        }
+    return true;
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (!canAdopt(this, child)) return;
+    child->m_tag = tag;
+    insertChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (!canAdopt(this, child)) return;
+    child->m_name = name;
+    insertChild(child, localZOrder);
+}
+
+void Node::insertChild(Node* child, int z) {
+    m_reorderChildDirty = true;
+    m_children.pushBack(child);
+    child->m_localZOrder = z;
+    child->m_orderOfArrival = g_nextArrival++;
+    child->setParent(this);
+    child->m_transformUpdated = true; // its model-view now depends on a new parent
+
+    if (m_cascadeOpacityEnabled) child->updateDisplayedOpacity(m_displayedOpacity);
+    if (m_cascadeColorEnabled) child->updateDisplayedColor(m_displayedColor);
+
+    if (m_running) {
+        KeepAlive keep(child);
+        child->onEnter();
+        if (m_transitionFinished && child->m_parent == this) child->onEnterTransitionDidFinish();
+    }
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* c : m_children)
+        if (c->m_tag == tag) return c;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    for (Node* c : m_children)
+        if (c->m_name == name) return c;
+    return nullptr;
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (m_parent) m_parent->removeChild(this, cleanup);
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child) return;
+    long index = m_children.indexOf(child);
+    if (index < 0) return;
+    detachChild(child, static_cast<size_t>(index), cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* c = getChildByName(name)) removeChild(c, cleanup);
+}
+
+void Node::detachChild(Node* child, size_t index, bool cleanup) {
+    (void)index; // the hooks below may move it; the child is looked up again
+    KeepAlive keep(child);
+    if (m_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) child->cleanup();
+    if (child->m_parent == this) child->setParent(nullptr);
+    m_children.eraseObject(child);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    // Detach from the back so hooks that look at siblings still see a consistent list.
+    while (!m_children.empty()) {
+        Node* child = m_children.back();
+        detachChild(child, m_children.size() - 1, cleanup);
+    }
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (!child || child->m_parent != this) return;
+    m_reorderChildDirty = true;
+    child->m_orderOfArrival = g_nextArrival++;
+    child->m_localZOrder = localZOrder;
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z == m_localZOrder) return;
+    if (m_parent)
+        m_parent->reorderChild(this, z);
+    else
+        m_localZOrder = z;
+}
+
+void Node::sortAllChildren() {
+    if (!m_reorderChildDirty) return;
+    m_reorderChildDirty = false;
+    auto before = [](const Node* a, const Node* b) {
+        return a->m_localZOrder < b->m_localZOrder ||
+               (a->m_localZOrder == b->m_localZOrder && a->m_orderOfArrival < b->m_orderOfArrival);
+    };
+    const std::vector<Node*>& items = m_children.data();
+    if (std::is_sorted(items.begin(), items.end(), before)) return;
+    std::vector<Node*> sorted(items);
+    std::sort(sorted.begin(), sorted.end(), before); // arrival numbers are unique: the order is total
+    RefVector<Node> reordered;
+    for (Node* n : sorted)
+        reordered.pushBack(n);
+    m_children = reordered;
+}
+
+// ---- 3. geometry and transform ---------------------------------------------------------------------
+void Node::markTransformDirty() {
+    m_transformDirty = true;
+    m_transformUpdated = true;
+}
+
+void Node::setPosition(const Vec2& p) {
+    if (p == m_position) return;
+    m_position = p;
+    markTransformDirty();
+}
+
+void Node::setPositionZ(float z) {
+    if (z == m_positionZ) return;
+    m_positionZ = z;
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchor) {
+    if (anchor == m_anchorPoint) return;
+    m_anchorPoint = anchor;
+    m_anchorPointInPoints = Vec2(m_contentSize.width * anchor.x, m_contentSize.height * anchor.y);
+    markTransformDirty();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignore == m_ignoreAnchorPointForPosition) return;
+    m_ignoreAnchorPointForPosition = ignore;
+    markTransformDirty();
+}
+
+void Node::setContentSize(const Size& size) {
+    if (size == m_contentSize) return;
+    m_contentSize = size;
+    m_anchorPointInPoints = Vec2(size.width * m_anchorPoint.x, size.height * m_anchorPoint.y);
+    m_contentSizeDirty = true;
+    markTransformDirty();
+}
+
+// The uniform form scales depth too (3D nodes); the two-axis form leaves Z alone.
+void Node::setScale(float s) {
+    if (s == m_scaleX && s == m_scaleY && s == m_scaleZ) return;
+    m_scaleX = m_scaleY = m_scaleZ = s;
+    markTransformDirty();
+}
+
+void Node::setScale(float sx, float sy) {
+    if (sx == m_scaleX && sy == m_scaleY) return;
+    m_scaleX = sx;
+    m_scaleY = sy;
+    markTransformDirty();
+}
+
+void Node::setScaleX(float sx) {
+    if (sx == m_scaleX) return;
+    m_scaleX = sx;
+    markTransformDirty();
+}
+
+void Node::setScaleY(float sy) {
+    if (sy == m_scaleY) return;
+    m_scaleY = sy;
+    markTransformDirty();
+}
+
+void Node::setScaleZ(float sz) {
+    if (sz == m_scaleZ) return;
+    m_scaleZ = sz;
+    markTransformDirty();
+}
+
+void Node::setRotation(float degrees) {
+    if (degrees == m_rotationSkewX && degrees == m_rotationSkewY) return;
+    m_rotationSkewX = m_rotationSkewY = degrees;
+    markTransformDirty();
+}
+
+void Node::setRotationSkewX(float degrees) {
+    if (degrees == m_rotationSkewX) return;
+    m_rotationSkewX = degrees;
+    markTransformDirty();
+}
+
+void Node::setRotationSkewY(float degrees) {
+    if (degrees == m_rotationSkewY) return;
+    m_rotationSkewY = degrees;
+    markTransformDirty();
+}
+
+void Node::setRotation3D(const Vec3& degrees) {
+    m_rotationX3D = degrees.x;
+    m_rotationY3D = degrees.y;
+    m_rotationSkewX = m_rotationSkewY = degrees.z;
+    markTransformDirty();
+}
+
+void Node::setSkewX(float degrees) {
+    if (degrees == m_skewX) return;
+    m_skewX = degrees;
+    markTransformDirty();
+}
+
+void Node::setSkewY(float degrees) {
+    if (degrees == m_skewY) return;
+    m_skewY = degrees;
+    markTransformDirty();
+}
+
+// node -> parent = T(position [+ anchor when the anchor is ignored for positioning])
+//                  * R(rotation skews, clockwise) * S(scale) * K(skews) * T(-anchor)
+// Rotation and scale therefore pivot on the anchor point in both cases; ignoring the anchor only
+// changes what the position names (the bottom-left corner instead of the anchor).
+const Mat4& Node::getNodeToParentTransform() const {
+    if (!m_transformDirty) return m_transform;
+
+    float x = m_position.x, y = m_position.y;
+    if (m_ignoreAnchorPointForPosition) {
+        x += m_anchorPointInPoints.x;
+        y += m_anchorPointInPoints.y;
+    }
+    // Clockwise-positive degrees become counter-clockwise radians by the sign.
+    const float rx = -degToRad(m_rotationSkewX), ry = -degToRad(m_rotationSkewY);
+    const float cx = std::cos(rx), sx = std::sin(rx), cy = std::cos(ry), sy = std::sin(ry);
+    // Image of the x axis turns by the Y rotation skew, the y axis by the X one.
+    Mat4 m;
+    m.m[0] = cy * m_scaleX;
+    m.m[1] = sy * m_scaleX;
+    m.m[4] = -sx * m_scaleY;
+    m.m[5] = cx * m_scaleY;
+    m.m[10] = m_scaleZ;
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = m_positionZ;
+
+    if (m_rotationX3D != 0 || m_rotationY3D != 0) {
+        Mat4 r3 = Mat4::rotationY(-degToRad(m_rotationY3D)) * Mat4::rotationX(-degToRad(m_rotationX3D));
+        Mat4 t = Mat4::translation(x, y, m_positionZ);
+        Mat4 lin = m;
+        lin.m[12] = lin.m[13] = lin.m[14] = 0;
+        m = t * r3 * lin;
+    }
+    if (m_skewX != 0 || m_skewY != 0) {
+        Mat4 k;
+        k.m[1] = std::tan(degToRad(m_skewY));
+        k.m[4] = std::tan(degToRad(m_skewX));
+        m = m * k;
+    }
+    if (m_anchorPointInPoints.x != 0 || m_anchorPointInPoints.y != 0)
+        m = m * Mat4::translation(-m_anchorPointInPoints.x, -m_anchorPointInPoints.y, 0);
+
+    m_transform = m;
+    m_transformDirty = false;
+    return m_transform;
+}
+
+Mat4 Node::getNodeToWorldTransform() const {
+    Mat4 t = getNodeToParentTransform();
+    for (const Node* p = m_parent; p; p = p->m_parent)
+        t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentAffineTransform().applyRect(Rect(0, 0, m_contentSize.width, m_contentSize.height));
+}
+
+// ---- 4. opacity and colour ---------------------------------------------------------------------------
+void Node::setOpacity(uint8_t opacity) {
+    m_displayedOpacity = m_realOpacity = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    m_displayedOpacity = static_cast<uint8_t>(m_realOpacity * parentOpacity / 255);
+    updateColor();
+    if (m_cascadeOpacityEnabled)
+        for (Node* c : m_children)
+            c->updateDisplayedOpacity(m_displayedOpacity);
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled) {
+    if (enabled == m_cascadeOpacityEnabled) return;
+    m_cascadeOpacityEnabled = enabled;
+    if (enabled)
+        updateCascadeOpacity();
+    else
+        disableCascadeOpacity();
+}
+
+void Node::updateCascadeOpacity() {
+    uint8_t parentOpacity = 255;
+    if (m_parent && m_parent->isCascadeOpacityEnabled()) parentOpacity = m_parent->getDisplayedOpacity();
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity() {
+    m_displayedOpacity = m_realOpacity;
+    updateColor();
+    for (Node* c : m_children)
+        c->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Rgb8& color) {
+    m_displayedColor = m_realColor = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Rgb8& parentColor) {
+    m_displayedColor.r = static_cast<uint8_t>(m_realColor.r * parentColor.r / 255);
+    m_displayedColor.g = static_cast<uint8_t>(m_realColor.g * parentColor.g / 255);
+    m_displayedColor.b = static_cast<uint8_t>(m_realColor.b * parentColor.b / 255);
+    updateColor();
+    if (m_cascadeColorEnabled)
+        for (Node* c : m_children)
+            c->updateDisplayedColor(m_displayedColor);
+}
+
+void Node::setCascadeColorEnabled(bool enabled) {
+    if (enabled == m_cascadeColorEnabled) return;
+    m_cascadeColorEnabled = enabled;
+    if (enabled)
+        updateCascadeColor();
+    else
+        disableCascadeColor();
+}
+
+void Node::updateCascadeColor() {
+    Rgb8 parentColor = Rgb8::WHITE;
+    if (m_parent && m_parent->isCascadeColorEnabled()) parentColor = m_parent->getDisplayedColor();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor() {
+    m_displayedColor = m_realColor;
+    updateColor();
+    for (Node* c : m_children)
+        c->updateDisplayedColor(Rgb8::WHITE);
+}
+
+// ---- 5. camera mask ------------------------------------------------------------------------------------
+void Node::setCameraMask(unsigned short mask, bool applyChildren) {
+    m_cameraMask = mask;
+    if (applyChildren)
+        for (Node* c : m_children)
+            c->setCameraMask(mask, true);
+}
+
+void Node::setVisitingCameraFlag(unsigned short flag) { g_visitingCameraFlag = flag; }
+unsigned short Node::getVisitingCameraFlag() { return g_visitingCameraFlag; }
+
+// ---- 6. conversions -----------------------------------------------------------------------------------
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    Vec3 p = getWorldToNodeTransform().transformPoint(Vec3(worldPoint.x, worldPoint.y, 0));
+    return {p.x, p.y};
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    Vec3 p = getNodeToWorldTransform().transformPoint(Vec3(nodePoint.x, nodePoint.y, 0));
+    return {p.x, p.y};
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - m_anchorPointInPoints;
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + m_anchorPointInPoints);
+}
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+    if (!touch) return Vec2();
+    return convertToNodeSpace(touch->getLocation());
+}
+
+Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const {
+    if (!touch) return Vec2();
+    return convertTouchToNodeSpace(touch) - m_anchorPointInPoints;
+}
+
+// ---- 7. running state and life cycle (order: see the top of this file) ---------------------------
+Scene* Node::getScene() const {
+    const Node* n = this;
+    while (n->m_parent)
+        n = n->m_parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(n));
+}
+
+void Node::onEnter() {
+    m_transitionFinished = false;
+    m_running = true;
+    resume();
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Node* c = m_children.at(i);
+        KeepAlive keep(c);
+        c->onEnter();
+    }
+}
+
+void Node::onEnterTransitionDidFinish() {
+    m_transitionFinished = true;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Node* c = m_children.at(i);
+        KeepAlive keep(c);
+        c->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::onExitTransitionDidStart() {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Node* c = m_children.at(i);
+        KeepAlive keep(c);
+        c->onExitTransitionDidStart();
+    }
+}
+
+void Node::onExit() {
+    m_running = false;
+    pause();
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Node* c = m_children.at(i);
+        KeepAlive keep(c);
+        c->onExit();
+    }
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    if (m_eventDispatcher) m_eventDispatcher->removeEventListenersForTarget(this);
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Node* c = m_children.at(i);
+        KeepAlive keep(c);
+        c->cleanup();
+    }
+}
+
+// ---- 8. visit --------------------------------------------------------------------------------------------
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    uint32_t flags = parentFlags;
+    if (m_transformUpdated || m_transformDirty) flags |= FLAGS_TRANSFORM_DIRTY;
+    if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+    if (flags & FLAGS_DIRTY_MASK) m_modelViewTransform = parentTransform * getNodeToParentTransform();
+    m_transformUpdated = false;
+    m_contentSizeDirty = false;
+    return flags;
+}
+
+// Children with z < 0, then the node's own draw, then the rest. An invisible node draws nothing of
+// its subtree; a node the visiting camera does not see skips its own draw but not its children
+// (they may carry another mask).
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!m_visible) return;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    Director* dir = Director::getInstance();
+    dir->pushMatrix(Director::MatrixStack::MODELVIEW);
+    dir->loadMatrix(Director::MatrixStack::MODELVIEW, m_modelViewTransform);
+
+    const bool drawSelf = isVisitableByVisitingCamera();
+    if (!m_children.empty()) {
+        sortAllChildren();
+        size_t i = 0;
+        for (; i < m_children.size(); ++i) {
+            Node* c = m_children.at(i);
+            if (c->m_localZOrder >= 0) break;
+            c->visit(renderer, m_modelViewTransform, flags);
+        }
+        if (drawSelf) draw(renderer, m_modelViewTransform, flags);
+        for (; i < m_children.size(); ++i)
+            m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
+    } else if (drawSelf) {
+        draw(renderer, m_modelViewTransform, flags);
+    }
+
+    dir->popMatrix(Director::MatrixStack::MODELVIEW);
+}
+
+// ---- 9. actions ---------------------------------------------------------------------------------------------
+Action* Node::runAction(Action* action) {
+    if (!action || !m_actionManager) {
+        logPrint(LogPriority::Warn, "engine", "Node::runAction: null action");
+        return nullptr;
+    }
+    m_actionManager->addAction(action, this, !m_running);
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (m_actionManager) m_actionManager->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+    if (action && m_actionManager) m_actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+    if (m_actionManager) m_actionManager->removeActionByTag(tag, this);
+}
+
+void Node::stopAllActionsByTag(int tag) {
+    if (m_actionManager) m_actionManager->removeAllActionsByTag(tag, this);
+}
+
+Action* Node::getActionByTag(int tag) const {
+    return m_actionManager ? m_actionManager->getActionByTag(tag, this) : nullptr;
+}
+
+size_t Node::getNumberOfRunningActions() const {
+    return m_actionManager ? m_actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
+void Node::setActionManager(ActionManager* manager) {
+    if (manager == m_actionManager) return;
+    stopAllActions();
+    if (manager) manager->retain();
+    if (m_actionManager) m_actionManager->release();
+    m_actionManager = manager;
+}
+
+// ---- 10. scheduling, pause and clean-up --------------------------------------------------------------
+// A node's entries start paused while it is off stage (or paused by pause()), and run once it is.
+void Node::scheduleUpdateWithPriority(int priority) {
+    if (!m_scheduler) return;
+    m_scheduler->scheduleUpdate(this, priority, !m_running || m_scheduler->isTargetPaused(this));
+}
+
+void Node::unscheduleUpdate() {
+    if (m_scheduler) m_scheduler->unscheduleUpdate(this);
+}
+
+void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned repeat, float delay,
+                    const std::string& key) {
+    if (!m_scheduler) return;
+    m_scheduler->schedule(callback, this, interval, repeat, delay, !m_running || m_scheduler->isTargetPaused(this),
+                          key);
+}
+
+void Node::schedule(const std::function<void(float)>& callback, float interval, const std::string& key) {
+    schedule(callback, interval, Scheduler::REPEAT_FOREVER, 0.0f, key);
+}
+
+void Node::scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key) {
+    schedule(callback, 0.0f, 0, delay, key);
+}
+
+void Node::unschedule(const std::string& key) {
+    if (m_scheduler) m_scheduler->unschedule(key, this);
+}
+
+void Node::unscheduleAllCallbacks() {
+    if (m_scheduler) m_scheduler->unscheduleAllForTarget(this);
+}
+
+bool Node::isScheduled(const std::string& key) const { return m_scheduler && m_scheduler->isScheduled(key, this); }
+
+void Node::setScheduler(Scheduler* scheduler) {
+    if (scheduler == m_scheduler) return;
+    unscheduleAllCallbacks();
+    if (scheduler) scheduler->retain();
+    if (m_scheduler) m_scheduler->release();
+    m_scheduler = scheduler;
+}
+
+void Node::pause() {
+    if (m_scheduler) m_scheduler->pauseTarget(this);
+    if (m_actionManager) m_actionManager->pauseTarget(this);
+    if (m_eventDispatcher) m_eventDispatcher->pauseEventListenersForTarget(this);
+}
+
+void Node::resume() {
+    if (m_scheduler) m_scheduler->resumeTarget(this);
+    if (m_actionManager) m_actionManager->resumeTarget(this);
+    if (m_eventDispatcher) m_eventDispatcher->resumeEventListenersForTarget(this);
+}
+
+} // namespace eng

@@ -1,0 +1,31 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/core/Director.h"
+#include "engine/render/Camera.h"
+
+namespace eng {
+
+Scene* Scene::create() {
+    Scene* s = new Scene();
+    if (s->init()) {
+        s->autorelease();
+        return s;
+    }
+    s->release();
+    return nullptr;
+}
+
+bool Scene::init() {
+    m_ignoreAnchorPointForPosition = true;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+Camera* Scene::getDefaultCamera() const {
+    // Only while it is still a child: a removed camera may be gone.
+    if (m_defaultCamera && m_children.contains(m_defaultCamera)) return m_defaultCamera;
+    return Camera::getDefaultCamera(Director::getInstance()->getWinSize());
+}
+
+} // namespace eng

@@ -1,0 +1,323 @@
+#include "host/Host.h"
+
+#include "android/Jni.h"
+#include "audio/AudioEngine.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventKeyboard.h"
+#include "engine/core/GLView.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "host/InputScript.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace eng {
+namespace host {
+
+namespace {
+
+// ---- the SDL window's GL context ---------------------------------------------------------------
+class SdlWindowContext : public GLContext {
+public:
+    static std::unique_ptr<SdlWindowContext> create(int width, int height, const GLContextAttrs& attrs) {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            logPrint(LogPriority::Error, "host", "SDL video: %s", SDL_GetError());
+            return nullptr;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_Window* window = SDL_CreateWindow("Pemmy's Christmas house", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        if (!window) {
+            logPrint(LogPriority::Error, "host", "SDL window: %s", SDL_GetError());
+            return nullptr;
+        }
+        SDL_GLContext gl = SDL_GL_CreateContext(window);
+        if (!gl) {
+            logPrint(LogPriority::Error, "host", "GLES2 context: %s", SDL_GetError());
+            SDL_DestroyWindow(window);
+            return nullptr;
+        }
+        SDL_GL_SetSwapInterval(1);
+        std::unique_ptr<SdlWindowContext> ctx(new SdlWindowContext(window, gl, width, height));
+        ctx->makeCurrent();
+        return ctx;
+    }
+    ~SdlWindowContext() override {
+        if (current() == this) setCurrent(nullptr);
+        SDL_GL_DeleteContext(m_gl);
+        SDL_DestroyWindow(m_window);
+    }
+    bool makeCurrent() override {
+        if (SDL_GL_MakeCurrent(m_window, m_gl) != 0) return false;
+        setCurrent(this);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return true;
+    }
+    void swapBuffers() override { SDL_GL_SwapWindow(m_window); }
+    unsigned screenFramebuffer() const override { return 0; }
+    SDL_Window* window() const { return m_window; }
+
+private:
+    SdlWindowContext(SDL_Window* w, SDL_GLContext gl, int width, int height)
+        : GLContext(width, height), m_window(w), m_gl(gl) {}
+    SDL_Window* m_window;
+    SDL_GLContext m_gl;
+};
+
+// ---- screenshots ---------------------------------------------------------------------------------
+bool writeScreenshot(const GLContext& ctx, const std::string& path) {
+    glBindFramebuffer(GL_FRAMEBUFFER, ctx.screenFramebuffer());
+    std::vector<uint8_t> px = ctx.readFramebuffer(RowOrder::TopRowFirst);
+    if (px.empty()) return false;
+    RefPtr<Image> img = Image::create();
+    if (!img->initWithRawData(px.data(), px.size(), ctx.width(), ctx.height(), PixelFormat::RGBA8888, true)) return false;
+    // The screen has no meaningful alpha once composed: keep it opaque in the file.
+    if (!img->saveToFile(path, false)) {
+        logPrint(LogPriority::Error, "host", "screenshot not written: %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool hasNumberFormat(const std::string& path) { return path.find('%') != std::string::npos; }
+
+std::string numbered(const std::string& pattern, int n) {
+    char buf[1024];
+    std::snprintf(buf, sizeof buf, pattern.c_str(), n);
+    return buf;
+}
+
+// ---- input -----------------------------------------------------------------------------------------
+void sendTouch(GLView* view, InputEvent::Kind kind, intptr_t id, const Vec2& design) {
+    Vec2 w = view->designToWindow(design);
+    float x = w.x, y = w.y;
+    switch (kind) {
+    case InputEvent::Kind::Down: view->handleTouchesBegin(1, &id, &x, &y); break;
+    case InputEvent::Kind::Move: view->handleTouchesMove(1, &id, &x, &y); break;
+    case InputEvent::Kind::Up: view->handleTouchesEnd(1, &id, &x, &y); break;
+    default: break;
+    }
+}
+
+void sendKey(KeyCode code) {
+    EventDispatcher* d = Director::getInstance()->getEventDispatcher();
+    EventKeyboard down(code, true);
+    d->dispatchEvent(&down);
+    EventKeyboard up(code, false);
+    d->dispatchEvent(&up);
+}
+
+} // namespace
+
+int runHost(int argc, const char* const argv[], const std::function<Application*()>& makeApplication) {
+    HostOptions options;
+    std::string error;
+    if (!parseHostOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr,
+                     "usage: %s [--assets DIR] [--data DIR] [--headless] [--frames N] [--screenshot PATH] "
+                     "[--every N] [--input FILE] [--size WxH]\n",
+                     argc > 0 ? argv[0] : "pemmy_host");
+        return 2;
+    }
+    return runHost(options, makeApplication);
+}
+
+int runHost(const HostOptions& options, const std::function<Application*()>& makeApplication) {
+    // Files: the asset pack and the writable folder.
+    FileUtils* files = FileUtils::getInstance();
+    std::string assets = options.assets.empty() ? std::string(PEMMY_DEMO_ASSETS) : options.assets;
+    if (!FileUtils::isDirectoryExist(assets)) {
+        logPrint(LogPriority::Error, "host", "asset folder not found: %s", assets.c_str());
+        return 1;
+    }
+    files->setDefaultResourceRootPath(assets);
+    std::string data = options.data;
+    if (!FileUtils::createDirectory(data)) {
+        logPrint(LogPriority::Error, "host", "cannot create the data folder: %s", data.c_str());
+        return 1;
+    }
+    files->setWritablePath(data);
+    SettingsStore::getInstance()->openAt(files->getWritablePath());
+
+    std::vector<InputEvent> script;
+    std::string error;
+    if (!options.input.empty()) {
+        std::string text;
+        if (!files->readFile(options.input, text)) {
+            logPrint(LogPriority::Error, "host", "input script not readable: %s", options.input.c_str());
+            return 1;
+        }
+        if (!parseInputScript(text, script, error)) {
+            logPrint(LogPriority::Error, "host", "input script: %s", error.c_str());
+            return 1;
+        }
+    }
+
+    // The Java side and the sound device.
+    jni::startVm(jni::projectClassPath(), {"-Dxk.utils.root=" + files->getWritablePath() + "java"});
+    if (options.headless) {
+        clock::installVirtual();
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+
+    // The application asks for its GL attributes before the surface exists.
+    Application* app = makeApplication ? makeApplication() : nullptr;
+    if (!app) {
+        logPrint(LogPriority::Error, "host", "no application");
+        return 1;
+    }
+    app->initGLContextAttrs();
+    GLContextAttrs attrs = Application::getGLContextAttrs();
+
+    std::unique_ptr<GLContext> context;
+    SdlWindowContext* window = nullptr;
+    if (options.headless) {
+        context = GLContext::createHeadless(options.width, options.height);
+    } else {
+        auto w = SdlWindowContext::create(options.width, options.height, attrs);
+        window = w.get();
+        context = std::move(w);
+    }
+    if (!context) {
+        logPrint(LogPriority::Error, "host", "no GL surface");
+        return 1;
+    }
+
+    Director* director = Director::getInstance();
+    RefPtr<GLView> view = GLView::create("Pemmy's Christmas house");
+    view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
+    director->setOpenGLView(view.get());
+    director->setRenderer(&Renderer::instance());
+    GLContext* ctx = context.get();
+    director->setFrameHooks(
+        [ctx, director] {
+            glBindFramebuffer(GL_FRAMEBUFFER, ctx->screenFramebuffer());
+            director->setViewport();
+        },
+        nullptr);
+
+    if (!app->applicationDidFinishLaunching()) {
+        logPrint(LogPriority::Error, "host", "the launch handler failed");
+        return 1;
+    }
+
+    size_t nextEvent = 0;
+    bool quit = false;
+    bool background = false;
+    int shots = 0;
+    auto last = std::chrono::steady_clock::now();
+    for (int frame = 0; !quit && (options.frames == 0 || frame < options.frames); ++frame) {
+        SDL_Event ev;
+        while (window && SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+            case SDL_QUIT: quit = true; break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION: {
+                if (ev.type == SDL_MOUSEMOTION && !(ev.motion.state & SDL_BUTTON_LMASK)) break;
+                if (ev.type != SDL_MOUSEMOTION && ev.button.button != SDL_BUTTON_LEFT) break;
+                if (ev.type != SDL_MOUSEMOTION && ev.button.which == SDL_TOUCH_MOUSEID) break;
+                intptr_t id = 0;
+                float x = static_cast<float>(ev.type == SDL_MOUSEMOTION ? ev.motion.x : ev.button.x);
+                float y = static_cast<float>(ev.type == SDL_MOUSEMOTION ? ev.motion.y : ev.button.y);
+                if (ev.type == SDL_MOUSEBUTTONDOWN) view->handleTouchesBegin(1, &id, &x, &y);
+                else if (ev.type == SDL_MOUSEBUTTONUP) view->handleTouchesEnd(1, &id, &x, &y);
+                else view->handleTouchesMove(1, &id, &x, &y);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                intptr_t id = static_cast<intptr_t>(ev.tfinger.fingerId % 1000) + 1;
+                float x = ev.tfinger.x * static_cast<float>(options.width);
+                float y = ev.tfinger.y * static_cast<float>(options.height);
+                if (ev.type == SDL_FINGERDOWN) view->handleTouchesBegin(1, &id, &x, &y);
+                else if (ev.type == SDL_FINGERUP) view->handleTouchesEnd(1, &id, &x, &y);
+                else view->handleTouchesMove(1, &id, &x, &y);
+                break;
+            }
+            case SDL_KEYUP:
+                if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) sendKey(KeyCode::Back);
+                else if (ev.key.keysym.sym == SDLK_MENU || ev.key.keysym.sym == SDLK_F1) sendKey(KeyCode::Menu);
+                break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !background) {
+                    background = true;
+                    app->applicationDidEnterBackground();
+                } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && background) {
+                    background = false;
+                    app->applicationWillEnterForeground();
+                }
+                break;
+            default: break;
+            }
+        }
+        while (nextEvent < script.size() && script[nextEvent].frame <= frame) {
+            const InputEvent& e = script[nextEvent++];
+            if (e.kind == InputEvent::Kind::KeyBack) sendKey(KeyCode::Back);
+            else if (e.kind == InputEvent::Kind::KeyMenu) sendKey(KeyCode::Menu);
+            else sendTouch(view.get(), e.kind, e.id, e.point);
+        }
+
+        float dt = director->getAnimationInterval();
+        if (options.headless) {
+            clock::advanceUs(clock::nextFrameStepUs());
+            dt = 1.0f / 60.0f;
+        } else {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (dt > 0.25f) dt = 0.25f;
+        }
+        director->mainLoop(dt);
+        if (director->isEnding()) quit = true;
+        if (!options.screenshot.empty() && hasNumberFormat(options.screenshot) && (frame + 1) % options.every == 0)
+            writeScreenshot(*ctx, numbered(options.screenshot, shots++));
+        ctx->swapBuffers();
+        if (!options.headless) {
+            // Keep to the frame interval when vsync does not.
+            auto spent = std::chrono::steady_clock::now() - last;
+            auto want = std::chrono::duration<float>(director->getAnimationInterval());
+            if (spent < want) std::this_thread::sleep_for(want - spent);
+        }
+    }
+
+    int rc = 0;
+    if (!options.screenshot.empty() && !hasNumberFormat(options.screenshot))
+        rc = writeScreenshot(*ctx, options.screenshot) ? 0 : 1;
+
+    audio::AudioEngine::end();
+    director->reset();
+    Renderer::instance().reset();
+    SettingsStore::getInstance()->flush();
+    context.reset();
+    SDL_Quit();
+    return rc;
+}
+
+} // namespace host
+} // namespace eng

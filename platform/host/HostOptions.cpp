@@ -1,0 +1,67 @@
+#include "host/HostOptions.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace eng {
+namespace host {
+
+namespace {
+bool toInt(const char* s, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(s, &end, 10);
+    if (!end || *end != '\0' || v < 0 || v > 100000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+} // namespace
+
+bool parseHostOptions(int argc, const char* const argv[], HostOptions& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char*& v) {
+            if (i + 1 >= argc) { error = "missing value after " + a; return false; }
+            v = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--assets") {
+            if (!value(v)) return false;
+            out.assets = v;
+        } else if (a == "--data") {
+            if (!value(v)) return false;
+            out.data = v;
+        } else if (a == "--frames" || a == "--every") {
+            if (!value(v)) return false;
+            int n = 0;
+            if (!toInt(v, n)) { error = "bad number for " + a + ": " + v; return false; }
+            (a == "--frames" ? out.frames : out.every) = n;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return false;
+            out.screenshot = v;
+        } else if (a == "--input") {
+            if (!value(v)) return false;
+            out.input = v;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            int w = 0, h = 0;
+            const char* x = std::strchr(v, 'x');
+            if (!x || !toInt(std::string(v, x).c_str(), w) || !toInt(x + 1, h) || w < 16 || h < 16) {
+                error = std::string("bad size: ") + v;
+                return false;
+            }
+            out.width = w;
+            out.height = h;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    if (out.every < 1) out.every = 1;
+    return true;
+}
+
+} // namespace host
+} // namespace eng

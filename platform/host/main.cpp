@@ -1,0 +1,7 @@
+// The desktop host running the built-in demo.
+#include "host/DemoApplication.h"
+#include "host/Host.h"
+
+int main(int argc, char** argv) {
+    return eng::host::runHost(argc, argv, [] { return new eng::host::DemoApplication(); });
+}

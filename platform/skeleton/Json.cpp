@@ -1,0 +1,163 @@
+#include "skeleton/Json.h"
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace skel {
+
+bool jsonNameEquals(const char* a, const char* b) {
+    if (!a || !b) return false;
+    for (;; ++a, ++b) {
+        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
+        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
+        if (ca != cb) return false;
+        if (ca == 0) return true;
+    }
+}
+
+const Json* Json::find(const char* memberName) const {
+    if (type != JsonType::Object || !memberName) return nullptr;
+    for (const Json* c = child; c; c = c->next)
+        if (jsonNameEquals(c->name, memberName)) return c;
+    return nullptr;
+}
+
+const Json* Json::at(int index) const {
+    if (index < 0) return nullptr;
+    const Json* c = child;
+    while (c && index-- > 0) c = c->next;
+    return c;
+}
+
+const char* Json::getString(const char* memberName, const char* def) const {
+    const Json* c = find(memberName);
+    return c && c->type == JsonType::String ? c->valueString : def;
+}
+
+int Json::getInt(const char* memberName, int def) const {
+    const Json* c = find(memberName);
+    return c && c->type == JsonType::Number ? c->valueInt : def;
+}
+
+float Json::getFloat(const char* memberName, float def) const {
+    const Json* c = find(memberName);
+    return c && c->type == JsonType::Number ? c->valueFloat : def;
+}
+
+bool Json::getBool(const char* memberName, bool def) const {
+    const Json* c = find(memberName);
+    return c ? c->type == JsonType::True : def;
+}
+
+JsonDocument::~JsonDocument() = default;
+
+Json* JsonDocument::newNode() {
+    if (m_used == m_capacity) {
+        size_t n = m_capacity == 0 ? 64 : m_capacity * 2;
+        if (n > 4096) n = 4096;
+        m_blocks.emplace_back(new Json[n]);
+        m_used = 0;
+        m_capacity = n;
+    }
+    return &m_blocks.back()[m_used++];
+}
+
+// SAX handler that links nodes as they arrive; an explicit stack, so deep input cannot overflow ours
+// (the reader runs in its iterative mode for the same reason).
+class JsonTreeBuilder {
+public:
+    explicit JsonTreeBuilder(JsonDocument& doc) : m_doc(doc) {}
+
+    bool Null() { add(JsonType::Null); return true; }
+    bool Bool(bool b) { Json* n = add(b ? JsonType::True : JsonType::False); n->valueInt = b ? 1 : 0; n->valueFloat = b ? 1.f : 0.f; return true; }
+    bool Int(int i) { return number(static_cast<double>(i), i); }
+    bool Uint(unsigned u) { return number(static_cast<double>(u), u > INT_MAX ? INT_MAX : static_cast<int>(u)); }
+    bool Int64(int64_t i) { return number(static_cast<double>(i), clampInt(static_cast<double>(i))); }
+    bool Uint64(uint64_t u) { return number(static_cast<double>(u), clampInt(static_cast<double>(u))); }
+    bool Double(double d) { return number(d, clampInt(d)); }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    bool String(const char* s, rapidjson::SizeType len, bool) {
+        Json* n = add(JsonType::String);
+        n->valueString = s;
+        n->stringLength = len;
+        return true;
+    }
+    bool StartObject() { push(add(JsonType::Object)); return true; }
+    bool Key(const char* s, rapidjson::SizeType, bool) { m_pendingName = s; return true; }
+    bool EndObject(rapidjson::SizeType) { m_stack.pop_back(); return true; }
+    bool StartArray() { push(add(JsonType::Array)); return true; }
+    bool EndArray(rapidjson::SizeType) { m_stack.pop_back(); return true; }
+
+private:
+    struct Open { Json* node; Json* last; };
+
+    static int clampInt(double d) {
+        if (!(d == d)) return 0;
+        if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
+        if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
+        return static_cast<int>(d);
+    }
+    bool number(double d, int i) {
+        Json* n = add(JsonType::Number);
+        n->valueFloat = static_cast<float>(d);
+        n->valueInt = i;
+        return true;
+    }
+    Json* add(JsonType t) {
+        Json* n = m_doc.newNode();
+        n->type = t;
+        if (m_stack.empty()) {
+            m_doc.m_root = n;
+            return n;
+        }
+        Open& o = m_stack.back();
+        if (o.node->type == JsonType::Object) n->name = m_pendingName;
+        if (o.last) o.last->next = n; else o.node->child = n;
+        o.last = n;
+        ++o.node->size;
+        return n;
+    }
+    void push(Json* n) { m_stack.push_back({n, nullptr}); }
+
+    JsonDocument& m_doc;
+    std::vector<Open> m_stack;
+    const char* m_pendingName = nullptr;
+};
+
+std::unique_ptr<JsonDocument> JsonDocument::parse(const char* data, size_t length, std::string* error) {
+    if (!data && length > 0) {
+        if (error) *error = "no data";
+        return nullptr;
+    }
+    // Callers sometimes count a terminating zero in the length; a zero inside the text is an error
+    // (the in-situ reader would stop there and silently ignore the rest).
+    while (length > 0 && data[length - 1] == '\0') --length;
+    if (length > 0) {
+        if (const void* z = std::memchr(data, 0, length)) {
+            if (error) *error = "zero byte inside the text at byte " + std::to_string(static_cast<const char*>(z) - data);
+            return nullptr;
+        }
+    }
+    std::unique_ptr<JsonDocument> doc(new JsonDocument());
+    doc->m_text.reset(new char[length + 1]);
+    if (length) std::memcpy(doc->m_text.get(), data, length);
+    doc->m_text[length] = '\0';
+
+    JsonTreeBuilder builder(*doc);
+    rapidjson::Reader reader;
+    rapidjson::InsituStringStream stream(doc->m_text.get());
+    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
+    rapidjson::ParseResult ok = reader.Parse<flags>(stream, builder);
+    if (!ok) {
+        if (error) *error = std::string(rapidjson::GetParseError_En(ok.Code())) + " at byte " + std::to_string(ok.Offset());
+        return nullptr;
+    }
+    return doc;
+}
+
+} // namespace skel

@@ -1,0 +1,77 @@
+// A small read-only JSON tree, used by the skeleton reader and by the layout readers.
+//
+// `JsonDocument::parse` copies the buffer (no terminating zero is relied on), parses the copy in
+// place with RapidJSON and keeps every node and string in the document's own storage: one document,
+// a few allocations, no per-node heap objects. Documents share nothing, so parsing and freeing on
+// any thread is safe. Nodes live as long as their document.
+//
+// Member lookup ignores letter case (ASCII) and answers the first match, as the layout files need.
+// Getters answer the default for a missing member or one of another type (numbers serve both the
+// integer and the float getters; `getBool` is true only for the literal true).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace skel {
+
+enum class JsonType { False, True, Null, Number, String, Array, Object };
+
+struct Json {
+    const char* name = nullptr;         // member name inside an object, else null
+    JsonType type = JsonType::Null;
+    const char* valueString = nullptr;  // strings only (zero-terminated; may hold escaped zeros)
+    size_t stringLength = 0;
+    int valueInt = 0;                   // numbers (truncated toward zero, clamped to int), true = 1
+    float valueFloat = 0;
+    Json* child = nullptr;              // first element or member
+    Json* next = nullptr;               // next sibling
+    int size = 0;                       // number of children
+
+    bool isNumber() const { return type == JsonType::Number; }
+    bool isString() const { return type == JsonType::String; }
+    bool isObject() const { return type == JsonType::Object; }
+    bool isArray() const { return type == JsonType::Array; }
+
+    // First member whose name matches ignoring case, or null (also when this is not an object).
+    const Json* find(const char* memberName) const;
+    // The index-th child along the sibling chain, or null.
+    const Json* at(int index) const;
+
+    const char* getString(const char* memberName, const char* def) const;
+    int getInt(const char* memberName, int def) const;
+    float getFloat(const char* memberName, float def) const;
+    bool getBool(const char* memberName, bool def) const;
+};
+
+class JsonDocument {
+public:
+    // Null on failure, with the reason (and byte offset) in `error` when given.
+    static std::unique_ptr<JsonDocument> parse(const char* data, size_t length, std::string* error = nullptr);
+    static std::unique_ptr<JsonDocument> parse(const std::string& text, std::string* error = nullptr) {
+        return parse(text.data(), text.size(), error);
+    }
+
+    const Json* root() const { return m_root; }
+
+    ~JsonDocument();
+    JsonDocument(const JsonDocument&) = delete;
+    JsonDocument& operator=(const JsonDocument&) = delete;
+
+private:
+    JsonDocument() = default;
+    friend class JsonTreeBuilder;
+    Json* newNode();
+
+    std::unique_ptr<char[]> m_text;               // the in-situ copy; strings point into it
+    std::vector<std::unique_ptr<Json[]>> m_blocks;  // node storage, growing block sizes
+    size_t m_used = 0, m_capacity = 0;
+    Json* m_root = nullptr;
+};
+
+// ASCII case-insensitive equality.
+bool jsonNameEquals(const char* a, const char* b);
+
+} // namespace skel

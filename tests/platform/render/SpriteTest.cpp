@@ -1,0 +1,175 @@
+#include "support/GLFixture.h"
+
+#include "engine/render/ProgramCache.h"
+#include "engine/render/ProgramState.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Sprite.h"
+
+#include <vector>
+
+using namespace eng;
+
+namespace {
+
+const Rgba8 kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);
+
+// A texture of w x h texels, rows top to bottom (image order), nearest filtering.
+Texture2D* makeTexture(const std::vector<Rgba8>& texels, int w, int h, bool premultiplied = true) {
+    auto* t = new Texture2D();
+    t->autorelease();
+    if (!t->initWithData(texels.data(), texels.size() * 4, PixelFormat::RGBA8888, w, h, Size(float(w), float(h))))
+        return nullptr;
+    t->setAliasTexParameters();
+    t->setPremultipliedAlpha(premultiplied);
+    return t;
+}
+
+class SpriteTest : public GLFixture {
+protected:
+    void drawNode(Node* n) {
+        Renderer& r = Renderer::instance();
+        n->visit(&r, Mat4::IDENTITY, 0);
+        r.render();
+    }
+};
+
+} // namespace
+
+TEST_F(SpriteTest, TextureRectFlipsAndRotationShowTheRightTexels) {
+    // Image order: top row red, green; bottom row blue, white.
+    Texture2D* tex = makeTexture({kRed, kGreen, kBlue, kWhite}, 2, 2);
+    ASSERT_NE(tex, nullptr);
+    struct Case {
+        const char* what;
+        Rect rect;
+        bool rotated, flipX, flipY;
+        Rgba8 topLeft, topRight, bottomLeft, bottomRight;  // of the drawn sprite
+    } cases[] = {
+        {"whole", {0, 0, 2, 2}, false, false, false, kRed, kGreen, kBlue, kWhite},
+        {"flip x", {0, 0, 2, 2}, false, true, false, kGreen, kRed, kWhite, kBlue},
+        {"flip y", {0, 0, 2, 2}, false, false, true, kBlue, kWhite, kRed, kGreen},
+        {"both", {0, 0, 2, 2}, false, true, true, kWhite, kBlue, kGreen, kRed},
+        {"right column", {1, 0, 1, 2}, false, false, false, kGreen, kGreen, kWhite, kWhite},
+        // Turned clockwise in the texture: the top row (red, green) becomes a 1 x 2 sprite with
+        // green on top.
+        {"rotated", {0, 0, 1, 2}, true, false, false, kGreen, kGreen, kRed, kRed},
+        {"rotated, flip y", {0, 0, 1, 2}, true, false, true, kRed, kRed, kGreen, kGreen},
+    };
+    for (const Case& c : cases) {
+        clearScreen();
+        Sprite* s = Sprite::createWithTexture(tex, c.rect, c.rotated);
+        ASSERT_NE(s, nullptr);
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        EXPECT_EQ(s->getContentSize(), c.rect.size) << c.what;
+        // Content scaled to 100 x 100 points around (300, 300).
+        s->setScale(100 / c.rect.size.width, 100 / c.rect.size.height);
+        s->setPosition(300, 300);
+        drawNode(s);
+        EXPECT_EQ(readPixel(275, 325), c.topLeft) << c.what;
+        EXPECT_EQ(readPixel(325, 325), c.topRight) << c.what;
+        EXPECT_EQ(readPixel(275, 275), c.bottomLeft) << c.what;
+        EXPECT_EQ(readPixel(325, 275), c.bottomRight) << c.what;
+        EXPECT_EQ(readPixel(245, 300), Rgba8(0, 0, 0, 0)) << c.what;  // outside
+    }
+}
+
+TEST_F(SpriteTest, OpacityBlendsByTheTexturesPremultiplication) {
+    for (bool premultiplied : {true, false}) {
+        clearScreen(kBlue);
+        Sprite* s = Sprite::createWithTexture(makeTexture({kWhite}, 1, 1, premultiplied));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getBlendFunc(),
+                  premultiplied ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED);
+        EXPECT_EQ(s->isOpacityModifyRGB(), premultiplied);
+        s->setScale(20);
+        s->setPosition(50, 50);
+        s->setOpacity(128);
+        s->setColor(Rgb8(255, 0, 0));
+        drawNode(s);
+        // Half-transparent red over opaque blue, either way. (Straight blending also scales the
+        // destination alpha: 0.5 * 0.5 + 1 * 0.5.)
+        Rgba8 px = readPixel(50, 50);
+        EXPECT_TRUE(colorNear(px, Rgba8(128, 0, 127, premultiplied ? 255 : 191))) << px << " premultiplied " << premultiplied;
+    }
+}
+
+TEST_F(SpriteTest, TwoThousandSpritesOfOneTextureAreOneDrawCall) {
+    Texture2D* a = makeTexture({kRed}, 1, 1);
+    Texture2D* b = makeTexture({kGreen}, 1, 1);
+    Node* root = Node::create();
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < 2000; ++i) {
+        Sprite* s = Sprite::createWithTexture(a);
+        s->setScale(6);
+        s->setPosition(float(10 + (i % 100) * 13), float(10 + (i / 100) * 13));
+        root->addChild(s);
+        sprites.push_back(s);
+    }
+    Renderer& r = Renderer::instance();
+    r.clear();
+    drawNode(root);
+    EXPECT_EQ(r.getDrawnBatches(), 1u);
+    EXPECT_EQ(r.getDrawnVertices(), 2000u * 6);
+    EXPECT_EQ(readPixel(10, 10), kRed);
+
+    sprites[1000]->setTexture(b);  // one texture change in the middle splits the run in three
+    r.clear();
+    drawNode(root);
+    EXPECT_EQ(r.getDrawnBatches(), 3u);
+    EXPECT_EQ(readPixel(10, 10 + 10 * 13), kGreen);
+
+    sprites[1000]->setTexture(a);
+    sprites[1000]->setProgramState(ProgramState::create(sprites[0]->getProgram()));
+    r.clear();
+    drawNode(root);
+    EXPECT_EQ(r.getDrawnBatches(), 3u);  // a program state of its own splits it too
+}
+
+TEST_F(SpriteTest, NoTextureOrEmptyRectDrawsNothingAndBadFilesGiveNull) {
+    Sprite* empty = Sprite::create();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getTexture(), nullptr);
+    EXPECT_EQ(empty->getProgramState(),
+              ProgramCache::getInstance().getProgramState(ProgramCache::kPositionTextureColorNoMVP));
+    Sprite* zero = Sprite::createWithTexture(makeTexture({kRed}, 1, 1), Rect(0, 0, 0, 0));
+    Renderer& r = Renderer::instance();
+    r.clear();
+    drawNode(empty);
+    drawNode(zero);
+    EXPECT_EQ(r.getDrawnBatches(), 0u);
+
+    LogCapture log;
+    EXPECT_EQ(Sprite::create("no/such/file.png"), nullptr);
+    EXPECT_EQ(Sprite::create(""), nullptr);
+    EXPECT_TRUE(log.contains("cannot load"));
+}
+
+TEST_F(SpriteTest, TrimmedFrameSitsAtItsOffsetAndFlipsMirrorIt) {
+    Texture2D* tex = makeTexture({kRed, kGreen, kBlue, kWhite}, 2, 2);
+    // The red texel, trimmed out of a 2 x 2 picture where it sat at the top right.
+    SpriteFrame* frame = SpriteFrame::create(tex, Rect(0, 0, 1, 1), false, Vec2(0.5f, 0.5f), Size(2, 2));
+    ASSERT_NE(frame, nullptr);
+    Sprite* s = Sprite::createWithSpriteFrame(frame);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(2, 2));
+    EXPECT_TRUE(s->isFrameDisplayed(frame));
+    s->setScale(50);
+    s->setPosition(300, 300);
+    drawNode(s);
+    EXPECT_EQ(readPixel(325, 325), kRed);
+    EXPECT_EQ(readPixel(275, 275), Rgba8(0, 0, 0, 0));
+
+    clearScreen();
+    s->setFlippedX(true);
+    drawNode(s);
+    EXPECT_EQ(readPixel(275, 325), kRed);
+    EXPECT_EQ(readPixel(325, 325), Rgba8(0, 0, 0, 0));
+
+    LogCapture log;
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("no-such-frame.png"), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);
+    EXPECT_TRUE(log.contains("no sprite frame"));
+}

@@ -1,0 +1,98 @@
+#include "skeleton/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using skel::Json;
+using skel::JsonDocument;
+using skel::JsonType;
+
+TEST(Json, TreeOfEveryTypeFromAnUnterminatedBuffer) {
+    const std::string text = R"({"name":"Pemmy","Count":3,"ratio":2.75,"big":1e12,"neg":-7.9,"on":true,"off":false,)"
+                             R"("none":null,"list":[1,"two",{"x":1}],"esc":"a\"b\u00e9"})";
+    // No terminating zero after the buffer: a byte that would break the parse follows it.
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back('}');
+    auto doc = JsonDocument::parse(buf.data(), text.size());
+    ASSERT_TRUE(doc);
+    const Json* root = doc->root();
+    ASSERT_EQ(root->type, JsonType::Object);
+    EXPECT_EQ(root->size, 10);
+    EXPECT_STREQ(root->getString("name", ""), "Pemmy");
+    EXPECT_EQ(root->getInt("count", 0), 3);
+    EXPECT_FLOAT_EQ(root->getFloat("ratio", 0), 2.75f);
+    EXPECT_EQ(root->getInt("ratio", 0), 2);
+    EXPECT_EQ(root->getInt("big", 0), INT32_MAX);
+    EXPECT_EQ(root->getInt("neg", 0), -7);
+    EXPECT_TRUE(root->getBool("on", false));
+    EXPECT_FALSE(root->getBool("off", true));
+    EXPECT_FALSE(root->getBool("count", true));  // only the literal true is true
+    EXPECT_TRUE(root->getBool("missing", true));
+    EXPECT_EQ(root->find("none")->type, JsonType::Null);
+    const Json* list = root->find("list");
+    ASSERT_EQ(list->size, 3);
+    EXPECT_EQ(list->at(0)->valueInt, 1);
+    EXPECT_STREQ(list->at(1)->valueString, "two");
+    EXPECT_EQ(list->at(2)->getInt("x", 0), 1);
+    EXPECT_EQ(list->at(3), nullptr);
+    EXPECT_EQ(list->at(-1), nullptr);
+    EXPECT_STREQ(root->getString("esc", ""), "a\"b\xc3\xa9");
+    EXPECT_STREQ(root->child->name, "name");
+    EXPECT_STREQ(root->child->next->name, "Count");
+}
+
+TEST(Json, LookupIgnoresCaseAndTakesTheFirstMatch) {
+    auto doc = JsonDocument::parse(std::string(R"({"Size":1,"size":2,"SIZE":3})"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root()->getInt("sIzE", 0), 1);
+    EXPECT_EQ(doc->root()->getString("size", "def"), std::string("def"));  // wrong type: default
+    EXPECT_EQ(doc->root()->find("other"), nullptr);
+    EXPECT_EQ(doc->root()->child->find("size"), nullptr);  // not an object
+}
+
+TEST(Json, FailuresAnswerNullWithAReason) {
+    const char* cases[] = {R"({"a":[1,2)", R"({"a" 1})", "", "[1] [2]", "{\"a\":\"unterminated"};
+    for (const char* c : cases) {
+        std::string error;
+        EXPECT_EQ(JsonDocument::parse(c, std::strlen(c), &error), nullptr) << c;
+        EXPECT_FALSE(error.empty()) << c;
+    }
+    const char withZero[] = "{\"a\":1}\0{\"b\":2}";
+    std::string error;
+    EXPECT_EQ(JsonDocument::parse(withZero, sizeof withZero - 1, &error), nullptr);
+    EXPECT_NE(error.find("zero byte"), std::string::npos);
+    // A length that counts the terminating zero is fine.
+    EXPECT_TRUE(JsonDocument::parse("[1]", 4));
+}
+
+TEST(Json, DeepNestingDoesNotOverflowTheStack) {
+    std::string deep(200000, '[');
+    deep += std::string(200000, ']');
+    auto doc = JsonDocument::parse(deep);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root()->size, 1);
+}
+
+TEST(Json, ParsesOnSeveralThreadsAtOnce) {
+    std::string text = "[";
+    for (int i = 0; i < 2000; ++i) text += (i ? "," : "") + std::string("{\"k\":") + std::to_string(i) + ",\"s\":\"v\"}";
+    text += "]";
+    std::vector<std::thread> threads;
+    std::vector<int> sums(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                auto doc = JsonDocument::parse(text);
+                int sum = 0;
+                for (const Json* c = doc ? doc->root()->child : nullptr; c; c = c->next) sum += c->getInt("K", 0);
+                sums[static_cast<size_t>(t)] = sum;
+            }
+        });
+    for (auto& th : threads) th.join();
+    for (int s : sums) EXPECT_EQ(s, 1999 * 2000 / 2);
+}

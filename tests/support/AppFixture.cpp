@@ -1,0 +1,43 @@
+#include "support/AppFixture.h"
+
+#include "engine/base/Clock.h"
+#include "engine/base/RefCounted.h"
+#include "engine/core/Director.h"
+#include "engine/core/FrameStepper.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/core/TouchInput.h"
+
+#include <cmath>
+
+void AppFixture::SetUp() {
+    eng::clock::installVirtual();
+    eng::Director* dir = eng::Director::getInstance();
+    dir->reset();
+    eng::TouchInput::instance().reset();
+    m_view = eng::GLView::create("test");
+    m_view->setFrameSize(kDesignWidth, kDesignHeight);
+    m_view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::NO_BORDER);
+    dir->setOpenGLView(m_view);
+    dir->setAnimationInterval(1.0f / 60.0f);
+    m_scene = eng::Scene::create();
+    dir->runWithScene(m_scene);
+    step(1); // the scene enters in the first frame
+    ASSERT_EQ(dir->getRunningScene(), m_scene);
+}
+
+void AppFixture::TearDown() {
+    eng::TouchInput::instance().reset();
+    eng::NotificationCenter::getInstance()->removeAll();
+    eng::Director::getInstance()->reset();
+    eng::AutoreleasePool::instance().drain();
+    eng::clock::uninstallVirtual();
+    m_scene = nullptr;
+    m_view = nullptr;
+}
+
+void AppFixture::step(int n) { eng::stepFrames(n); }
+
+void AppFixture::stepSeconds(float seconds) {
+    if (seconds <= 0) return;
+    step(static_cast<int>(std::lround(seconds * 60.0f)));
+}
