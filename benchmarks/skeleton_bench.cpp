@@ -17,20 +17,22 @@ namespace {
 // 30 bones (a root and a tree of 29, each with a region on its own slot) and a looping animation
 // that rotates and moves every bone with Bezier curves, plus a colour key per slot.
 std::string makeSkeletonJson() {
-    std::string s = "{\"skeleton\":{\"spine\":\"3.4\"},\"bones\":[{\"name\":\"b0\"}";
+    std::string s = "{\"skeleton\":{\"hash\":\"bench\"},\"bones\":[{\"name\":\"b0\"}";
     for (int i = 1; i < 30; ++i)
         s += ",{\"name\":\"b" + std::to_string(i) + "\",\"parent\":\"b" + std::to_string((i - 1) / 2) +
              "\",\"length\":20,\"x\":20,\"rotation\":" + std::to_string(i * 7) + "}";
     s += "],\"slots\":[";
     for (int i = 0; i < 30; ++i)
-        s += std::string(i ? "," : "") + "{\"name\":\"s" + std::to_string(i) + "\",\"bone\":\"b" + std::to_string(i) + "\",\"attachment\":\"r\"}";
+        s += std::string(i ? "," : "") + "{\"name\":\"s" + std::to_string(i) + "\",\"bone\":\"b" + std::to_string(i) +
+             "\",\"attachment\":\"r\"}";
     s += "],\"skins\":{\"default\":{";
     for (int i = 0; i < 30; ++i)
         s += std::string(i ? "," : "") + "\"s" + std::to_string(i) + "\":{\"r\":{\"x\":10,\"width\":20,\"height\":10}}";
     s += "}},\"animations\":{\"move\":{\"bones\":{";
     for (int i = 0; i < 30; ++i)
         s += std::string(i ? "," : "") + "\"b" + std::to_string(i) +
-             "\":{\"rotate\":[{\"time\":0,\"angle\":0,\"curve\":[0.25,0,0.75,1]},{\"time\":0.5,\"angle\":30},{\"time\":1,\"angle\":0}],"
+             "\":{\"rotate\":[{\"time\":0,\"angle\":0,\"curve\":[0.25,0,0.75,1]},{\"time\":0.5,\"angle\":30},{\"time\":"
+             "1,\"angle\":0}],"
              "\"translate\":[{\"time\":0,\"x\":0,\"y\":0,\"curve\":[0.1,0.4,0.6,0.9]},{\"time\":1,\"x\":5,\"y\":3}]}";
     s += "},\"slots\":{";
     for (int i = 0; i < 30; ++i)
@@ -40,8 +42,9 @@ std::string makeSkeletonJson() {
     return s;
 }
 
-const char kAtlas[] = "\npage.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nr\n  rotate: false\n"
-                      "  xy: 0, 0\n  size: 20, 10\n  orig: 20, 10\n  offset: 0, 0\n  index: -1\n";
+const char kAtlas[] =
+    "\npage.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nr\n  rotate: false\n"
+    "  xy: 0, 0\n  size: 20, 10\n  orig: 20, 10\n  offset: 0, 0\n  index: -1\n";
 
 struct Scene {
     std::unique_ptr<skel::Atlas> atlas;
@@ -107,7 +110,9 @@ void BM_Draw20Skeletons(benchmark::State& st) {
         return;
     }
     skel::setPageTextureHook([](skel::AtlasPage& page, const std::string&) { page.texture = new eng::Texture2D(); });
-    skel::setPageDisposeHook([](skel::AtlasPage& page) { if (page.texture) page.texture->release(); });
+    skel::setPageDisposeHook([](skel::AtlasPage& page) {
+        if (page.texture) page.texture->release();
+    });
     {
         Scene scene;
         if (!scene.data) {
@@ -122,7 +127,8 @@ void BM_Draw20Skeletons(benchmark::State& st) {
         }
         eng::Renderer& r = eng::Renderer::instance();
         for (auto _ : st) {
-            for (auto& n : nodes) n->draw(&r, eng::Mat4::IDENTITY, 0);
+            for (auto& n : nodes)
+                n->draw(&r, eng::Mat4::IDENTITY, 0);
             r.reset();
         }
     }

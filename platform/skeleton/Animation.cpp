@@ -11,12 +11,14 @@ namespace {
 
 float wrap180(float deg) {
     deg = std::fmod(deg, 360.f);
-    if (deg > 180) deg -= 360;
-    else if (deg < -180) deg += 360;
+    if (deg > 180)
+        deg -= 360;
+    else if (deg < -180)
+        deg += 360;
     return deg;
 }
 
-float cubic(float p1, float p2, float s) {  // from 0 to 1 with controls p1, p2
+float cubic(float p1, float p2, float s) { // from 0 to 1 with controls p1, p2
     const float u = 1 - s;
     return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
 }
@@ -37,7 +39,7 @@ size_t keyBefore(const std::vector<float>& times, float time) {
 void CurveTimeline::setBezier(int frame, float cx1, float cy1, float cx2, float cy2) {
     float* c = &m_curves[static_cast<size_t>(frame) * 5];
     c[0] = 2;
-    c[1] = std::min(1.f, std::max(0.f, cx1));  // time must not run backwards inside a segment
+    c[1] = std::min(1.f, std::max(0.f, cx1)); // time must not run backwards inside a segment
     c[2] = cy1;
     c[3] = std::min(1.f, std::max(0.f, cx2));
     c[4] = cy2;
@@ -54,7 +56,10 @@ float CurveTimeline::curvePercent(int frame, float percent) const {
     for (int k = 0; k < 12; ++k) {
         const float x = cubic(c[1], c[3], s) - percent;
         if (std::fabs(x) < 1e-6f) break;
-        if (x > 0) hi = s; else lo = s;
+        if (x > 0)
+            hi = s;
+        else
+            lo = s;
         const float slope = cubicSlope(c[1], c[3], s);
         float next = slope > 1e-6f ? s - x / slope : (lo + hi) / 2;
         if (next <= lo || next >= hi) next = (lo + hi) / 2;
@@ -77,7 +82,8 @@ bool KeyedTimeline::sample(float time, float* out) const {
     const float p = curvePercent(static_cast<int>(i), lin);
     const float* a = &values[i * stride];
     const float* b = &values[(i + 1) * stride];
-    for (size_t k = 0; k < stride; ++k) out[k] = a[k] + (b[k] - a[k]) * p;
+    for (size_t k = 0; k < stride; ++k)
+        out[k] = a[k] + (b[k] - a[k]) * p;
     return true;
 }
 
@@ -90,15 +96,18 @@ void BoneTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
         // Rotation keys take the short way round between neighbours.
         if (times.empty() || time < times[0]) return;
         float r;
-        if (time >= times.back()) r = values.back();
+        if (time >= times.back())
+            r = values.back();
         else {
             const size_t i = keyBefore(times, time);
             const float lin = times[i + 1] > times[i] ? (time - times[i]) / (times[i + 1] - times[i]) : 0;
             r = values[i] + wrap180(values[i + 1] - values[i]) * curvePercent(static_cast<int>(i), lin);
         }
         r += d.rotation;
-        if (alpha >= 1) bone.rotation = r;
-        else bone.rotation += wrap180(r - bone.rotation) * alpha;
+        if (alpha >= 1)
+            bone.rotation = r;
+        else
+            bone.rotation += wrap180(r - bone.rotation) * alpha;
         return;
     }
     if (!sample(time, v)) return;
@@ -115,7 +124,8 @@ void BoneTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
         bone.shearX += (d.shearX + v[0] - bone.shearX) * alpha;
         bone.shearY += (d.shearY + v[1] - bone.shearY) * alpha;
         break;
-    case BoneProperty::Rotate: break;
+    case BoneProperty::Rotate:
+        break;
     }
 }
 
@@ -145,13 +155,15 @@ void DeformTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
     const Attachment* shown = slot.attachment();
     if (!shown) return;
     bool applies = shown == attachment;
-    if (!applies && shown->type() == AttachmentType::Mesh) applies = static_cast<const MeshAttachment*>(shown)->appliesDeformOf(attachment);
+    if (!applies && shown->type() == AttachmentType::Mesh)
+        applies = static_cast<const MeshAttachment*>(shown)->appliesDeformOf(attachment);
     if (!applies) return;
 
     const std::vector<float>* a;
     const std::vector<float>* b = nullptr;
     float p = 0;
-    if (time >= times.back()) a = &frames.back();
+    if (time >= times.back())
+        a = &frames.back();
     else {
         const size_t i = keyBefore(times, time);
         a = &frames[i];
@@ -166,7 +178,8 @@ void DeformTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
         const VertexAttachment* va = static_cast<const VertexAttachment*>(shown);
         out.assign(n, 0.f);
         if (!va->isWeighted())
-            for (size_t k = 0; k < n && k < va->vertices.size(); ++k) out[k] = va->vertices[k];
+            for (size_t k = 0; k < n && k < va->vertices.size(); ++k)
+                out[k] = va->vertices[k];
     }
     out.resize(n);
     for (size_t k = 0; k < n; ++k) {
@@ -185,12 +198,14 @@ void DrawOrderTimeline::apply(Skeleton& skeleton, float time, float) const {
         drawOrder = slots;
         return;
     }
-    for (size_t i = 0; i < order.size(); ++i) drawOrder[i] = slots[static_cast<size_t>(order[i])];
+    for (size_t i = 0; i < order.size(); ++i)
+        drawOrder[i] = slots[static_cast<size_t>(order[i])];
 }
 
 void EventTimeline::collect(float from, float to, std::vector<const Event*>& out) const {
     auto it = std::upper_bound(events.begin(), events.end(), from, [](float t, const Event& e) { return t < e.time; });
-    for (; it != events.end() && it->time <= to; ++it) out.push_back(&*it);
+    for (; it != events.end() && it->time <= to; ++it)
+        out.push_back(&*it);
 }
 
 void Animation::addTimeline(std::unique_ptr<Timeline> t) {
@@ -212,7 +227,8 @@ float Animation::poseTime(float time, bool loop) const {
 
 void Animation::apply(Skeleton& skeleton, float time, bool loop, float alpha) const {
     const float t = poseTime(time, loop);
-    for (auto& tl : m_timelines) tl->apply(skeleton, t, alpha);
+    for (auto& tl : m_timelines)
+        tl->apply(skeleton, t, alpha);
 }
 
 } // namespace skel

@@ -24,7 +24,7 @@ struct Event {
 };
 
 class Timeline {
-public:
+  public:
     virtual ~Timeline() = default;
     virtual void apply(Skeleton& skeleton, float time, float alpha) const = 0;
     virtual float duration() const = 0;
@@ -33,7 +33,7 @@ public:
 // Per-frame interpolation to the next key: linear, stepped or a cubic Bezier from (0,0) to (1,1)
 // with two control points (x in time, y in value).
 class CurveTimeline : public Timeline {
-public:
+  public:
     explicit CurveTimeline(int frameCount) : m_curves(static_cast<size_t>(frameCount) * 5, 0.f) {}
     void setLinear(int frame) { m_curves[static_cast<size_t>(frame) * 5] = 0; }
     void setStepped(int frame) { m_curves[static_cast<size_t>(frame) * 5] = 1; }
@@ -41,21 +41,21 @@ public:
     // Eased fraction for a linear fraction `percent` (0..1) between `frame` and the next key.
     float curvePercent(int frame, float percent) const;
 
-private:
-    std::vector<float> m_curves;  // per frame: kind, cx1, cy1, cx2, cy2
+  private:
+    std::vector<float> m_curves; // per frame: kind, cx1, cy1, cx2, cy2
 };
 
 // Keys with `valuesPerFrame` values each: times[i], values[i * valuesPerFrame + k].
 class KeyedTimeline : public CurveTimeline {
-public:
+  public:
     KeyedTimeline(int frameCount, int valuesPerFrame)
-        : CurveTimeline(frameCount), times(static_cast<size_t>(frameCount)), values(static_cast<size_t>(frameCount * valuesPerFrame)),
-          m_stride(valuesPerFrame) {}
+        : CurveTimeline(frameCount), times(static_cast<size_t>(frameCount)),
+          values(static_cast<size_t>(frameCount * valuesPerFrame)), m_stride(valuesPerFrame) {}
     std::vector<float> times;
     std::vector<float> values;
     float duration() const override { return times.empty() ? 0 : times.back(); }
 
-protected:
+  protected:
     // Interpolated values at `time` into out[0..stride); false before the first key.
     bool sample(float time, float* out) const;
     int m_stride;
@@ -66,16 +66,17 @@ enum class BoneProperty { Rotate, Translate, Scale, Shear };
 // Rotate: degrees added to the setup rotation. Translate and shear: added to the setup values.
 // Scale: multiplies the setup scale.
 class BoneTimeline : public KeyedTimeline {
-public:
+  public:
     BoneTimeline(BoneProperty property, int boneIndex, int frameCount)
-        : KeyedTimeline(frameCount, property == BoneProperty::Rotate ? 1 : 2), property(property), boneIndex(boneIndex) {}
+        : KeyedTimeline(frameCount, property == BoneProperty::Rotate ? 1 : 2), property(property),
+          boneIndex(boneIndex) {}
     void apply(Skeleton& skeleton, float time, float alpha) const override;
     BoneProperty property;
     int boneIndex;
 };
 
 class ColorTimeline : public KeyedTimeline {
-public:
+  public:
     ColorTimeline(int slotIndex, int frameCount) : KeyedTimeline(frameCount, 4), slotIndex(slotIndex) {}
     void apply(Skeleton& skeleton, float time, float alpha) const override;
     int slotIndex;
@@ -83,7 +84,7 @@ public:
 
 // Sets the slot's attachment by name (empty name: none) at each key; not blended.
 class AttachmentTimeline : public Timeline {
-public:
+  public:
     AttachmentTimeline(int slotIndex, int frameCount)
         : slotIndex(slotIndex), times(static_cast<size_t>(frameCount)), names(static_cast<size_t>(frameCount)) {}
     void apply(Skeleton& skeleton, float time, float alpha) const override;
@@ -96,10 +97,10 @@ public:
 // Vertex positions of one mesh or bounding box on one slot (2 per vertex, absolute for unweighted
 // attachments, offsets for weighted ones). Applies only while the slot shows that attachment.
 class DeformTimeline : public CurveTimeline {
-public:
+  public:
     DeformTimeline(int slotIndex, const Attachment* attachment, int frameCount)
-        : CurveTimeline(frameCount), slotIndex(slotIndex), attachment(attachment), times(static_cast<size_t>(frameCount)),
-          frames(static_cast<size_t>(frameCount)) {}
+        : CurveTimeline(frameCount), slotIndex(slotIndex), attachment(attachment),
+          times(static_cast<size_t>(frameCount)), frames(static_cast<size_t>(frameCount)) {}
     void apply(Skeleton& skeleton, float time, float alpha) const override;
     float duration() const override { return times.empty() ? 0 : times.back(); }
     int slotIndex;
@@ -110,8 +111,9 @@ public:
 
 // Per key: the slot index shown at each draw position (empty: setup order).
 class DrawOrderTimeline : public Timeline {
-public:
-    explicit DrawOrderTimeline(int frameCount) : times(static_cast<size_t>(frameCount)), orders(static_cast<size_t>(frameCount)) {}
+  public:
+    explicit DrawOrderTimeline(int frameCount)
+        : times(static_cast<size_t>(frameCount)), orders(static_cast<size_t>(frameCount)) {}
     void apply(Skeleton& skeleton, float time, float alpha) const override;
     float duration() const override { return times.empty() ? 0 : times.back(); }
     std::vector<float> times;
@@ -119,16 +121,16 @@ public:
 };
 
 class EventTimeline : public Timeline {
-public:
+  public:
     void apply(Skeleton&, float, float) const override {}
     float duration() const override { return events.empty() ? 0 : events.back().time; }
     // Appends the keys with from < time <= to, in key order (from may be negative: keys at 0 count).
     void collect(float from, float to, std::vector<const Event*>& out) const;
-    std::vector<Event> events;  // sorted by time
+    std::vector<Event> events; // sorted by time
 };
 
 class Animation {
-public:
+  public:
     Animation(std::string name, float duration) : m_name(std::move(name)), m_duration(duration) {}
     const std::string& name() const { return m_name; }
     float duration() const { return m_duration; }
@@ -142,7 +144,7 @@ public:
     void apply(Skeleton& skeleton, float time, bool loop, float alpha) const;
     float poseTime(float time, bool loop) const;
 
-private:
+  private:
     std::string m_name;
     float m_duration;
     std::vector<std::unique_ptr<Timeline>> m_timelines;

@@ -36,7 +36,8 @@ AnimationState::Track& AnimationState::track(int index) {
 }
 
 TrackEntry* AnimationState::getCurrent(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < m_tracks.size() ? m_tracks[static_cast<size_t>(index)].current : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < m_tracks.size() ? m_tracks[static_cast<size_t>(index)].current
+                                                                      : nullptr;
 }
 
 TrackEntry* AnimationState::newEntry(int index, const Animation* animation, bool loop) {
@@ -93,7 +94,7 @@ TrackEntry* AnimationState::setAnimation(int index, const Animation* animation, 
     bool oldEnds = false;
     if (old) {
         discardQueue(old);
-        older = old->mixingFrom;  // only one entry is ever mixed out
+        older = old->mixingFrom; // only one entry is ever mixed out
         old->mixingFrom = nullptr;
         const float mix = m_data.getMix(old->animation, animation);
         if (mix > 0) {
@@ -106,10 +107,16 @@ TrackEntry* AnimationState::setAnimation(int index, const Animation* animation, 
     t.current = e;
     t.finished = nullptr;
     // State first, then the notifications: listeners always see the new entry as current.
-    if (older) { retire(older); notify(older, EventType::End); }
+    if (older) {
+        retire(older);
+        notify(older, EventType::End);
+    }
     if (old) {
         notify(old, EventType::Interrupt);
-        if (oldEnds) { retire(old); notify(old, EventType::End); }
+        if (oldEnds) {
+            retire(old);
+            notify(old, EventType::End);
+        }
     }
     notify(e, EventType::Start);
     return e;
@@ -129,7 +136,8 @@ TrackEntry* AnimationState::addAnimation(int index, const Animation* animation, 
     TrackEntry* last = getCurrent(index);
     if (!last) return setAnimation(index, animation, loop);
     const bool lastIsCurrent = !last->next;
-    while (last->next) last = last->next;
+    while (last->next)
+        last = last->next;
     if (delay <= 0) {
         // After the end of the entry before it: for a playing loop, the end of the loop under way.
         const float d = last->duration();
@@ -153,24 +161,30 @@ void AnimationState::clearTrack(int index) {
     TrackEntry* from = cur->mixingFrom;
     cur->mixingFrom = nullptr;
     t.current = nullptr;
-    if (from) { retire(from); notify(from, EventType::End); }
+    if (from) {
+        retire(from);
+        notify(from, EventType::End);
+    }
     retire(cur);
     notify(cur, EventType::End);
 }
 
 void AnimationState::clearTracks() {
-    for (size_t i = 0; i < m_tracks.size(); ++i) clearTrack(static_cast<int>(i));
+    for (size_t i = 0; i < m_tracks.size(); ++i)
+        clearTrack(static_cast<int>(i));
 }
 
 // ---- stepping --------------------------------------------------------------------------------
 
 void AnimationState::update(float dt) {
-    if (m_updating) return;  // a listener stepping the state again would lose notifications
+    if (m_updating) return; // a listener stepping the state again would lose notifications
     m_updating = true;
-    for (Track& t : m_tracks) t.finished = nullptr;
+    for (Track& t : m_tracks)
+        t.finished = nullptr;
     m_trash.clear();
     const float delta = dt * timeScale;
-    for (size_t i = 0; i < m_tracks.size(); ++i) updateTrack(static_cast<int>(i), delta);
+    for (size_t i = 0; i < m_tracks.size(); ++i)
+        updateTrack(static_cast<int>(i), delta);
     m_updating = false;
 }
 
@@ -181,7 +195,7 @@ bool AnimationState::scan(int index, TrackEntry* e, float from, float to) {
     const float d = e->duration();
     const EventTimeline* events = e->animation->eventTimeline();
 
-    auto fire = [&](float a, float b) {  // keys with a < time <= b
+    auto fire = [&](float a, float b) { // keys with a < time <= b
         if (!events) return true;
         m_events.clear();
         events->collect(a, b, m_events);
@@ -196,13 +210,13 @@ bool AnimationState::scan(int index, TrackEntry* e, float from, float to) {
         return getCurrent(index) == e;
     };
 
-    const float start = first ? -1.f : from;  // keys at time 0 fire on the first step
+    const float start = first ? -1.f : from; // keys at time 0 fire on the first step
     if (!e->loop || d <= 0) {
         if (!fire(start, std::min(to, d))) return false;
         if ((first || from < d) && to >= d) return complete(1);
         return true;
     }
-    if (to <= 0) return true;  // a loop that was run backwards below its start
+    if (to <= 0) return true; // a loop that was run backwards below its start
     const float loopsFrom = from <= 0 ? 0 : std::floor(from / d);
     const float loopsTo = std::floor(to / d);
     const float fm = first || from < 0 ? -1.f : from - loopsFrom * d;
@@ -228,9 +242,15 @@ void AnimationState::startQueued(int index, TrackEntry* cur, TrackEntry* next) {
         curEnds = false;
     }
     t.current = next;
-    if (older) { retire(older); notify(older, EventType::End); }
+    if (older) {
+        retire(older);
+        notify(older, EventType::End);
+    }
     notify(cur, EventType::Interrupt);
-    if (curEnds) { retire(cur); notify(cur, EventType::End); }
+    if (curEnds) {
+        retire(cur);
+        notify(cur, EventType::End);
+    }
     notify(next, EventType::Start);
 }
 
@@ -245,7 +265,7 @@ void AnimationState::updateTrack(int index, float delta) {
     }
     const float before = e->time;
     e->time += step;
-    if (!e->loop && e->time < 0) e->time = 0;  // running backwards stops at the start
+    if (!e->loop && e->time < 0) e->time = 0; // running backwards stops at the start
     if (step > 0 || !e->scanned) {
         if (!scan(index, e, before, e->time)) return;
     }
@@ -270,7 +290,10 @@ void AnimationState::updateTrack(int index, float delta) {
         e->mixingFrom = nullptr;
         t.current = nullptr;
         t.finished = e;
-        if (from) { retire(from); notify(from, EventType::End); }
+        if (from) {
+            retire(from);
+            notify(from, EventType::End);
+        }
         retire(e);
         notify(e, EventType::End);
     }

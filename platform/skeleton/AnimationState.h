@@ -26,26 +26,26 @@ struct TrackEntry {
     int trackIndex = 0;
     const Animation* animation = nullptr;
     bool loop = false;
-    float delay = 0;      // queued entries: starts when the entry before it reaches this time
-    float time = 0;       // seconds played (a loop's time keeps growing); may be set to seek
-    float timeScale = 1;  // multiplies the state's steps; 0 pauses the entry
+    float delay = 0;     // queued entries: starts when the entry before it reaches this time
+    float time = 0;      // seconds played (a loop's time keeps growing); may be set to seek
+    float timeScale = 1; // multiplies the state's steps; 0 pauses the entry
     float mixDuration = 0, mixTime = 0;
-    TrackEntry* mixingFrom = nullptr;  // the entry being mixed out, or null
-    TrackEntry* next = nullptr;        // queued after this one
-    AnimationListener listener;        // called before the state's listener
+    TrackEntry* mixingFrom = nullptr; // the entry being mixed out, or null
+    TrackEntry* next = nullptr;       // queued after this one
+    AnimationListener listener;       // called before the state's listener
 
     const std::string& animationName() const;
     float duration() const { return animation ? animation->duration() : 0; }
     bool isComplete() const { return time >= duration(); }
 
-private:
+  private:
     friend class AnimationState;
-    bool scanned = false;  // false until its keys were scanned once (keys at time 0 then fire)
+    bool scanned = false; // false until its keys were scanned once (keys at time 0 then fire)
 };
 
 // Mix durations by ordered pair of animations, and the default for every other pair.
 class AnimationStateData {
-public:
+  public:
     explicit AnimationStateData(const SkeletonData& data) : m_skeletonData(data) {}
     const SkeletonData& skeletonData() const { return m_skeletonData; }
     float defaultMix = 0;
@@ -54,20 +54,20 @@ public:
     void setMix(const Animation* from, const Animation* to, float duration) { m_mixes[{from, to}] = duration; }
     float getMix(const Animation* from, const Animation* to) const;
 
-private:
+  private:
     const SkeletonData& m_skeletonData;
     std::map<std::pair<const Animation*, const Animation*>, float> m_mixes;
 };
 
 class AnimationState {
-public:
+  public:
     explicit AnimationState(const SkeletonData& data);
     ~AnimationState();
     AnimationState(const AnimationState&) = delete;
     AnimationState& operator=(const AnimationState&) = delete;
 
     AnimationStateData& data() { return m_data; }
-    float timeScale = 1;  // may be negative: entries then run backwards
+    float timeScale = 1; // may be negative: entries then run backwards
     AnimationListener listener;
 
     // Null for an unknown name or a negative track (nothing changes then).
@@ -85,15 +85,15 @@ public:
     // Poses the skeleton (no notifications). Call updateWorldTransform afterwards.
     void apply(Skeleton& skeleton);
 
-private:
+  private:
     struct Track {
         TrackEntry* current = nullptr;
-        TrackEntry* finished = nullptr;  // a one-shot that ended in the last update: posed once at its end
+        TrackEntry* finished = nullptr; // a one-shot that ended in the last update: posed once at its end
     };
     Track& track(int index);
     TrackEntry* newEntry(int track, const Animation* animation, bool loop);
-    void retire(TrackEntry* e);           // no longer used: freed at the next update
-    void discardQueue(TrackEntry* e);     // drops the entries queued after e, silently
+    void retire(TrackEntry* e);       // no longer used: freed at the next update
+    void discardQueue(TrackEntry* e); // drops the entries queued after e, silently
     void notify(TrackEntry* e, EventType type, const Event* event = nullptr, int loopCount = 0);
     void updateTrack(int index, float delta);
     // Sends event keys and completion for e's step from `from` to `to`; false when a listener replaced e.

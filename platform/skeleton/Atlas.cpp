@@ -12,9 +12,18 @@ namespace skel {
 
 namespace {
 
-PageTextureHook& textureHook() { static PageTextureHook h; return h; }
-PageDisposeHook& disposeHook() { static PageDisposeHook h; return h; }
-FileReader& fileReader() { static FileReader r; return r; }
+PageTextureHook& textureHook() {
+    static PageTextureHook h;
+    return h;
+}
+PageDisposeHook& disposeHook() {
+    static PageDisposeHook h;
+    return h;
+}
+FileReader& fileReader() {
+    static FileReader r;
+    return r;
+}
 
 struct Line {
     const char* begin;
@@ -24,8 +33,10 @@ struct Line {
 };
 
 Line trim(Line l) {
-    while (l.begin < l.end && (*l.begin == ' ' || *l.begin == '\t')) ++l.begin;
-    while (l.end > l.begin && (l.end[-1] == ' ' || l.end[-1] == '\t' || l.end[-1] == '\r')) --l.end;
+    while (l.begin < l.end && (*l.begin == ' ' || *l.begin == '\t'))
+        ++l.begin;
+    while (l.end > l.begin && (l.end[-1] == ' ' || l.end[-1] == '\t' || l.end[-1] == '\r'))
+        --l.end;
     return l;
 }
 
@@ -65,8 +76,9 @@ AtlasFormat parseFormat(const std::string& s) {
 }
 
 AtlasFilter parseFilter(const std::string& s) {
-    static const char* names[] = {"Nearest", "Linear", "MipMap", "MipMapNearestNearest", "MipMapLinearNearest",
-                                  "MipMapNearestLinear", "MipMapLinearLinear"};
+    static const char* names[] = {
+        "Nearest",           "Linear", "MipMap", "MipMapNearestNearest", "MipMapLinearNearest", "MipMapNearestLinear",
+        "MipMapLinearLinear"};
     for (int i = 0; i < 7; ++i)
         if (s == names[i]) return static_cast<AtlasFilter>(i);
     return AtlasFilter::Linear;
@@ -111,10 +123,11 @@ std::unique_ptr<Atlas> Atlas::createFromFile(const std::string& path, std::strin
     return createFromText(text.data(), text.size(), dir, error);
 }
 
-std::unique_ptr<Atlas> Atlas::createFromText(const char* text, size_t length, const std::string& dir, std::string* error) {
+std::unique_ptr<Atlas> Atlas::createFromText(const char* text, size_t length, const std::string& dir,
+                                             std::string* error) {
     std::unique_ptr<Atlas> atlas(new Atlas());
     AtlasPage* page = nullptr;
-    bool pageHeaderOpen = false;  // page read, hook not yet called
+    bool pageHeaderOpen = false; // page read, hook not yet called
     AtlasRegion* region = nullptr;
     bool afterEmpty = true;
     std::string key;
@@ -157,9 +170,12 @@ std::unique_ptr<Atlas> Atlas::createFromText(const char* text, size_t length, co
             region->page = page;
             continue;
         }
-        if (!region) {  // page header
-            if (key == "size") { page->width = valueAt(values, 0); page->height = valueAt(values, 1); }
-            else if (key == "format") page->format = parseFormat(values.empty() ? "" : values[0]);
+        if (!region) { // page header
+            if (key == "size") {
+                page->width = valueAt(values, 0);
+                page->height = valueAt(values, 1);
+            } else if (key == "format")
+                page->format = parseFormat(values.empty() ? "" : values[0]);
             else if (key == "filter") {
                 page->minFilter = parseFilter(values.empty() ? "" : values[0]);
                 page->magFilter = parseFilter(values.size() > 1 ? values[1] : "");
@@ -173,11 +189,20 @@ std::unique_ptr<Atlas> Atlas::createFromText(const char* text, size_t length, co
         if (key == "rotate") {
             const std::string v = values.empty() ? "" : values[0];
             region->rotate = v == "true" || (v != "false" && intPart(v) == 90);
-        } else if (key == "xy") { region->x = valueAt(values, 0); region->y = valueAt(values, 1); }
-        else if (key == "size") { region->width = valueAt(values, 0); region->height = valueAt(values, 1); }
-        else if (key == "orig") { region->originalWidth = valueAt(values, 0); region->originalHeight = valueAt(values, 1); }
-        else if (key == "offset") { region->offsetX = valueAt(values, 0); region->offsetY = valueAt(values, 1); }
-        else if (key == "index") region->index = valueAt(values, 0);
+        } else if (key == "xy") {
+            region->x = valueAt(values, 0);
+            region->y = valueAt(values, 1);
+        } else if (key == "size") {
+            region->width = valueAt(values, 0);
+            region->height = valueAt(values, 1);
+        } else if (key == "orig") {
+            region->originalWidth = valueAt(values, 0);
+            region->originalHeight = valueAt(values, 1);
+        } else if (key == "offset") {
+            region->offsetX = valueAt(values, 0);
+            region->offsetY = valueAt(values, 1);
+        } else if (key == "index")
+            region->index = valueAt(values, 0);
         // split, pad and unknown keys: read and ignored
     }
     finishPageHeader();
@@ -189,7 +214,10 @@ std::unique_ptr<Atlas> Atlas::createFromText(const char* text, size_t length, co
     }
     // Texture coordinates need the page size, which the hook may only now have supplied.
     for (auto& r : atlas->m_regions) {
-        if (r->originalWidth == 0 && r->originalHeight == 0) { r->originalWidth = r->width; r->originalHeight = r->height; }
+        if (r->originalWidth == 0 && r->originalHeight == 0) {
+            r->originalWidth = r->width;
+            r->originalHeight = r->height;
+        }
         const float pw = r->page->width > 0 ? static_cast<float>(r->page->width) : 1.f;
         const float ph = r->page->height > 0 ? static_cast<float>(r->page->height) : 1.f;
         const int w = r->rotate ? r->height : r->width, h = r->rotate ? r->width : r->height;

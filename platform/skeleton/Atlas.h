@@ -19,30 +19,40 @@
 #include <string>
 #include <vector>
 
-namespace eng { class RefCounted; }
+namespace eng {
+class RefCounted;
+}
 
 namespace skel {
 
 enum class AtlasFormat { Alpha, Intensity, LuminanceAlpha, RGB565, RGBA4444, RGB888, RGBA8888 };
-enum class AtlasFilter { Nearest, Linear, MipMap, MipMapNearestNearest, MipMapLinearNearest, MipMapNearestLinear, MipMapLinearLinear };
+enum class AtlasFilter {
+    Nearest,
+    Linear,
+    MipMap,
+    MipMapNearestNearest,
+    MipMapLinearNearest,
+    MipMapNearestLinear,
+    MipMapLinearLinear
+};
 enum class AtlasWrap { ClampToEdge, Repeat, MirroredRepeat };
 
 struct AtlasPage {
-    std::string name;  // image path: the atlas directory joined with the name in the file
+    std::string name; // image path: the atlas directory joined with the name in the file
     AtlasFormat format = AtlasFormat::RGBA8888;
     AtlasFilter minFilter = AtlasFilter::Nearest, magFilter = AtlasFilter::Nearest;
     AtlasWrap uWrap = AtlasWrap::ClampToEdge, vWrap = AtlasWrap::ClampToEdge;
-    int width = 0, height = 0;           // pixels: from the "size" line or set by the texture hook
-    eng::RefCounted* texture = nullptr;  // owned by the hooks: set by the texture hook, released by the dispose hook
+    int width = 0, height = 0;          // pixels: from the "size" line or set by the texture hook
+    eng::RefCounted* texture = nullptr; // owned by the hooks: set by the texture hook, released by the dispose hook
     void* userData = nullptr;
 };
 
 struct AtlasRegion {
     std::string name;
     AtlasPage* page = nullptr;
-    int x = 0, y = 0, width = 0, height = 0;  // on the page, pixels; width/height unrotated
-    float u = 0, v = 0, u2 = 0, v2 = 0;        // page texture coordinates of the stored rectangle (v down)
-    int offsetX = 0, offsetY = 0;              // of the packed part inside the original, y up
+    int x = 0, y = 0, width = 0, height = 0; // on the page, pixels; width/height unrotated
+    float u = 0, v = 0, u2 = 0, v2 = 0;      // page texture coordinates of the stored rectangle (v down)
+    int offsetX = 0, offsetY = 0;            // of the packed part inside the original, y up
     int originalWidth = 0, originalHeight = 0;
     int index = -1;
     bool rotate = false;
@@ -54,7 +64,7 @@ void setPageTextureHook(PageTextureHook hook);
 void setPageDisposeHook(PageDisposeHook hook);
 
 class Atlas {
-public:
+  public:
     // Null (and a log line) when the file cannot be read or holds no page. Image names are relative to
     // the atlas file's folder.
     static std::unique_ptr<Atlas> createFromFile(const std::string& path, std::string* error = nullptr);
@@ -70,7 +80,7 @@ public:
     const std::vector<std::unique_ptr<AtlasPage>>& pages() const { return m_pages; }
     const std::vector<std::unique_ptr<AtlasRegion>>& regions() const { return m_regions; }
 
-private:
+  private:
     Atlas() = default;
     std::vector<std::unique_ptr<AtlasPage>> m_pages;
     std::vector<std::unique_ptr<AtlasRegion>> m_regions;

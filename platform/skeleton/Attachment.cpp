@@ -10,15 +10,23 @@ void RegionAttachment::setRegion(AtlasRegion* r) {
     region = r;
     if (!r) return;
     if (r->rotate) {
-        uvs[0] = r->u;  uvs[1] = r->v;   // bottom-left
-        uvs[2] = r->u2; uvs[3] = r->v;   // top-left
-        uvs[4] = r->u2; uvs[5] = r->v2;  // top-right
-        uvs[6] = r->u;  uvs[7] = r->v2;  // bottom-right
+        uvs[0] = r->u;
+        uvs[1] = r->v; // bottom-left
+        uvs[2] = r->u2;
+        uvs[3] = r->v; // top-left
+        uvs[4] = r->u2;
+        uvs[5] = r->v2; // top-right
+        uvs[6] = r->u;
+        uvs[7] = r->v2; // bottom-right
     } else {
-        uvs[0] = r->u;  uvs[1] = r->v2;
-        uvs[2] = r->u;  uvs[3] = r->v;
-        uvs[4] = r->u2; uvs[5] = r->v;
-        uvs[6] = r->u2; uvs[7] = r->v2;
+        uvs[0] = r->u;
+        uvs[1] = r->v2;
+        uvs[2] = r->u;
+        uvs[3] = r->v;
+        uvs[4] = r->u2;
+        uvs[5] = r->v;
+        uvs[6] = r->u2;
+        uvs[7] = r->v2;
     }
 }
 
@@ -49,16 +57,19 @@ void RegionAttachment::updateOffset() {
 }
 
 void RegionAttachment::computeWorldVertices(const Bone& bone, float* out) const {
-    for (int i = 0; i < 8; i += 2) bone.localToWorld(offset[i], offset[i + 1], out[i], out[i + 1]);
+    for (int i = 0; i < 8; i += 2)
+        bone.localToWorld(offset[i], offset[i + 1], out[i], out[i + 1]);
 }
 
-void VertexAttachment::computeWorldVertices(const Slot& slot, const std::vector<Bone*>& skeletonBones, float* out) const {
+void VertexAttachment::computeWorldVertices(const Slot& slot, const std::vector<Bone*>& skeletonBones,
+                                            float* out) const {
     const std::vector<float>& deform = slot.deform;
     const bool useDeform = static_cast<int>(deform.size()) == worldVerticesLength;
     if (!isWeighted()) {
         const float* src = useDeform ? deform.data() : vertices.data();
         const int n = std::min(worldVerticesLength, static_cast<int>(useDeform ? deform.size() : vertices.size()));
-        for (int i = 0; i + 1 < n; i += 2) slot.bone.localToWorld(src[i], src[i + 1], out[i], out[i + 1]);
+        for (int i = 0; i + 1 < n; i += 2)
+            slot.bone.localToWorld(src[i], src[i + 1], out[i], out[i + 1]);
         return;
     }
     size_t b = 0, w = 0;
@@ -72,7 +83,10 @@ void VertexAttachment::computeWorldVertices(const Slot& slot, const std::vector<
             const Bone& bone = *skeletonBones[static_cast<size_t>(bi)];
             float vx = vertices[w], vy = vertices[w + 1];
             const float weight = vertices[w + 2];
-            if (useDeform) { vx += deform[static_cast<size_t>(v)]; vy += deform[static_cast<size_t>(v) + 1]; }
+            if (useDeform) {
+                vx += deform[static_cast<size_t>(v)];
+                vy += deform[static_cast<size_t>(v) + 1];
+            }
             float px, py;
             bone.localToWorld(vx, vy, px, py);
             wx += px * weight;
@@ -92,7 +106,7 @@ void MeshAttachment::updateUVs() {
     const float u = region->u, v = region->v, du = region->u2 - region->u, dv = region->v2 - region->v;
     for (size_t i = 0; i + 1 < regionUVs.size(); i += 2) {
         const float ru = regionUVs[i], rv = regionUVs[i + 1];
-        if (region->rotate) {  // stored turned 90 degrees clockwise
+        if (region->rotate) { // stored turned 90 degrees clockwise
             uvs[i] = u + (1 - rv) * du;
             uvs[i + 1] = v + ru * dv;
         } else {

@@ -2,7 +2,8 @@
 
 namespace skel {
 
-std::unique_ptr<RegionAttachment> AtlasAttachmentLoader::newRegionAttachment(Skin*, const std::string& name, const std::string& path,
+std::unique_ptr<RegionAttachment> AtlasAttachmentLoader::newRegionAttachment(Skin*, const std::string& name,
+                                                                             const std::string& path,
                                                                              std::string& error) {
     AtlasRegion* region = m_atlas ? m_atlas->findRegion(path) : nullptr;
     if (!region) {
@@ -15,8 +16,8 @@ std::unique_ptr<RegionAttachment> AtlasAttachmentLoader::newRegionAttachment(Ski
     return a;
 }
 
-std::unique_ptr<MeshAttachment> AtlasAttachmentLoader::newMeshAttachment(Skin*, const std::string& name, const std::string& path,
-                                                                         std::string& error) {
+std::unique_ptr<MeshAttachment> AtlasAttachmentLoader::newMeshAttachment(Skin*, const std::string& name,
+                                                                         const std::string& path, std::string& error) {
     AtlasRegion* region = m_atlas ? m_atlas->findRegion(path) : nullptr;
     if (!region) {
         error = "region not found in atlas: " + path + " (mesh attachment: " + name + ")";
@@ -24,7 +25,7 @@ std::unique_ptr<MeshAttachment> AtlasAttachmentLoader::newMeshAttachment(Skin*, 
     }
     std::unique_ptr<MeshAttachment> a(new MeshAttachment(name));
     a->path = path;
-    a->region = region;  // uvs follow once the reader has the mesh's own uvs
+    a->region = region; // uvs follow once the reader has the mesh's own uvs
     return a;
 }
 

@@ -13,27 +13,28 @@ namespace skel {
 class Skin;
 
 class AttachmentLoader {
-public:
+  public:
     virtual ~AttachmentLoader() = default;
     // Null with `error` set when the attachment cannot be made.
-    virtual std::unique_ptr<RegionAttachment> newRegionAttachment(Skin* skin, const std::string& name, const std::string& path,
-                                                                  std::string& error) = 0;
-    virtual std::unique_ptr<MeshAttachment> newMeshAttachment(Skin* skin, const std::string& name, const std::string& path,
-                                                              std::string& error) = 0;
-    virtual std::unique_ptr<BoundingBoxAttachment> newBoundingBoxAttachment(Skin* skin, const std::string& name, std::string& error) {
+    virtual std::unique_ptr<RegionAttachment> newRegionAttachment(Skin* skin, const std::string& name,
+                                                                  const std::string& path, std::string& error) = 0;
+    virtual std::unique_ptr<MeshAttachment> newMeshAttachment(Skin* skin, const std::string& name,
+                                                              const std::string& path, std::string& error) = 0;
+    virtual std::unique_ptr<BoundingBoxAttachment> newBoundingBoxAttachment(Skin* skin, const std::string& name,
+                                                                            std::string& error) {
         return std::unique_ptr<BoundingBoxAttachment>(new BoundingBoxAttachment(name));
     }
 };
 
 class AtlasAttachmentLoader : public AttachmentLoader {
-public:
+  public:
     explicit AtlasAttachmentLoader(const Atlas* atlas) : m_atlas(atlas) {}
     std::unique_ptr<RegionAttachment> newRegionAttachment(Skin* skin, const std::string& name, const std::string& path,
                                                           std::string& error) override;
     std::unique_ptr<MeshAttachment> newMeshAttachment(Skin* skin, const std::string& name, const std::string& path,
                                                       std::string& error) override;
 
-private:
+  private:
     const Atlas* m_atlas;
 };
 

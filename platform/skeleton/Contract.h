@@ -7,7 +7,7 @@
 // ---- Files ------------------------------------------------------------------------------------
 // A skeleton is "name.json" (the version-3 JSON export of the skeletal-animation editor) with a text
 // atlas "name.atlas" (format in Atlas.h). The JSON reader (SkeletonJson) reads this subset:
-//  - "skeleton": hash, spine (version), x, y, width, height (kept, not used).
+//  - "skeleton": hash, x, y, width, height (kept, not used); other members are ignored.
 //  - "bones" (parents before children): name, parent, length, x, y, rotation, scaleX, scaleY, shearX,
 //    shearY, inheritRotation, inheritScale; or "transform" (onlyTranslation = neither,
 //    noRotationOrReflection = no rotation, noScale / noScaleOrReflection = no scale).
@@ -64,6 +64,7 @@
 // queued entries silently (they never started) and ends the current one and the one mixing out.
 // A one-shot that finishes with nothing queued leaves its track empty (end), and its last frame is
 // posed once more by the next apply().
+// Only the current entry of a track sends event keys and completion; one being mixed out is silent.
 // Mixing: when an entry replaces another, the mix duration of the ordered pair (else the default)
 // blends from the old one (still advancing, applied at full weight) to the new one, whose weight is
 // mix time / mix duration. Only one entry mixes out at a time. Bones and slots the new animation

@@ -30,7 +30,8 @@ const Json* Json::find(const char* memberName) const {
 const Json* Json::at(int index) const {
     if (index < 0) return nullptr;
     const Json* c = child;
-    while (c && index-- > 0) c = c->next;
+    while (c && index-- > 0)
+        c = c->next;
     return c;
 }
 
@@ -70,11 +71,19 @@ Json* JsonDocument::newNode() {
 // SAX handler that links nodes as they arrive; an explicit stack, so deep input cannot overflow ours
 // (the reader runs in its iterative mode for the same reason).
 class JsonTreeBuilder {
-public:
+  public:
     explicit JsonTreeBuilder(JsonDocument& doc) : m_doc(doc) {}
 
-    bool Null() { add(JsonType::Null); return true; }
-    bool Bool(bool b) { Json* n = add(b ? JsonType::True : JsonType::False); n->valueInt = b ? 1 : 0; n->valueFloat = b ? 1.f : 0.f; return true; }
+    bool Null() {
+        add(JsonType::Null);
+        return true;
+    }
+    bool Bool(bool b) {
+        Json* n = add(b ? JsonType::True : JsonType::False);
+        n->valueInt = b ? 1 : 0;
+        n->valueFloat = b ? 1.f : 0.f;
+        return true;
+    }
     bool Int(int i) { return number(static_cast<double>(i), i); }
     bool Uint(unsigned u) { return number(static_cast<double>(u), u > INT_MAX ? INT_MAX : static_cast<int>(u)); }
     bool Int64(int64_t i) { return number(static_cast<double>(i), clampInt(static_cast<double>(i))); }
@@ -87,14 +96,32 @@ public:
         n->stringLength = len;
         return true;
     }
-    bool StartObject() { push(add(JsonType::Object)); return true; }
-    bool Key(const char* s, rapidjson::SizeType, bool) { m_pendingName = s; return true; }
-    bool EndObject(rapidjson::SizeType) { m_stack.pop_back(); return true; }
-    bool StartArray() { push(add(JsonType::Array)); return true; }
-    bool EndArray(rapidjson::SizeType) { m_stack.pop_back(); return true; }
+    bool StartObject() {
+        push(add(JsonType::Object));
+        return true;
+    }
+    bool Key(const char* s, rapidjson::SizeType, bool) {
+        m_pendingName = s;
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType) {
+        m_stack.pop_back();
+        return true;
+    }
+    bool StartArray() {
+        push(add(JsonType::Array));
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType) {
+        m_stack.pop_back();
+        return true;
+    }
 
-private:
-    struct Open { Json* node; Json* last; };
+  private:
+    struct Open {
+        Json* node;
+        Json* last;
+    };
 
     static int clampInt(double d) {
         if (!(d == d)) return 0;
@@ -117,7 +144,10 @@ private:
         }
         Open& o = m_stack.back();
         if (o.node->type == JsonType::Object) n->name = m_pendingName;
-        if (o.last) o.last->next = n; else o.node->child = n;
+        if (o.last)
+            o.last->next = n;
+        else
+            o.node->child = n;
         o.last = n;
         ++o.node->size;
         return n;
@@ -136,10 +166,12 @@ std::unique_ptr<JsonDocument> JsonDocument::parse(const char* data, size_t lengt
     }
     // Callers sometimes count a terminating zero in the length; a zero inside the text is an error
     // (the in-situ reader would stop there and silently ignore the rest).
-    while (length > 0 && data[length - 1] == '\0') --length;
+    while (length > 0 && data[length - 1] == '\0')
+        --length;
     if (length > 0) {
         if (const void* z = std::memchr(data, 0, length)) {
-            if (error) *error = "zero byte inside the text at byte " + std::to_string(static_cast<const char*>(z) - data);
+            if (error)
+                *error = "zero byte inside the text at byte " + std::to_string(static_cast<const char*>(z) - data);
             return nullptr;
         }
     }
@@ -154,7 +186,8 @@ std::unique_ptr<JsonDocument> JsonDocument::parse(const char* data, size_t lengt
     constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
     rapidjson::ParseResult ok = reader.Parse<flags>(stream, builder);
     if (!ok) {
-        if (error) *error = std::string(rapidjson::GetParseError_En(ok.Code())) + " at byte " + std::to_string(ok.Offset());
+        if (error)
+            *error = std::string(rapidjson::GetParseError_En(ok.Code())) + " at byte " + std::to_string(ok.Offset());
         return nullptr;
     }
     return doc;

@@ -20,15 +20,15 @@ namespace skel {
 enum class JsonType { False, True, Null, Number, String, Array, Object };
 
 struct Json {
-    const char* name = nullptr;         // member name inside an object, else null
+    const char* name = nullptr; // member name inside an object, else null
     JsonType type = JsonType::Null;
-    const char* valueString = nullptr;  // strings only (zero-terminated; may hold escaped zeros)
+    const char* valueString = nullptr; // strings only (zero-terminated; may hold escaped zeros)
     size_t stringLength = 0;
-    int valueInt = 0;                   // numbers (truncated toward zero, clamped to int), true = 1
+    int valueInt = 0; // numbers (truncated toward zero, clamped to int), true = 1
     float valueFloat = 0;
-    Json* child = nullptr;              // first element or member
-    Json* next = nullptr;               // next sibling
-    int size = 0;                       // number of children
+    Json* child = nullptr; // first element or member
+    Json* next = nullptr;  // next sibling
+    int size = 0;          // number of children
 
     bool isNumber() const { return type == JsonType::Number; }
     bool isString() const { return type == JsonType::String; }
@@ -47,7 +47,7 @@ struct Json {
 };
 
 class JsonDocument {
-public:
+  public:
     // Null on failure, with the reason (and byte offset) in `error` when given.
     static std::unique_ptr<JsonDocument> parse(const char* data, size_t length, std::string* error = nullptr);
     static std::unique_ptr<JsonDocument> parse(const std::string& text, std::string* error = nullptr) {
@@ -60,13 +60,13 @@ public:
     JsonDocument(const JsonDocument&) = delete;
     JsonDocument& operator=(const JsonDocument&) = delete;
 
-private:
+  private:
     JsonDocument() = default;
     friend class JsonTreeBuilder;
     Json* newNode();
 
-    std::unique_ptr<char[]> m_text;               // the in-situ copy; strings point into it
-    std::vector<std::unique_ptr<Json[]>> m_blocks;  // node storage, growing block sizes
+    std::unique_ptr<char[]> m_text;                // the in-situ copy; strings point into it
+    std::vector<std::unique_ptr<Json[]>> m_blocks; // node storage, growing block sizes
     size_t m_used = 0, m_capacity = 0;
     Json* m_root = nullptr;
 };

@@ -9,7 +9,7 @@ namespace skel {
 namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.f;
 constexpr float kRadToDeg = 180.f / 3.14159265358979f;
-}
+} // namespace
 
 // ---- Bone ------------------------------------------------------------------------------------
 
@@ -29,8 +29,10 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
     const float lc = std::sin(rx) * scaleX, ld = std::sin(ry) * scaleY;
     if (!parent) {
         const float sx = skeleton.scaleX, sy = skeleton.scaleY;
-        a = la * sx; b = lb * sx;
-        c = lc * sy; d = ld * sy;
+        a = la * sx;
+        b = lb * sx;
+        c = lc * sy;
+        d = ld * sy;
         worldX = x * sx + skeleton.x;
         worldY = y * sy + skeleton.y;
         return;
@@ -38,17 +40,25 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
     const float pa = parent->a, pb = parent->b, pc = parent->c, pd = parent->d;
     worldX = pa * x + pb * y + parent->worldX;
     worldY = pc * x + pd * y + parent->worldY;
-    float ma = pa, mb = pb, mc = pc, md = pd;  // the part of the parent's matrix this bone inherits
+    float ma = pa, mb = pb, mc = pc, md = pd; // the part of the parent's matrix this bone inherits
     if (!data.inheritRotation || !data.inheritScale) {
         float psx = std::sqrt(pa * pa + pc * pc), psy = std::sqrt(pb * pb + pd * pd);
-        if (pa * pd - pb * pc < 0) psy = -psy;  // keep a mirror
+        if (pa * pd - pb * pc < 0) psy = -psy; // keep a mirror
         if (!data.inheritRotation && !data.inheritScale) {
-            ma = skeleton.scaleX; mb = 0; mc = 0; md = skeleton.scaleY;
+            ma = skeleton.scaleX;
+            mb = 0;
+            mc = 0;
+            md = skeleton.scaleY;
         } else if (!data.inheritRotation) {
-            ma = psx; mb = 0; mc = 0; md = psy;
+            ma = psx;
+            mb = 0;
+            mc = 0;
+            md = psy;
         } else {
-            ma = psx != 0 ? pa / psx : 1; mc = psx != 0 ? pc / psx : 0;
-            mb = psy != 0 ? pb / psy : 0; md = psy != 0 ? pd / psy : 1;
+            ma = psx != 0 ? pa / psx : 1;
+            mc = psx != 0 ? pc / psx : 0;
+            mb = psy != 0 ? pb / psy : 0;
+            md = psy != 0 ? pd / psy : 1;
         }
     }
     a = ma * la + mb * lc;
@@ -95,11 +105,13 @@ Skeleton::Skeleton(const SkeletonData& data) : m_data(data) {
 }
 
 void Skeleton::updateWorldTransform() {
-    for (Bone* b : m_bonePtrs) b->updateWorldTransform(*this);
+    for (Bone* b : m_bonePtrs)
+        b->updateWorldTransform(*this);
 }
 
 void Skeleton::setBonesToSetupPose() {
-    for (Bone* b : m_bonePtrs) b->setToSetupPose();
+    for (Bone* b : m_bonePtrs)
+        b->setToSetupPose();
 }
 
 void Skeleton::setSlotsToSetupPose() {
@@ -107,7 +119,8 @@ void Skeleton::setSlotsToSetupPose() {
     for (size_t i = 0; i < m_slotPtrs.size(); ++i) {
         Slot& s = *m_slotPtrs[i];
         s.color = s.data.color;
-        s.setAttachment(s.data.attachmentName.empty() ? nullptr : getAttachment(static_cast<int>(i), s.data.attachmentName));
+        s.setAttachment(s.data.attachmentName.empty() ? nullptr
+                                                      : getAttachment(static_cast<int>(i), s.data.attachmentName));
         s.deform.clear();
     }
 }
@@ -205,7 +218,10 @@ bool Skeleton::getBounds(float& bx, float& by, float& bw, float& bh) const {
         bx = by = bw = bh = 0;
         return false;
     }
-    bx = minX; by = minY; bw = maxX - minX; bh = maxY - minY;
+    bx = minX;
+    by = minY;
+    bw = maxX - minX;
+    bh = maxY - minY;
     return true;
 }
 

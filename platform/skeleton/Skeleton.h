@@ -19,41 +19,44 @@ namespace skel {
 class Skeleton;
 
 class Bone {
-public:
+  public:
     Bone(const BoneData& data, Bone* parent) : data(data), parent(parent) { setToSetupPose(); }
     const BoneData& data;
     Bone* parent;
-    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;  // local pose
-    float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;                            // world matrix
+    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0; // local pose
+    float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;                         // world matrix
 
     void setToSetupPose();
     void updateWorldTransform(const Skeleton& skeleton);
-    float worldRotationX() const;  // degrees
+    float worldRotationX() const; // degrees
     float worldScaleX() const;
     float worldScaleY() const;
     // Skeleton-space point of a bone-space point, and back.
-    void localToWorld(float lx, float ly, float& wx, float& wy) const { wx = a * lx + b * ly + worldX; wy = c * lx + d * ly + worldY; }
+    void localToWorld(float lx, float ly, float& wx, float& wy) const {
+        wx = a * lx + b * ly + worldX;
+        wy = c * lx + d * ly + worldY;
+    }
     void worldToLocal(float wx, float wy, float& lx, float& ly) const;
 };
 
 class Slot {
-public:
+  public:
     Slot(const SlotData& data, Bone& bone) : data(data), bone(bone) {}
     const SlotData& data;
     Bone& bone;
     Color color;
-    std::vector<float> deform;  // vertices set by a deform timeline; cleared when the attachment changes
+    std::vector<float> deform; // vertices set by a deform timeline; cleared when the attachment changes
 
     Attachment* attachment() const { return m_attachment; }
     // Also clears the deform vertices when the attachment changes.
     void setAttachment(Attachment* a);
 
-private:
+  private:
     Attachment* m_attachment = nullptr;
 };
 
 class Skeleton {
-public:
+  public:
     // The data must outlive the skeleton.
     explicit Skeleton(const SkeletonData& data);
     Skeleton(const Skeleton&) = delete;
@@ -70,7 +73,10 @@ public:
     Color color;
 
     void updateWorldTransform();
-    void setToSetupPose() { setBonesToSetupPose(); setSlotsToSetupPose(); }
+    void setToSetupPose() {
+        setBonesToSetupPose();
+        setSlotsToSetupPose();
+    }
     void setBonesToSetupPose();
     // Colours, setup attachments (from the current skin, then the default skin) and draw order.
     void setSlotsToSetupPose();
@@ -97,7 +103,7 @@ public:
     // updateWorldTransform). False, and a zero box, when nothing is shown.
     bool getBounds(float& x, float& y, float& width, float& height) const;
 
-private:
+  private:
     const SkeletonData& m_data;
     std::vector<std::unique_ptr<Bone>> m_bones;
     std::vector<std::unique_ptr<Slot>> m_slots;

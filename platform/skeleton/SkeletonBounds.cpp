@@ -19,7 +19,9 @@ bool Polygon::containsPoint(float x, float y) const {
 }
 
 namespace {
-float cross(float ax, float ay, float bx, float by, float cx, float cy) { return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax); }
+float cross(float ax, float ay, float bx, float by, float cx, float cy) {
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
 
 bool segmentsCross(float ax, float ay, float bx, float by, float cx, float cy, float dx, float dy) {
     const float d1 = cross(cx, cy, dx, dy, ax, ay), d2 = cross(cx, cy, dx, dy, bx, by);
@@ -37,7 +39,8 @@ bool Polygon::intersectsSegment(float x1, float y1, float x2, float y2) const {
     const size_t n = vertices.size() / 2;
     if (n < 2) return false;
     for (size_t i = 0, j = n - 1; i < n; j = i++)
-        if (segmentsCross(x1, y1, x2, y2, vertices[j * 2], vertices[j * 2 + 1], vertices[i * 2], vertices[i * 2 + 1])) return true;
+        if (segmentsCross(x1, y1, x2, y2, vertices[j * 2], vertices[j * 2 + 1], vertices[i * 2], vertices[i * 2 + 1]))
+            return true;
     return false;
 }
 
@@ -64,7 +67,10 @@ void SkeletonBounds::update(const Skeleton& skeleton, bool updateAabb) {
             y1 = std::max(y1, m_polygons[i].vertices[k + 1]);
         }
     if (x0 > x1) x0 = y0 = x1 = y1 = 0;
-    minX = x0; minY = y0; maxX = x1; maxY = y1;
+    minX = x0;
+    minY = y0;
+    maxX = x1;
+    maxY = y1;
 }
 
 bool SkeletonBounds::aabbContainsPoint(float x, float y) const {
@@ -73,7 +79,8 @@ bool SkeletonBounds::aabbContainsPoint(float x, float y) const {
 
 bool SkeletonBounds::aabbIntersectsSegment(float x1, float y1, float x2, float y2) const {
     if (m_count == 0) return false;
-    if ((x1 < minX && x2 < minX) || (x1 > maxX && x2 > maxX) || (y1 < minY && y2 < minY) || (y1 > maxY && y2 > maxY)) return false;
+    if ((x1 < minX && x2 < minX) || (x1 > maxX && x2 > maxX) || (y1 < minY && y2 < minY) || (y1 > maxY && y2 > maxY))
+        return false;
     if (aabbContainsPoint(x1, y1) || aabbContainsPoint(x2, y2)) return true;
     Polygon box;
     box.vertices = {minX, minY, maxX, minY, maxX, maxY, minX, maxY};

@@ -12,13 +12,13 @@ namespace skel {
 class Skeleton;
 
 struct Polygon {
-    std::vector<float> vertices;  // x, y pairs
-    bool containsPoint(float x, float y) const;           // even-odd rule
+    std::vector<float> vertices;                // x, y pairs
+    bool containsPoint(float x, float y) const; // even-odd rule
     bool intersectsSegment(float x1, float y1, float x2, float y2) const;
 };
 
 class SkeletonBounds {
-public:
+  public:
     // Every slot that shows a bounding box, in slot order; with updateAabb also the box around them.
     void update(const Skeleton& skeleton, bool updateAabb = true);
 
@@ -33,9 +33,9 @@ public:
     const std::vector<const BoundingBoxAttachment*>& boundingBoxes() const { return m_boxes; }
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
 
-private:
+  private:
     std::vector<const BoundingBoxAttachment*> m_boxes;
-    std::vector<Polygon> m_polygons;  // kept between updates to reuse their storage
+    std::vector<Polygon> m_polygons; // kept between updates to reuse their storage
     size_t m_count = 0;
 };
 

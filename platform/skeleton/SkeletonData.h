@@ -15,7 +15,7 @@ namespace skel {
 struct BoneData {
     int index = 0;
     std::string name;
-    BoneData* parent = nullptr;  // always an earlier bone
+    BoneData* parent = nullptr; // always an earlier bone
     float length = 0, x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
     bool inheritRotation = true, inheritScale = true;
 };
@@ -27,7 +27,7 @@ struct SlotData {
     std::string name;
     BoneData* bone = nullptr;
     Color color;
-    std::string attachmentName;  // setup attachment; empty for none
+    std::string attachmentName; // setup attachment; empty for none
     BlendMode blendMode = BlendMode::Normal;
 };
 
@@ -40,7 +40,7 @@ struct EventData {
 
 // Attachments by (slot index, attachment name), owned.
 class Skin {
-public:
+  public:
     explicit Skin(std::string name) : m_name(std::move(name)) {}
     const std::string& name() const { return m_name; }
     // Takes ownership; an attachment already stored under the key is replaced.
@@ -48,17 +48,19 @@ public:
     Attachment* getAttachment(int slotIndex, const std::string& name) const;
     // The name under which this skin stores `attachment` for the slot, or null.
     const std::string* findName(int slotIndex, const Attachment* attachment) const;
-    const std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>>& attachments() const { return m_attachments; }
+    const std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>>& attachments() const {
+        return m_attachments;
+    }
 
-private:
+  private:
     std::string m_name;
     std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>> m_attachments;
 };
 
 class SkeletonData {
-public:
-    std::string name, hash, version;
-    float x = 0, y = 0, width = 0, height = 0;  // bounds the editor recorded
+  public:
+    std::string name, hash;
+    float x = 0, y = 0, width = 0, height = 0; // bounds the editor recorded
     std::vector<std::unique_ptr<BoneData>> bones;
     std::vector<std::unique_ptr<SlotData>> slots;
     std::vector<std::unique_ptr<Skin>> skins;

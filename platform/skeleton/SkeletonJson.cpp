@@ -56,7 +56,7 @@ void readCurve(const Json* key, CurveTimeline& tl, int frame) {
         tl.setBezier(frame, c->at(0)->valueFloat, c->at(1)->valueFloat, c->at(2)->valueFloat, c->at(3)->valueFloat);
         return;
     }
-    if (c->isNumber())  // the split form: curve = cx1, then c2, c3, c4
+    if (c->isNumber()) // the split form: curve = cx1, then c2, c3, c4
         tl.setBezier(frame, c->valueFloat, key->getFloat("c2", 0), key->getFloat("c3", 1), key->getFloat("c4", 1));
 }
 
@@ -69,7 +69,8 @@ void readFloats(const Json* arr, float scale, std::vector<float>& out) {
     out.clear();
     if (!arr) return;
     out.reserve(static_cast<size_t>(arr->size));
-    for (const Json* v = arr->child; v; v = v->next) out.push_back(v->valueFloat * scale);
+    for (const Json* v = arr->child; v; v = v->next)
+        out.push_back(v->valueFloat * scale);
 }
 
 struct LinkedMesh {
@@ -80,7 +81,7 @@ struct LinkedMesh {
 };
 
 class Reader {
-public:
+  public:
     Reader(AttachmentLoader& loader, float scale) : m_loader(loader), m_scale(scale) {}
 
     std::unique_ptr<SkeletonData> read(const Json* root) {
@@ -88,7 +89,6 @@ public:
         m_data.reset(new SkeletonData());
         if (const Json* s = root->find("skeleton")) {
             m_data->hash = str(s, "hash");
-            m_data->version = str(s, "spine");
             m_data->x = s->getFloat("x", 0);
             m_data->y = s->getFloat("y", 0);
             m_data->width = s->getFloat("width", 0);
@@ -98,16 +98,18 @@ public:
         readSlots(root);
         for (const char* unsupported : {"ik", "transform", "path"})
             if (const Json* c = root->find(unsupported); c && c->size > 0)
-                eng::logPrint(eng::LogPriority::Debug, "skeleton", "%s constraints are not supported; ignored", unsupported);
+                eng::logPrint(eng::LogPriority::Debug, "skeleton", "%s constraints are not supported; ignored",
+                              unsupported);
         readSkins(root);
         resolveLinkedMeshes();
         readEvents(root);
         if (const Json* anims = root->find("animations"))
-            for (const Json* a = anims->child; a; a = a->next) readAnimation(a);
+            for (const Json* a = anims->child; a; a = a->next)
+                readAnimation(a);
         return std::move(m_data);
     }
 
-private:
+  private:
     // ---- 2. bones, slots, events -------------------------------------------------------------
     void readBones(const Json* root) {
         const Json* bones = arrayOf(root, "bones");
@@ -133,9 +135,12 @@ private:
             bd->inheritRotation = b->getBool("inheritRotation", true);
             bd->inheritScale = b->getBool("inheritScale", true);
             const std::string transform = str(b, "transform", "normal");
-            if (transform == "onlyTranslation") bd->inheritRotation = bd->inheritScale = false;
-            else if (transform == "noRotationOrReflection") bd->inheritRotation = false;
-            else if (transform == "noScale" || transform == "noScaleOrReflection") bd->inheritScale = false;
+            if (transform == "onlyTranslation")
+                bd->inheritRotation = bd->inheritScale = false;
+            else if (transform == "noRotationOrReflection")
+                bd->inheritRotation = false;
+            else if (transform == "noScale" || transform == "noScaleOrReflection")
+                bd->inheritScale = false;
             m_data->bones.push_back(std::move(bd));
         }
     }
@@ -154,10 +159,10 @@ private:
             sd->color = readColor(s, "color", Color());
             sd->attachmentName = str(s, "attachment");
             const std::string blend = str(s, "blend", "normal");
-            sd->blendMode = blend == "additive" ? BlendMode::Additive
-                          : blend == "multiply" ? BlendMode::Multiply
-                          : blend == "screen"   ? BlendMode::Screen
-                                                : BlendMode::Normal;
+            sd->blendMode = blend == "additive"   ? BlendMode::Additive
+                            : blend == "multiply" ? BlendMode::Multiply
+                            : blend == "screen"   ? BlendMode::Screen
+                                                  : BlendMode::Normal;
             m_data->slots.push_back(std::move(sd));
         }
     }
@@ -188,7 +193,9 @@ private:
             if (slotMap)
                 for (const Json* slot = slotMap->child; slot; slot = slot->next) {
                     const int slotIndex = m_data->findSlotIndex(slot->name ? slot->name : "");
-                    if (slotIndex < 0) fail(std::string("skin slot not found: ") + (slot->name ? slot->name : "") + " (skin " + name + ")");
+                    if (slotIndex < 0)
+                        fail(std::string("skin slot not found: ") + (slot->name ? slot->name : "") + " (skin " + name +
+                             ")");
                     for (const Json* att = slot->child; att; att = att->next) {
                         std::unique_ptr<Attachment> a = readAttachment(att, skin.get(), slotIndex);
                         if (a) skin->addAttachment(slotIndex, att->name ? att->name : "", std::move(a));
@@ -203,8 +210,9 @@ private:
         std::vector<float> v;
         readFloats(arrayOf(map, "vertices"), 1, v);
         a.worldVerticesLength = vertexValues;
-        if (static_cast<int>(v.size()) == vertexValues) {  // unweighted
-            for (float& f : v) f *= m_scale;
+        if (static_cast<int>(v.size()) == vertexValues) { // unweighted
+            for (float& f : v)
+                f *= m_scale;
             a.vertices = std::move(v);
             return;
         }
@@ -226,7 +234,7 @@ private:
                 i += 4;
             }
         }
-        if (a.bones.empty()) a.bones.push_back(0);  // a weighted shape with no vertex stays weighted
+        if (a.bones.empty()) a.bones.push_back(0); // a weighted shape with no vertex stays weighted
     }
 
     std::unique_ptr<Attachment> readAttachment(const Json* map, Skin* skin, int slotIndex) {
@@ -269,7 +277,8 @@ private:
             const int vertexCount = static_cast<int>(m->regionUVs.size() / 2);
             if (tris)
                 for (const Json* t = tris->child; t; t = t->next) {
-                    if (t->valueInt < 0 || t->valueInt >= vertexCount) fail("mesh triangle index out of range: " + name);
+                    if (t->valueInt < 0 || t->valueInt >= vertexCount)
+                        fail("mesh triangle index out of range: " + name);
                     m->triangles.push_back(static_cast<uint16_t>(t->valueInt));
                 }
             if (m->triangles.size() % 3) fail("mesh triangle list is not whole triangles: " + name);
@@ -286,7 +295,8 @@ private:
             return b;
         }
         if (type == "path" || type == "point" || type == "clipping") {
-            eng::logPrint(eng::LogPriority::Debug, "skeleton", "%s attachment not supported; skipped: %s", type.c_str(), name.c_str());
+            eng::logPrint(eng::LogPriority::Debug, "skeleton", "%s attachment not supported; skipped: %s", type.c_str(),
+                          name.c_str());
             return nullptr;
         }
         fail("unknown attachment type: " + type + " (attachment " + name + ")");
@@ -322,7 +332,8 @@ private:
                 tl.values[static_cast<size_t>(f) * 2 + 1] = k->getFloat(yName, def) * scale;
             } else {
                 const Json* angle = k->find("angle");
-                tl.values[static_cast<size_t>(f)] = angle && angle->isNumber() ? angle->valueFloat : k->getFloat("value", def);
+                tl.values[static_cast<size_t>(f)] =
+                    angle && angle->isNumber() ? angle->valueFloat : k->getFloat("value", def);
             }
             readCurve(k, tl, f);
         }
@@ -345,20 +356,30 @@ private:
         if (const Json* bones = map->find("bones"))
             for (const Json* b = bones->child; b; b = b->next) {
                 const int bi = m_data->findBoneIndex(b->name ? b->name : "");
-                if (bi < 0) fail(std::string("animation bone not found: ") + (b->name ? b->name : "") + " (animation " + name + ")");
+                if (bi < 0)
+                    fail(std::string("animation bone not found: ") + (b->name ? b->name : "") + " (animation " + name +
+                         ")");
                 for (const Json* t = b->child; t; t = t->next) {
                     if (!t->isArray() || t->size == 0) continue;
                     const std::string kind = t->name ? t->name : "";
                     BoneProperty prop;
-                    if (kind == "rotate") prop = BoneProperty::Rotate;
-                    else if (kind == "translate") prop = BoneProperty::Translate;
-                    else if (kind == "scale") prop = BoneProperty::Scale;
-                    else if (kind == "shear") prop = BoneProperty::Shear;
-                    else fail("unknown bone timeline: " + kind + " (animation " + name + ")");
+                    if (kind == "rotate")
+                        prop = BoneProperty::Rotate;
+                    else if (kind == "translate")
+                        prop = BoneProperty::Translate;
+                    else if (kind == "scale")
+                        prop = BoneProperty::Scale;
+                    else if (kind == "shear")
+                        prop = BoneProperty::Shear;
+                    else
+                        fail("unknown bone timeline: " + kind + " (animation " + name + ")");
                     std::unique_ptr<BoneTimeline> tl(new BoneTimeline(prop, bi, t->size));
-                    if (prop == BoneProperty::Rotate) readKeyed(t, *tl, nullptr, nullptr, 0, 1);
-                    else if (prop == BoneProperty::Scale) readKeyed(t, *tl, "x", "y", 1, 1);
-                    else readKeyed(t, *tl, "x", "y", 0, prop == BoneProperty::Translate ? m_scale : 1);
+                    if (prop == BoneProperty::Rotate)
+                        readKeyed(t, *tl, nullptr, nullptr, 0, 1);
+                    else if (prop == BoneProperty::Scale)
+                        readKeyed(t, *tl, "x", "y", 1, 1);
+                    else
+                        readKeyed(t, *tl, "x", "y", 0, prop == BoneProperty::Translate ? m_scale : 1);
                     add(std::move(tl));
                 }
             }
@@ -366,7 +387,9 @@ private:
         if (const Json* slots = map->find("slots"))
             for (const Json* s = slots->child; s; s = s->next) {
                 const int si = m_data->findSlotIndex(s->name ? s->name : "");
-                if (si < 0) fail(std::string("animation slot not found: ") + (s->name ? s->name : "") + " (animation " + name + ")");
+                if (si < 0)
+                    fail(std::string("animation slot not found: ") + (s->name ? s->name : "") + " (animation " + name +
+                         ")");
                 for (const Json* t = s->child; t; t = t->next) {
                     if (!t->isArray() || t->size == 0) continue;
                     const std::string kind = t->name ? t->name : "";
@@ -386,14 +409,18 @@ private:
                             tl->times[static_cast<size_t>(f)] = k->getFloat("time", 0);
                             const Color c = readColor(k, "color", Color());
                             float* v = &tl->values[static_cast<size_t>(f) * 4];
-                            v[0] = c.r; v[1] = c.g; v[2] = c.b; v[3] = c.a;
+                            v[0] = c.r;
+                            v[1] = c.g;
+                            v[2] = c.b;
+                            v[3] = c.a;
                             readCurve(k, *tl, f);
                         }
                         checkSorted(tl->times);
                         add(std::move(tl));
                     } else {
-                        eng::logPrint(eng::LogPriority::Debug, "skeleton", "slot timeline %s not supported; ignored (animation %s)",
-                                      kind.c_str(), name.c_str());
+                        eng::logPrint(eng::LogPriority::Debug, "skeleton",
+                                      "slot timeline %s not supported; ignored (animation %s)", kind.c_str(),
+                                      name.c_str());
                     }
                 }
             }
@@ -443,7 +470,8 @@ private:
                 e.stringValue = str(k, "string", ed->stringValue.c_str());
                 tl->events.push_back(std::move(e));
             }
-            std::stable_sort(tl->events.begin(), tl->events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+            std::stable_sort(tl->events.begin(), tl->events.end(),
+                             [](const Event& a, const Event& b) { return a.time < b.time; });
             add(std::move(tl));
         }
 
@@ -464,10 +492,12 @@ private:
                 if (offset < 0 || static_cast<size_t>(offset) + static_cast<size_t>(v->size) > length)
                     fail("deform key has more vertices than its attachment: " + att->name());
                 size_t i = static_cast<size_t>(offset);
-                for (const Json* x = v->child; x; x = x->next) out[i++] = x->valueFloat * m_scale;
+                for (const Json* x = v->child; x; x = x->next)
+                    out[i++] = x->valueFloat * m_scale;
             }
             if (!att->isWeighted())
-                for (size_t i = 0; i < length && i < att->vertices.size(); ++i) out[i] += att->vertices[i];
+                for (size_t i = 0; i < length && i < att->vertices.size(); ++i)
+                    out[i] += att->vertices[i];
             readCurve(k, *tl, f);
         }
         checkSorted(tl->times);
@@ -486,12 +516,15 @@ private:
             const int si = m_data->findSlotIndex(slot);
             if (si < 0) fail("draw order slot not found: " + slot);
             if (si < original) fail("draw order offsets are not in slot order");
-            while (original != si) unchanged.push_back(original++);
+            while (original != si)
+                unchanged.push_back(original++);
             const int pos = original + o->getInt("offset", 0);
-            if (pos < 0 || pos >= n || order[static_cast<size_t>(pos)] != -1) fail("draw order offset out of range: " + slot);
+            if (pos < 0 || pos >= n || order[static_cast<size_t>(pos)] != -1)
+                fail("draw order offset out of range: " + slot);
             order[static_cast<size_t>(pos)] = original++;
         }
-        while (original < n) unchanged.push_back(original++);
+        while (original < n)
+            unchanged.push_back(original++);
         for (int i = n - 1; i >= 0; --i)
             if (order[static_cast<size_t>(i)] == -1) {
                 if (unchanged.empty()) fail("draw order is inconsistent");
@@ -511,7 +544,8 @@ private:
 
 // ---- 5. entry points -------------------------------------------------------------------------
 
-SkeletonJson::SkeletonJson(const Atlas* atlas) : m_ownedLoader(new AtlasAttachmentLoader(atlas)), m_loader(m_ownedLoader.get()) {}
+SkeletonJson::SkeletonJson(const Atlas* atlas)
+    : m_ownedLoader(new AtlasAttachmentLoader(atlas)), m_loader(m_ownedLoader.get()) {}
 SkeletonJson::SkeletonJson(AttachmentLoader* loader) : m_loader(loader) {}
 SkeletonJson::~SkeletonJson() = default;
 

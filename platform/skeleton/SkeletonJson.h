@@ -10,7 +10,7 @@
 namespace skel {
 
 class SkeletonJson {
-public:
+  public:
     // Attachments are made with an atlas loader on `atlas` (not owned; must outlive the data).
     explicit SkeletonJson(const Atlas* atlas);
     // `loader` is not owned.
@@ -25,7 +25,7 @@ public:
     std::unique_ptr<SkeletonData> readSkeletonDataFile(const std::string& path);
     const std::string& error() const { return m_error; }
 
-private:
+  private:
     std::unique_ptr<AttachmentLoader> m_ownedLoader;
     AttachmentLoader* m_loader;
     std::string m_error;

@@ -95,7 +95,7 @@ SkeletonNode::~SkeletonNode() {
         m_state.reset();
     }
     m_skeleton.reset();
-    m_ownedData.reset();  // data before the atlas its attachments point into
+    m_ownedData.reset(); // data before the atlas its attachments point into
     m_ownedAtlas.reset();
 }
 
@@ -103,23 +103,39 @@ SkeletonNode::~SkeletonNode() {
 
 TrackEntry* SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
     TrackEntry* e = m_state->setAnimation(track, name, loop);
-    if (e) e->listener = [this](TrackEntry& en, EventType t, const Event* ev, int loops) { onTrackEntryEvent(en.trackIndex, t, ev, loops); };
+    if (e)
+        e->listener = [this](TrackEntry& en, EventType t, const Event* ev, int loops) {
+            onTrackEntryEvent(en.trackIndex, t, ev, loops);
+        };
     return e;
 }
 
 TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool loop, float delay) {
     TrackEntry* e = m_state->addAnimation(track, name, loop, delay);
-    if (e) e->listener = [this](TrackEntry& en, EventType t, const Event* ev, int loops) { onTrackEntryEvent(en.trackIndex, t, ev, loops); };
+    if (e)
+        e->listener = [this](TrackEntry& en, EventType t, const Event* ev, int loops) {
+            onTrackEntryEvent(en.trackIndex, t, ev, loops);
+        };
     return e;
 }
 
 void SkeletonNode::onAnimationStateEvent(int track, EventType type, const Event* event, int loopCount) {
     switch (type) {
-    case EventType::Start: if (startListener) startListener(track); break;
-    case EventType::Interrupt: if (interruptListener) interruptListener(track); break;
-    case EventType::End: if (endListener) endListener(track); break;
-    case EventType::Complete: if (completeListener) completeListener(track, loopCount); break;
-    case EventType::Event: if (eventListener) eventListener(track, event); break;
+    case EventType::Start:
+        if (startListener) startListener(track);
+        break;
+    case EventType::Interrupt:
+        if (interruptListener) interruptListener(track);
+        break;
+    case EventType::End:
+        if (endListener) endListener(track);
+        break;
+    case EventType::Complete:
+        if (completeListener) completeListener(track, loopCount);
+        break;
+    case EventType::Event:
+        if (eventListener) eventListener(track, event);
+        break;
     }
 }
 
@@ -146,7 +162,8 @@ eng::Rect SkeletonNode::getBoundingBox() const {
     float x, y, w, h;
     if (!m_skeleton->getBounds(x, y, w, h)) return eng::Rect(m_position.x, m_position.y, 0, 0);
     const float x0 = x * m_scaleX, x1 = (x + w) * m_scaleX, y0 = y * m_scaleY, y1 = (y + h) * m_scaleY;
-    return eng::Rect(std::min(x0, x1) + m_position.x, std::min(y0, y1) + m_position.y, std::fabs(x1 - x0), std::fabs(y1 - y0));
+    return eng::Rect(std::min(x0, x1) + m_position.x, std::min(y0, y1) + m_position.y, std::fabs(x1 - x0),
+                     std::fabs(y1 - y0));
 }
 
 // ---- drawing ---------------------------------------------------------------------------------
@@ -154,12 +171,17 @@ eng::Rect SkeletonNode::getBoundingBox() const {
 namespace {
 
 eng::BlendFunc blendFor(BlendMode mode, bool premultiplied) {
-    constexpr unsigned ONE = 1, SRC_ALPHA = 0x0302, ONE_MINUS_SRC_ALPHA = 0x0303, DST_COLOR = 0x0306, ONE_MINUS_SRC_COLOR = 0x0301;
+    constexpr unsigned ONE = 1, SRC_ALPHA = 0x0302, ONE_MINUS_SRC_ALPHA = 0x0303, DST_COLOR = 0x0306,
+                       ONE_MINUS_SRC_COLOR = 0x0301;
     switch (mode) {
-    case BlendMode::Additive: return {premultiplied ? ONE : SRC_ALPHA, ONE};
-    case BlendMode::Multiply: return {DST_COLOR, ONE_MINUS_SRC_ALPHA};
-    case BlendMode::Screen: return {ONE, ONE_MINUS_SRC_COLOR};
-    case BlendMode::Normal: break;
+    case BlendMode::Additive:
+        return {premultiplied ? ONE : SRC_ALPHA, ONE};
+    case BlendMode::Multiply:
+        return {DST_COLOR, ONE_MINUS_SRC_ALPHA};
+    case BlendMode::Screen:
+        return {ONE, ONE_MINUS_SRC_COLOR};
+    case BlendMode::Normal:
+        break;
     }
     return {premultiplied ? ONE : SRC_ALPHA, ONE_MINUS_SRC_ALPHA};
 }
@@ -185,7 +207,8 @@ void SkeletonNode::draw(eng::Renderer* renderer, const eng::Mat4& transform, uin
     runs.clear();
 
     const Color& sc = m_skeleton->color;
-    const float nodeR = m_displayedColor.r / 255.f, nodeG = m_displayedColor.g / 255.f, nodeB = m_displayedColor.b / 255.f;
+    const float nodeR = m_displayedColor.r / 255.f, nodeG = m_displayedColor.g / 255.f,
+                nodeB = m_displayedColor.b / 255.f;
     const float nodeA = m_displayedOpacity / 255.f;
 
     for (const Slot* slot : m_skeleton->drawOrder()) {
@@ -206,7 +229,8 @@ void SkeletonNode::draw(eng::Renderer* renderer, const eng::Mat4& transform, uin
         if (a <= 0) continue;
         const bool pma = tex->hasPremultipliedAlpha();
         const float m = pma ? a : 1;
-        const eng::Rgba8 color(eng::RgbaF(sc.r * slot->color.r * ac->r * nodeR * m, sc.g * slot->color.g * ac->g * nodeG * m,
+        const eng::Rgba8 color(eng::RgbaF(sc.r * slot->color.r * ac->r * nodeR * m,
+                                          sc.g * slot->color.g * ac->g * nodeG * m,
                                           sc.b * slot->color.b * ac->b * nodeB * m, a));
         const eng::BlendFunc blend = blendFor(slot->data.blendMode, pma);
         const size_t first = m_quads.size();
@@ -215,7 +239,7 @@ void SkeletonNode::draw(eng::Renderer* renderer, const eng::Mat4& transform, uin
             const auto* r = static_cast<const RegionAttachment*>(att);
             float v[8];
             r->computeWorldVertices(slot->bone, v);
-            eng::Quad q;  // attachment corners: bottom-left, top-left, top-right, bottom-right
+            eng::Quad q; // attachment corners: bottom-left, top-left, top-right, bottom-right
             q.bl = vertex(transform, v[0], v[1], color, r->uvs[0], r->uvs[1]);
             q.tl = vertex(transform, v[2], v[3], color, r->uvs[2], r->uvs[3]);
             q.tr = vertex(transform, v[4], v[5], color, r->uvs[4], r->uvs[5]);
@@ -230,23 +254,29 @@ void SkeletonNode::draw(eng::Renderer* renderer, const eng::Mat4& transform, uin
             for (size_t t = 0; t + 2 < mesh->triangles.size(); t += 3) {
                 const size_t i0 = mesh->triangles[t], i1 = mesh->triangles[t + 1], i2 = mesh->triangles[t + 2];
                 if (i0 >= n || i1 >= n || i2 >= n || i2 * 2 + 1 >= mesh->uvs.size()) continue;
-                eng::Quad q;  // drawn as (bl, br, tl) and (tr, tl, br): tr = br makes the second empty
-                q.bl = vertex(transform, m_vertices[i0 * 2], m_vertices[i0 * 2 + 1], color, mesh->uvs[i0 * 2], mesh->uvs[i0 * 2 + 1]);
-                q.br = vertex(transform, m_vertices[i1 * 2], m_vertices[i1 * 2 + 1], color, mesh->uvs[i1 * 2], mesh->uvs[i1 * 2 + 1]);
-                q.tl = vertex(transform, m_vertices[i2 * 2], m_vertices[i2 * 2 + 1], color, mesh->uvs[i2 * 2], mesh->uvs[i2 * 2 + 1]);
+                eng::Quad q; // drawn as (bl, br, tl) and (tr, tl, br): tr = br makes the second empty
+                q.bl = vertex(transform, m_vertices[i0 * 2], m_vertices[i0 * 2 + 1], color, mesh->uvs[i0 * 2],
+                              mesh->uvs[i0 * 2 + 1]);
+                q.br = vertex(transform, m_vertices[i1 * 2], m_vertices[i1 * 2 + 1], color, mesh->uvs[i1 * 2],
+                              mesh->uvs[i1 * 2 + 1]);
+                q.tl = vertex(transform, m_vertices[i2 * 2], m_vertices[i2 * 2 + 1], color, mesh->uvs[i2 * 2],
+                              mesh->uvs[i2 * 2 + 1]);
                 q.tr = q.br;
                 m_quads.push_back(q);
             }
         }
         const size_t count = m_quads.size() - first;
         if (count == 0) continue;
-        if (!runs.empty() && runs.back().texture == tex->getName() && runs.back().blend == blend) runs.back().count += count;
-        else runs.push_back({first, count, tex->getName(), blend});
+        if (!runs.empty() && runs.back().texture == tex->getName() && runs.back().blend == blend)
+            runs.back().count += count;
+        else
+            runs.push_back({first, count, tex->getName(), blend});
     }
 
     if (m_commands.size() < runs.size()) m_commands.resize(runs.size());
     for (size_t i = 0; i < runs.size(); ++i) {
-        m_commands[i].init(m_globalZOrder, runs[i].texture, nullptr, runs[i].blend, &m_quads[runs[i].first], runs[i].count, transform, flags);
+        m_commands[i].init(m_globalZOrder, runs[i].texture, nullptr, runs[i].blend, &m_quads[runs[i].first],
+                           runs[i].count, transform, flags);
         renderer->addCommand(&m_commands[i]);
     }
 }

@@ -30,7 +30,7 @@ namespace skel {
 void useEngineTextures();
 
 class SkeletonNode : public eng::Node {
-public:
+  public:
     // Null for null data.
     static SkeletonNode* createWithData(const SkeletonData* data);
     // Reads both files at the scale and owns the result; null (and log lines) on failure.
@@ -51,10 +51,14 @@ public:
     TrackEntry* getCurrent(int track = 0) const { return m_state->getCurrent(track); }
     void clearTrack(int track = 0) { m_state->clearTrack(track); }
     void clearTracks() { m_state->clearTracks(); }
-    bool setMix(const std::string& from, const std::string& to, float duration) { return m_state->data().setMix(from, to, duration); }
+    bool setMix(const std::string& from, const std::string& to, float duration) {
+        return m_state->data().setMix(from, to, duration);
+    }
 
     bool setSkin(const std::string& name) { return m_skeleton->setSkin(name); }
-    bool setAttachment(const std::string& slot, const std::string& attachment) { return m_skeleton->setAttachment(slot, attachment); }
+    bool setAttachment(const std::string& slot, const std::string& attachment) {
+        return m_skeleton->setAttachment(slot, attachment);
+    }
     Bone* findBone(const std::string& name) const { return m_skeleton->findBone(name); }
     Slot* findSlot(const std::string& name) const { return m_skeleton->findSlot(name); }
     void setToSetupPose() { m_skeleton->setToSetupPose(); }
@@ -78,11 +82,11 @@ public:
     void onExit() override;
     void draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) override;
 
-protected:
+  protected:
     SkeletonNode() = default;
     bool initWithData(const SkeletonData* data);
 
-private:
+  private:
     std::unique_ptr<Atlas> m_ownedAtlas;
     std::unique_ptr<SkeletonData> m_ownedData;
     const SkeletonData* m_data = nullptr;

@@ -1,6 +1,10 @@
 #include "timeline/Frame.h"
 
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 #include "timeline/ActionTimeline.h"
 #include "timeline/Timeline.h"
 #include "timeline/TweenCurve.h"
@@ -10,7 +14,22 @@
 namespace timeline {
 
 namespace {
-TextureFrame::Applier g_textureApplier = nullptr;
+// A sprite shows the named frame of the sprite-frame cache, or else the image file of that path.
+void applyToSprite(eng::Node* node, const std::string& name) {
+    auto* sprite = dynamic_cast<eng::Sprite*>(node);
+    if (!sprite) return;
+    if (eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+        sprite->setSpriteFrame(frame);
+        return;
+    }
+    if (eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(name)) {
+        sprite->setTexture(texture);
+        const eng::Size& size = texture->getContentSize();
+        sprite->setTextureRect(eng::Rect(0, 0, size.width, size.height));
+    }
+}
+
+TextureFrame::Applier g_textureApplier = applyToSprite;
 
 template <class T> T* make() {
     auto* f = new T();

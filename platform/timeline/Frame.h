@@ -181,8 +181,9 @@ private:
 class TextureFrame : public Frame {
 public:
     static TextureFrame* create();
-    // How a texture name reaches a node. The sprite layer installs this once at start-up; until
-    // then texture frames change nothing.
+    // How a texture name reaches a node. By default an engine sprite shows the sprite frame of that
+    // name, or else the image at that full path; a layer with its own sprites (lazy loading) may
+    // install another applier. Other nodes are left alone.
     using Applier = void (*)(eng::Node* node, const std::string& textureName);
     static void setApplier(Applier applier);
     void setTextureName(const std::string& name) { m_textureName = name; }

@@ -1,6 +1,7 @@
 #include "support/GLFixture.h"
 
 #include "engine/base/RefCounted.h"
+#include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
 
 #include <GLES2/gl2.h>
@@ -58,7 +59,8 @@ std::vector<uint8_t> GLFixture::readFrame(eng::RowOrder order) {
 
 void GLFixture::SetUp() {
     if (!context()) GTEST_SKIP() << "no GL";
-    // Each test starts from an empty renderer and the design projection.
+    // Each test starts from an empty renderer, the design projection and no assumed GL state.
+    eng::GLStateCache::invalidate();
     eng::Renderer::instance().reset();
     eng::Renderer::instance().getMatrixStack().setProjection2D(kWidth, kHeight);
     clearScreen();

@@ -3,7 +3,8 @@
 //
 // The cache knows only what went through it. Code that changes these states with raw GL calls
 // calls `invalidate()` afterwards (the renderer does so after every custom command), so the next
-// cached call sets the state again. Deleting a texture or program through the cache forgets it.
+// cached call sets the state again. Delete textures and programs through the cache: GL hands a
+// deleted name out again, and a cache still holding it would skip binding the new object.
 // One cache for the one GL context of the process; engine thread only.
 #pragma once
 

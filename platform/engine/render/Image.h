@@ -5,7 +5,8 @@
 // the file name. Bad input (missing, truncated, corrupt, unsupported, larger than the limits
 // below) leaves the image empty, logs one line and answers false.
 //
-// Premultiplied alpha: a PNG decoded to RGBA8888 has red, green and blue multiplied by alpha as
+// Premultiplied alpha (the switch is an engine extension the framework's sprites rely on to load
+// single images unmultiplied): a PNG decoded to RGBA8888 has red, green and blue multiplied by alpha as
 // (v * (a + 1)) >> 8 and reports premultiplied alpha. The process-wide switch
 // `setPremultiplyAlphaOff()` / `setPremultiplyAlphaOn()` lets one thread decode without that step:
 // Off takes a process-wide recursive lock (waiting for other holders) and clears the flag; On sets

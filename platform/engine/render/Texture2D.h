@@ -45,6 +45,7 @@ class Texture2D : public RefCounted {
     // Replaces a block of pixels of this texture's format (tightly packed rows).
     bool updateWithData(const void* data, size_t dataLen, int x, int y, int width, int height);
 
+    // Engine extension the framework's painting canvas relies on (its undo swaps pictures in).
     // Replaces the GL texture by a new one holding the image's pixels: new GL name, linear
     // filters, clamp-to-edge. The recorded size, format and premultiplied flag stay; the image
     // must therefore be RGBA8888 of exactly the texture's pixel size, and others are refused.

@@ -5,7 +5,8 @@
 // (reference count exactly 1). Engine thread only, except the image decoding of asynchronous loads,
 // which runs on the cache's one loader thread (started at the first asynchronous load).
 //
-// Asynchronous loads, `addImageAsync(path, onLoaded, onFailed)`, in order:
+// Asynchronous loads, `addImageAsync(path, onLoaded, onFailed)` (the failure callback is an engine
+// extension the framework's sprites rely on to drop what they hold for a load), in order:
 //   1. the path is resolved to a full path; nothing found: onFailed at once (if set), nothing queued;
 //   2. a texture already cached for the full path: onLoaded at once with it;
 //   3. otherwise the request is queued for the loader thread, and the per-frame completion handler

@@ -104,7 +104,7 @@ TEST_F(ProgramTest, UniformSetThroughAProgramStateChangesTheDrawnColour) {
     drawQuad(white, state, 200, 100);
     EXPECT_EQ(readPixel(220, 120), Rgba8(255, 0, 255, 255));
     EXPECT_EQ(readPixel(120, 120), Rgba8(0, 255, 0, 255));  // the first quad kept its colour
-    glDeleteTextures(1, &white);
+    GLStateCache::deleteTexture(white);
 }
 
 TEST_F(ProgramTest, ProgramStateRefusesWrongTypesAndUnknownNames) {
@@ -140,8 +140,8 @@ void main() {
     drawQuad(white, state, 0, 0);
     EXPECT_EQ(readPixel(5, 20), Rgba8(0, 0, 0, 0));
     EXPECT_EQ(readPixel(35, 20), Rgba8(255, 255, 255, 255));
-    glDeleteTextures(1, &white);
-    glDeleteTextures(1, &mask);
+    GLStateCache::deleteTexture(white);
+    GLStateCache::deleteTexture(mask);
 }
 
 TEST_F(ProgramTest, CacheBuildsEveryBuiltinAndSharesOneStatePerProgram) {
@@ -194,7 +194,7 @@ TEST_F(ProgramTest, AlphaTestDiscardsAtOrBelowTheThreshold) {
     EXPECT_EQ(readPixel(15, 5).r, 0);    // discarded
     EXPECT_EQ(readPixel(25, 5).r, 255);  // kept
     EXPECT_EQ(readPixel(35, 5), Rgba8(255, 0, 0, 255));
-    glDeleteTextures(1, &tex);
+    GLStateCache::deleteTexture(tex);
 }
 
 TEST_F(ProgramTest, ApplyWithATransformMovesTheDrawing) {

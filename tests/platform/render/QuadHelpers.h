@@ -1,6 +1,7 @@
 // Small helpers of the render tests: solid GL textures and axis-aligned world-space quads.
 #pragma once
 
+#include "engine/render/GLStateCache.h"
 #include "engine/render/RenderCommand.h"
 
 #include <GLES2/gl2.h>
@@ -9,11 +10,12 @@
 
 namespace quadtest {
 
+// Delete with GLStateCache::deleteTexture (GL reuses names; the cache must forget this one).
 // A w x h RGBA texture filled from `texels` (w * h colours, bottom row first), nearest filtering.
 inline GLuint makeTexture(const std::vector<eng::Rgba8>& texels, int w, int h) {
     GLuint tex = 0;
     glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
+    eng::GLStateCache::bindTexture2D(tex);  // through the cache, so it knows what unit 0 holds
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

@@ -78,8 +78,8 @@ TEST_F(RendererTest, TwoThousandQuadsOfOneTextureAreOneDrawCall) {
     }
     // Quad 1999, at (980, 585), is drawn too.
     EXPECT_EQ(readPixel(985, 590), Rgba8(255, 0, 0, 255));
-    glDeleteTextures(1, &texA);
-    glDeleteTextures(1, &texB);
+    GLStateCache::deleteTexture(texA);
+    GLStateCache::deleteTexture(texB);
 }
 
 TEST_F(RendererTest, OneCommandBeyondTheIndexRangeIsSplit) {
@@ -93,7 +93,7 @@ TEST_F(RendererTest, OneCommandBeyondTheIndexRangeIsSplit) {
     EXPECT_EQ(r.getDrawnBatches(), 2u);  // 16384 + 3616
     EXPECT_EQ(r.getDrawnVertices(), 20000u * 6);
     EXPECT_EQ(readPixel(101, 101), Rgba8(0, 255, 0, 255));
-    glDeleteTextures(1, &tex);
+    GLStateCache::deleteTexture(tex);
 }
 
 TEST_F(RendererTest, CommandsRunByGlobalZOrderKeepingSubmissionOrder) {
@@ -131,7 +131,7 @@ TEST_F(RendererTest, CustomCommandRunsInZOrderAmongQuads) {
         EXPECT_EQ(readPixel(10, 10), expected) << "custom z " << customZ;
         EXPECT_EQ(readPixel(70, 70), Rgba8(255, 0, 0, 255));
     }
-    glDeleteTextures(1, &red);
+    GLStateCache::deleteTexture(red);
 }
 
 TEST_F(RendererTest, CustomCommandsRawGLDoesNotConfuseLaterQuads) {
@@ -157,8 +157,8 @@ TEST_F(RendererTest, CustomCommandsRawGLDoesNotConfuseLaterQuads) {
     r.render();
     EXPECT_EQ(r.getDrawnBatches(), 2u);
     EXPECT_EQ(readPixel(25, 5), Rgba8(255, 0, 0, 255));
-    glDeleteTextures(1, &red);
-    glDeleteTextures(1, &blue);
+    GLStateCache::deleteTexture(red);
+    GLStateCache::deleteTexture(blue);
 }
 
 TEST_F(RendererTest, GroupCommandRunsItsOwnQueueInItsPlace) {

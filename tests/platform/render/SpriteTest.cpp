@@ -173,3 +173,33 @@ TEST_F(SpriteTest, TrimmedFrameSitsAtItsOffsetAndFlipsMirrorIt) {
     EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);
     EXPECT_TRUE(log.contains("no sprite frame"));
 }
+
+TEST_F(SpriteTest, ChildrenDrawWithTheirParentsTransformAndCascadedOpacity) {
+    Sprite* parent = Sprite::createWithTexture(makeTexture(std::vector<Rgba8>(400, kRed), 20, 20));
+    parent->setPosition(200, 200);  // covers (190, 190)-(210, 210)
+    // Left texel green, right blue; 20 x 10 points once scaled, then turned a quarter clockwise.
+    Sprite* turned = Sprite::createWithTexture(makeTexture({kGreen, kBlue}, 2, 1));
+    turned->setScale(10);
+    turned->setRotation(90);
+    turned->setPosition(10, 40);  // parent space: its centre lands at (200, 230)
+    parent->addChild(turned);
+    // Opacity cascades from a plain node to its sprite child.
+    Node* fader = Node::create();
+    fader->setCascadeOpacityEnabled(true);
+    fader->setOpacity(128);
+    Sprite* faded = Sprite::createWithTexture(makeTexture({kWhite}, 1, 1));
+    faded->setScale(10);
+    faded->setPosition(400, 200);
+    fader->addChild(faded);
+    Node* root = Node::create();
+    root->addChild(parent);
+    root->addChild(fader);
+    EXPECT_EQ(faded->getDisplayedOpacity(), 128);
+
+    drawNode(root);
+    EXPECT_EQ(readPixel(200, 200), kRed);
+    EXPECT_EQ(readPixel(200, 236), kGreen);  // the left end is on top now
+    EXPECT_EQ(readPixel(200, 224), kBlue);
+    EXPECT_EQ(readPixel(193, 230), Rgba8(0, 0, 0, 0));  // 10 points wide after turning
+    EXPECT_TRUE(colorNear(readPixel(400, 200), Rgba8(128, 128, 128, 128))) << readPixel(400, 200);
+}

@@ -11,11 +11,16 @@ namespace {
 
 const char* typeName(EventType t) {
     switch (t) {
-    case EventType::Start: return "start";
-    case EventType::Interrupt: return "interrupt";
-    case EventType::End: return "end";
-    case EventType::Complete: return "complete";
-    case EventType::Event: return "event";
+    case EventType::Start:
+        return "start";
+    case EventType::Interrupt:
+        return "interrupt";
+    case EventType::End:
+        return "end";
+    case EventType::Complete:
+        return "complete";
+    case EventType::Event:
+        return "event";
     }
     return "?";
 }
@@ -24,7 +29,7 @@ struct Rig {
     skeltest::Loaded f = skeltest::loadFixture();
     std::unique_ptr<Skeleton> sk;
     std::unique_ptr<AnimationState> state;
-    std::vector<std::string> log;  // "type:animation[:detail]"
+    std::vector<std::string> log; // "type:animation[:detail]"
 
     Rig() {
         if (!f.data) return;
@@ -91,7 +96,7 @@ TEST(AnimationState, OneShotLeavesTheTrackEmptyAndHoldsItsLastFrame) {
     EXPECT_FALSE(r.state->getCurrent(0)->isComplete());
     r.step(0.7f);
     EXPECT_EQ(r.state->getCurrent(0), nullptr);
-    EXPECT_NEAR(r.bodyY(), 50, 1e-4);  // the last key (back at setup), not the pose of 0.4 s
+    EXPECT_NEAR(r.bodyY(), 50, 1e-4); // the last key (back at setup), not the pose of 0.4 s
     EXPECT_EQ(r.log, (std::vector<std::string>{"start:jump", "event:jump:land=0", "complete:jump:1", "end:jump"}));
     EXPECT_EQ(r.state->setAnimation(0, "nope", true), nullptr);
     EXPECT_EQ(r.state->addAnimation(1, "nope", true, 0), nullptr);
@@ -102,16 +107,17 @@ TEST(AnimationState, EventKeysFireOncePerPassAlsoAtALargeStep) {
     Rig r;
     ASSERT_TRUE(r.state);
     r.state->setAnimation(0, "walk", true);
-    r.step(1.f / 60, 250);  // 4.17 s: two passes over each key
+    r.step(1.f / 60, 250); // 4.17 s: two passes over each key
     EXPECT_EQ(r.count("event:walk:step=1"), 2);
     EXPECT_EQ(r.count("event:walk:step=2"), 2);
     EXPECT_EQ(r.count("complete:walk:1"), 1);
     EXPECT_EQ(r.count("complete:walk:2"), 1);
 
     r.log.clear();
-    r.step(20000.f - 0.01f);  // one step over thousands of loops
+    r.step(20000.f - 0.01f); // one step over thousands of loops
     const int loops = static_cast<int>(r.state->getCurrent(0)->time / 2);
-    EXPECT_EQ(r.log, (std::vector<std::string>{"event:walk:step=1", "event:walk:step=2", "complete:walk:" + std::to_string(loops)}));
+    EXPECT_EQ(r.log, (std::vector<std::string>{"event:walk:step=1", "event:walk:step=2",
+                                               "complete:walk:" + std::to_string(loops)}));
 
     // One-shot, one huge step: the key and the completion once each.
     Rig s;
@@ -124,18 +130,18 @@ TEST(AnimationState, NegativeTimeScaleRunsBackwardsToTheStart) {
     Rig r;
     ASSERT_TRUE(r.state);
     TrackEntry* e = r.state->setAnimation(0, "jump", false);
-    r.step(1.f - 0.01f);  // just before the end, as reverse playing starts
+    r.step(1.f - 0.01f); // just before the end, as reverse playing starts
     EXPECT_NEAR(r.bodyY(), 50 + 2, 0.01);
     r.state->timeScale = -1;
     r.log.clear();
     r.step(0.49f);
     EXPECT_NEAR(e->time, 0.5, 1e-4);
-    EXPECT_NEAR(r.bodyY(), 150, 1e-3);  // the key at 0.5 s
+    EXPECT_NEAR(r.bodyY(), 150, 1e-3); // the key at 0.5 s
     r.step(1.f / 60, 60);
-    EXPECT_EQ(r.state->getCurrent(0), e);  // stopped at its start, still current
+    EXPECT_EQ(r.state->getCurrent(0), e); // stopped at its start, still current
     EXPECT_FLOAT_EQ(e->time, 0);
     EXPECT_NEAR(r.bodyY(), 50, 1e-4);
-    EXPECT_TRUE(r.log.empty());  // running backwards sends no keys and no completion
+    EXPECT_TRUE(r.log.empty()); // running backwards sends no keys and no completion
     // Forwards again from the start.
     r.state->timeScale = 1;
     r.step(0.25f);
@@ -163,14 +169,14 @@ TEST(AnimationState, HalfwayThroughAMixTheBoneIsBetweenThePoses) {
     EXPECT_EQ(jump->mixingFrom, r.state->getCurrent(0)->mixingFrom);
     ASSERT_TRUE(jump->mixingFrom);
     r.step(0.1f);
-    const auto a = poseAt("walk", true, 0.6f);  // the old entry keeps advancing during the mix
+    const auto a = poseAt("walk", true, 0.6f); // the old entry keeps advancing during the mix
     const auto b = poseAt("jump", false, 0.1f);
     EXPECT_NEAR(r.sk->findBone("body")->x, (a.first + b.first) / 2, 1e-3);
     EXPECT_NEAR(r.bodyY(), (a.second + b.second) / 2, 1e-3);
     EXPECT_GT(r.bodyY(), std::min(a.second, b.second) + 1);
     EXPECT_LT(r.bodyY(), std::max(a.second, b.second) - 1);
     EXPECT_EQ(r.count("end:walk"), 0);
-    r.step(0.15f);  // mix over: walk ends, jump alone
+    r.step(0.15f); // mix over: walk ends, jump alone
     EXPECT_EQ(r.count("end:walk"), 1);
     EXPECT_EQ(jump->mixingFrom, nullptr);
     EXPECT_NEAR(r.bodyY(), poseAt("jump", false, 0.25f).second, 1e-3);
@@ -186,9 +192,7 @@ TEST(AnimationState, DelaysTracksEntryListenersAndClearing) {
     ASSERT_TRUE(r.state);
     std::vector<std::string> entryLog;
     TrackEntry* walk = r.state->setAnimation(0, "walk", true);
-    walk->listener = [&](TrackEntry&, EventType t, const Event*, int) {
-        entryLog.push_back(typeName(t));
-    };
+    walk->listener = [&](TrackEntry&, EventType t, const Event*, int) { entryLog.push_back(typeName(t)); };
     r.step(0.3f);
     // A queued loop follower with delay 0 waits for the end of the loop under way (2 s).
     TrackEntry* jump = r.state->addAnimation(0, "jump", false, 0);
@@ -197,7 +201,7 @@ TEST(AnimationState, DelaysTracksEntryListenersAndClearing) {
     EXPECT_EQ(r.state->getCurrent(0), walk);
     r.step(1.f);
     EXPECT_EQ(r.state->getCurrent(0), jump);
-    EXPECT_NEAR(jump->time, 0.3f, 1e-4);  // carries the overshoot
+    EXPECT_NEAR(jump->time, 0.3f, 1e-4); // carries the overshoot
     EXPECT_EQ(entryLog, (std::vector<std::string>{"event", "event", "complete", "interrupt", "end"}));
 
     // Tracks above 0 play at the same time; per-entry time scale and seeking.
@@ -218,13 +222,13 @@ TEST(AnimationState, DelaysTracksEntryListenersAndClearing) {
     r.step(0.1f);
     EXPECT_EQ(r.state->getCurrent(1), later);
 
-    EXPECT_EQ(r.state->getCurrent(0), nullptr);  // track 0's jump has finished meanwhile
+    EXPECT_EQ(r.state->getCurrent(0), nullptr); // track 0's jump has finished meanwhile
     r.log.clear();
-    r.state->addAnimation(1, "walk", true, 5);  // queued: dropped silently by the clear
+    r.state->addAnimation(1, "walk", true, 5); // queued: dropped silently by the clear
     r.state->clearTracks();
     EXPECT_EQ(r.state->getCurrent(1), nullptr);
     EXPECT_EQ(r.log, (std::vector<std::string>{"end:jump"}));
-    r.state->clearTrack(7);  // beyond the tracks: nothing
+    r.state->clearTrack(7); // beyond the tracks: nothing
     r.step(1.f);
     EXPECT_EQ(r.log.size(), 1u);
 }
@@ -235,14 +239,15 @@ TEST(AnimationState, ListenersMayChangeTracksWhileNotified) {
     int completes = 0;
     r.state->listener = [&, prev = r.state->listener](TrackEntry& e, EventType t, const Event* ev, int loops) {
         prev(e, t, ev, loops);
-        if (t == EventType::Complete && e.animationName() == "jump" && ++completes == 1) r.state->setAnimation(0, "walk", true);
+        if (t == EventType::Complete && e.animationName() == "jump" && ++completes == 1)
+            r.state->setAnimation(0, "walk", true);
         if (t == EventType::Event && ev->data->name == "step") r.state->clearTrack(0);
     };
     r.state->setAnimation(0, "jump", false);
-    r.step(1.5f);  // completes, the listener starts walk; jump's own end follows, nothing is lost
+    r.step(1.5f); // completes, the listener starts walk; jump's own end follows, nothing is lost
     EXPECT_EQ(r.state->getCurrent(0)->animationName(), "walk");
     EXPECT_EQ(r.count("end:jump"), 1);
-    r.step(0.6f);  // walk's first key clears the track from the listener
+    r.step(0.6f); // walk's first key clears the track from the listener
     EXPECT_EQ(r.state->getCurrent(0), nullptr);
     EXPECT_EQ(r.count("end:walk"), 1);
     EXPECT_EQ(r.count("event:walk:step=2"), 0);
@@ -253,7 +258,7 @@ TEST(AnimationState, SlotTimelinesDeformAndDrawOrder) {
     ASSERT_TRUE(r.state);
     r.state->setAnimation(0, "jump", false);
     r.step(0.25f);
-    EXPECT_FLOAT_EQ(r.sk->findBone("body")->scaleX, 1.f);  // stepped: holds its key until the next
+    EXPECT_FLOAT_EQ(r.sk->findBone("body")->scaleX, 1.f); // stepped: holds its key until the next
     EXPECT_EQ(r.sk->findSlot("head")->attachment()->name(), "head");
     r.step(0.25f);
     EXPECT_EQ(r.sk->findSlot("head")->attachment()->name(), "head_blink");
@@ -262,13 +267,13 @@ TEST(AnimationState, SlotTimelinesDeformAndDrawOrder) {
     EXPECT_EQ(r.sk->drawOrder()[3]->data.name, "cape");
     const Slot* cape = r.sk->findSlot("cape");
     ASSERT_EQ(cape->deform.size(), 8u);
-    EXPECT_NEAR(cape->deform[2], 100, 1e-4);  // 90 + 10
+    EXPECT_NEAR(cape->deform[2], 100, 1e-4); // 90 + 10
     EXPECT_NEAR(cape->deform[0], 10, 1e-4);
-    r.step(0.25f);  // head back; colour and scale on the way back
+    r.step(0.25f); // head back; colour and scale on the way back
     EXPECT_EQ(r.sk->findSlot("head")->attachment()->name(), "head");
     EXPECT_NEAR(r.sk->findSlot("body")->color.g, (128.f / 255 + 1) / 2, 1e-3);
     EXPECT_NEAR(r.sk->findBone("body")->scaleX, 1.1f, 1e-4);
     EXPECT_NEAR(r.sk->findSlot("cape")->deform[2], 95, 1e-3);
     r.step(0.5f);
-    EXPECT_EQ(r.sk->drawOrder()[1]->data.name, "cape");  // back to the setup order
+    EXPECT_EQ(r.sk->drawOrder()[1]->data.name, "cape"); // back to the setup order
 }

@@ -16,7 +16,7 @@ struct HookRecorder {
     HookRecorder() {
         setPageTextureHook([this](AtlasPage& page, const std::string& path) {
             created.push_back(path);
-            page.width = 512;  // as a texture of that size would
+            page.width = 512; // as a texture of that size would
             page.height = 256;
         });
         setPageDisposeHook([this](AtlasPage& page) { disposed.push_back(page.name); });
@@ -76,9 +76,12 @@ TEST(Atlas, InMemoryDescriptionWithNegativeValuesAndLongPath) {
     HookRecorder rec;
     const std::string path = std::string(700, 'p') + ".png";
     char buf[200];
-    std::string text = "\r\n" + path + "\r\nformat: RGBA8888\r\nfilter: Linear,Linear\r\nrepeat: none\r\nxkattachment\r\n";
-    std::snprintf(buf, sizeof buf, "  rotate: false\r\n  xy: 0, 0\r\n  size: %f, %f\r\n  orig: %f, %f\r\n  offset: 0, %f\r\n  index: -1\r\n",
-                  120.5, 60.75, 120.5, -60.75, -60.75);
+    std::string text =
+        "\r\n" + path + "\r\nformat: RGBA8888\r\nfilter: Linear,Linear\r\nrepeat: none\r\nxkattachment\r\n";
+    std::snprintf(
+        buf, sizeof buf,
+        "  rotate: false\r\n  xy: 0, 0\r\n  size: %f, %f\r\n  orig: %f, %f\r\n  offset: 0, %f\r\n  index: -1\r\n",
+        120.5, 60.75, 120.5, -60.75, -60.75);
     text += buf;
     auto atlas = Atlas::createFromText(text.data(), text.size(), "");
     ASSERT_TRUE(atlas);
@@ -98,20 +101,21 @@ TEST(Atlas, InMemoryDescriptionWithNegativeValuesAndLongPath) {
     a.height = 20;
     a.setRegion(const_cast<AtlasRegion*>(r));
     a.updateOffset();
-    EXPECT_NEAR(a.offset[1], 10, 1e-4);   // bottom-left corner now at +h/2
-    EXPECT_NEAR(a.offset[3], -10, 1e-4);  // top-left at -h/2
+    EXPECT_NEAR(a.offset[1], 10, 1e-4);  // bottom-left corner now at +h/2
+    EXPECT_NEAR(a.offset[3], -10, 1e-4); // top-left at -h/2
     EXPECT_NEAR(a.offset[0], -20, 1e-4);
     EXPECT_NEAR(a.offset[4], 20, 1e-4);
 }
 
 TEST(Atlas, SeveralPagesAndBadInput) {
-    const std::string two = "a.png\nsize: 10,10\nr1\n  xy: 1, 2\n  size: 3, 4\n\nb.png\nsize: 20,20\nr2\n  xy: 5, 6\n  size: 7, 8\n";
+    const std::string two =
+        "a.png\nsize: 10,10\nr1\n  xy: 1, 2\n  size: 3, 4\n\nb.png\nsize: 20,20\nr2\n  xy: 5, 6\n  size: 7, 8\n";
     auto atlas = Atlas::createFromText(two.data(), two.size(), "dir");
     ASSERT_TRUE(atlas);
     ASSERT_EQ(atlas->pages().size(), 2u);
     EXPECT_EQ(atlas->pages()[1]->name, "dir/b.png");
     EXPECT_EQ(atlas->findRegion("r2")->page, atlas->pages()[1].get());
-    EXPECT_EQ(atlas->findRegion("r1")->originalWidth, 3);  // no orig: the packed size
+    EXPECT_EQ(atlas->findRegion("r1")->originalWidth, 3); // no orig: the packed size
 
     eng::LogCapture log;
     EXPECT_EQ(Atlas::createFromFile("/no/such/file.atlas"), nullptr);

@@ -31,7 +31,7 @@ TEST(Json, TreeOfEveryTypeFromAnUnterminatedBuffer) {
     EXPECT_EQ(root->getInt("neg", 0), -7);
     EXPECT_TRUE(root->getBool("on", false));
     EXPECT_FALSE(root->getBool("off", true));
-    EXPECT_FALSE(root->getBool("count", true));  // only the literal true is true
+    EXPECT_FALSE(root->getBool("count", true)); // only the literal true is true
     EXPECT_TRUE(root->getBool("missing", true));
     EXPECT_EQ(root->find("none")->type, JsonType::Null);
     const Json* list = root->find("list");
@@ -50,9 +50,9 @@ TEST(Json, LookupIgnoresCaseAndTakesTheFirstMatch) {
     auto doc = JsonDocument::parse(std::string(R"({"Size":1,"size":2,"SIZE":3})"));
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->root()->getInt("sIzE", 0), 1);
-    EXPECT_EQ(doc->root()->getString("size", "def"), std::string("def"));  // wrong type: default
+    EXPECT_EQ(doc->root()->getString("size", "def"), std::string("def")); // wrong type: default
     EXPECT_EQ(doc->root()->find("other"), nullptr);
-    EXPECT_EQ(doc->root()->child->find("size"), nullptr);  // not an object
+    EXPECT_EQ(doc->root()->child->find("size"), nullptr); // not an object
 }
 
 TEST(Json, FailuresAnswerNullWithAReason) {
@@ -80,7 +80,8 @@ TEST(Json, DeepNestingDoesNotOverflowTheStack) {
 
 TEST(Json, ParsesOnSeveralThreadsAtOnce) {
     std::string text = "[";
-    for (int i = 0; i < 2000; ++i) text += (i ? "," : "") + std::string("{\"k\":") + std::to_string(i) + ",\"s\":\"v\"}";
+    for (int i = 0; i < 2000; ++i)
+        text += (i ? "," : "") + std::string("{\"k\":") + std::to_string(i) + ",\"s\":\"v\"}";
     text += "]";
     std::vector<std::thread> threads;
     std::vector<int> sums(4, 0);
@@ -89,10 +90,13 @@ TEST(Json, ParsesOnSeveralThreadsAtOnce) {
             for (int round = 0; round < 20; ++round) {
                 auto doc = JsonDocument::parse(text);
                 int sum = 0;
-                for (const Json* c = doc ? doc->root()->child : nullptr; c; c = c->next) sum += c->getInt("K", 0);
+                for (const Json* c = doc ? doc->root()->child : nullptr; c; c = c->next)
+                    sum += c->getInt("K", 0);
                 sums[static_cast<size_t>(t)] = sum;
             }
         });
-    for (auto& th : threads) th.join();
-    for (int s : sums) EXPECT_EQ(s, 1999 * 2000 / 2);
+    for (auto& th : threads)
+        th.join();
+    for (int s : sums)
+        EXPECT_EQ(s, 1999 * 2000 / 2);
 }

@@ -17,7 +17,7 @@ const eng::Rgba8 kBlue(0, 0, 255, 255), kRed(255, 0, 0, 255), kGreen(0, 255, 0, 
 
 // Page textures made here instead of loaded: blue everywhere, the head region red, the cape green.
 class SkeletonNodeTest : public GLFixture {
-protected:
+  protected:
     void SetUp() override {
         GLFixture::SetUp();
         setPageTextureHook([](AtlasPage& page, const std::string&) {
@@ -25,7 +25,8 @@ protected:
             std::vector<eng::Rgba8> px(static_cast<size_t>(w * h), kBlue);
             auto fill = [&](int x0, int y0, int rw, int rh, eng::Rgba8 c) {
                 for (int y = y0; y < y0 + rh; ++y)
-                    for (int x = x0; x < x0 + rw; ++x) px[static_cast<size_t>(y * w + x)] = c;  // row 0 = atlas top
+                    for (int x = x0; x < x0 + rw; ++x)
+                        px[static_cast<size_t>(y * w + x)] = c; // row 0 = atlas top
             };
             fill(64, 0, 48, 48, kRed);
             fill(96, 64, 64, 64, kGreen);
@@ -46,7 +47,7 @@ protected:
         ASSERT_TRUE(fixture.data);
     }
     void TearDown() override {
-        eng::AutoreleasePool::instance().drain();  // the nodes, before the data they are built on
+        eng::AutoreleasePool::instance().drain(); // the nodes, before the data they are built on
         fixture = {};
         setPageTextureHook(nullptr);
         setPageDisposeHook(nullptr);
@@ -86,7 +87,7 @@ TEST_F(SkeletonNodeTest, FollowsTheAnimationAndTheNode) {
     node->setPosition(300, 200);
     node->setTimeScale(2);
     ASSERT_TRUE(node->setAnimation(0, "walk", true));
-    node->update(0.25f);  // 0.5 s of the animation: the head bone at (12.5, 156.25)
+    node->update(0.25f); // 0.5 s of the animation: the head bone at (12.5, 156.25)
     drawFrame(node.get());
     EXPECT_TRUE(colorNear(readPixel(312, 380), kRed)) << readPixel(312, 380);
     EXPECT_TRUE(colorNear(readPixel(300, 374), kRed));
@@ -101,8 +102,12 @@ TEST_F(SkeletonNodeTest, StepsListenersAndBoundingBox) {
     std::vector<std::string> log;
     node->startListener = [&](int t) { log.push_back("start" + std::to_string(t)); };
     node->endListener = [&](int t) { log.push_back("end" + std::to_string(t)); };
-    node->completeListener = [&](int t, int loops) { log.push_back("complete" + std::to_string(t) + ":" + std::to_string(loops)); };
-    node->eventListener = [&](int t, const Event* e) { log.push_back("event" + std::to_string(t) + ":" + e->data->name); };
+    node->completeListener = [&](int t, int loops) {
+        log.push_back("complete" + std::to_string(t) + ":" + std::to_string(loops));
+    };
+    node->eventListener = [&](int t, const Event* e) {
+        log.push_back("event" + std::to_string(t) + ":" + e->data->name);
+    };
     ASSERT_TRUE(node->setAnimation(2, "jump", false));
     node->update(0.6f);
     node->setTimeScale(-1);
@@ -129,7 +134,8 @@ TEST_F(SkeletonNodeTest, StepsListenersAndBoundingBox) {
 
 TEST_F(SkeletonNodeTest, MadeFromFiles) {
     const std::string dir = skeltest::fixtureDir();
-    eng::RefPtr<SkeletonNode> node(SkeletonNode::createWithFile(dir + "/gingerbread.json", dir + "/gingerbread.atlas", 0.5f));
+    eng::RefPtr<SkeletonNode> node(
+        SkeletonNode::createWithFile(dir + "/gingerbread.json", dir + "/gingerbread.atlas", 0.5f));
     ASSERT_TRUE(node);
     EXPECT_NEAR(node->findBone("head")->worldY, 75, 1e-3);
     eng::LogCapture log;
@@ -150,7 +156,8 @@ TEST_F(SkeletonNodeDemoPack, DrawsWithTheGeneratedPageThroughTheTextureCache) {
     if (!readFile(dir + "/gingerbread.png", probe)) GTEST_SKIP() << "demo pack not built";
     useEngineTextures();
     {
-        eng::RefPtr<SkeletonNode> node(SkeletonNode::createWithFile(dir + "/gingerbread.json", dir + "/gingerbread.atlas"));
+        eng::RefPtr<SkeletonNode> node(
+            SkeletonNode::createWithFile(dir + "/gingerbread.json", dir + "/gingerbread.atlas"));
         ASSERT_TRUE(node);
         auto* head = dynamic_cast<RegionAttachment*>(node->findSlot("head")->attachment());
         ASSERT_TRUE(head && head->region && head->region->page);
@@ -163,9 +170,10 @@ TEST_F(SkeletonNodeDemoPack, DrawsWithTheGeneratedPageThroughTheTextureCache) {
         r.clear();
         node->visit(&r, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
         r.render();
-        EXPECT_TRUE(colorNear(GLFixture::readPixel(400, 374), eng::Rgba8(0xc0, 0x70, 0x30, 0xff), 3)) << GLFixture::readPixel(400, 374);
+        EXPECT_TRUE(colorNear(GLFixture::readPixel(400, 374), eng::Rgba8(0xc0, 0x70, 0x30, 0xff), 3))
+            << GLFixture::readPixel(400, 374);
     }
-    eng::AutoreleasePool::instance().drain();  // the node gives its page texture back through the hook
+    eng::AutoreleasePool::instance().drain(); // the node gives its page texture back through the hook
     setPageTextureHook(nullptr);
     setPageDisposeHook(nullptr);
 }

@@ -50,7 +50,7 @@ TEST(SkeletonData, FixtureLoads) {
     // The rotated arm region's picture corners come from the turned page rectangle.
     auto* arm = dynamic_cast<RegionAttachment*>(d.defaultSkin->getAttachment(d.findSlotIndex("arm"), "arm"));
     ASSERT_TRUE(arm);
-    EXPECT_FLOAT_EQ(arm->uvs[0], 64.f / 256);  // bottom-left at the page rectangle's top-left
+    EXPECT_FLOAT_EQ(arm->uvs[0], 64.f / 256); // bottom-left at the page rectangle's top-left
     EXPECT_FLOAT_EQ(arm->uvs[1], 48.f / 128);
 }
 
@@ -70,7 +70,8 @@ TEST(Skeleton, SetupPoseWorldTransformsAndMeshes) {
     float v[6];
     static_cast<MeshAttachment*>(scarf->attachment())->computeWorldVertices(*scarf, sk.bones(), v);
     const float expected[6] = {20, 140, -10, 140, 20, 140};
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(v[i], expected[i], 1e-3) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(v[i], expected[i], 1e-3) << i;
 
     float x, y, w, h;
     ASSERT_TRUE(sk.getBounds(x, y, w, h));
@@ -98,7 +99,8 @@ TEST(Skeleton, BoneWorldPositionAfterHalfASecondMatchesTheKeys) {
         Skeleton sk(*f.data);
         AnimationState state(*f.data);
         ASSERT_TRUE(state.setAnimation(0, "walk", true));
-        for (int i = 0; i < steps; ++i) state.update(0.5f / steps);
+        for (int i = 0; i < steps; ++i)
+            state.update(0.5f / steps);
         state.apply(sk);
         sk.updateWorldTransform();
         EXPECT_NEAR(sk.findBone("body")->worldX, 12.5, 1e-3) << steps;
@@ -114,11 +116,11 @@ TEST(Skeleton, SkinsAndAttachments) {
     ASSERT_TRUE(f.data);
     Skeleton sk(*f.data);
     Slot* hat = sk.findSlot("hat");
-    EXPECT_EQ(hat->attachment(), nullptr);  // only the named skins have a hat
+    EXPECT_EQ(hat->attachment(), nullptr); // only the named skins have a hat
     ASSERT_TRUE(sk.setSkin("red"));
     ASSERT_TRUE(hat->attachment());
     EXPECT_EQ(static_cast<RegionAttachment*>(hat->attachment())->region->name, "hat_red");
-    ASSERT_TRUE(sk.setSkin("blue"));  // the old skin's attachment is swapped by name
+    ASSERT_TRUE(sk.setSkin("blue")); // the old skin's attachment is swapped by name
     EXPECT_EQ(static_cast<RegionAttachment*>(hat->attachment())->region->name, "hat_blue");
     EXPECT_FALSE(sk.setSkin("green"));
     EXPECT_EQ(sk.skin()->name(), "blue");
@@ -153,7 +155,7 @@ TEST(SkeletonBounds, PointAndSegmentAfterTheSkeletonMoved) {
     sk.x = 200;
     sk.y = 100;
     sk.updateWorldTransform();
-    EXPECT_NE(bounds.containsPoint(0, 100), nullptr);  // polygons stay until the next update
+    EXPECT_NE(bounds.containsPoint(0, 100), nullptr); // polygons stay until the next update
     bounds.update(sk, true);
     const BoundingBoxAttachment* box = bounds.containsPoint(225, 220);
     ASSERT_NE(box, nullptr);
@@ -189,16 +191,21 @@ TEST(SkeletonJson, BadInputGivesNullAndALogLine) {
         const char* reason;
     } cases[] = {
         {"truncated", good.substr(0, good.size() / 2), "invalid JSON"},
-        {"unknown attachment type", replaced(good, "\"boundingbox\"", "\"sprocket\""), "unknown attachment type: sprocket"},
+        {"unknown attachment type", replaced(good, "\"boundingbox\"", "\"sprocket\""),
+         "unknown attachment type: sprocket"},
         {"missing region", replaced(good, "hat_red", "hat_green"), "region not found in atlas: hat_green"},
-        {"missing parent", replaced(good, "\"parent\": \"body\", \"length\": 40, \"x\": 100", "\"parent\": \"neck\""), "parent bone not found"},
+        {"missing parent", replaced(good, "\"parent\": \"body\", \"length\": 40, \"x\": 100", "\"parent\": \"neck\""),
+         "parent bone not found"},
         {"slot on a missing bone", replaced(good, "\"bone\": \"arm\"", "\"bone\": \"leg\""), "slot bone not found"},
-        {"animation of a missing slot", replaced(good, "\"head\": { \"attachment\"", "\"neck\": { \"attachment\""), "animation slot not found"},
+        {"animation of a missing slot", replaced(good, "\"head\": { \"attachment\"", "\"neck\": { \"attachment\""),
+         "animation slot not found"},
         {"unknown event", replaced(good, "\"name\": \"land\"", "\"name\": \"splash\""), "event not found"},
         {"triangle out of range", replaced(good, "0, 1, 2, 2, 3, 0", "0, 1, 2, 2, 3, 9"), "triangle index"},
         {"weighted bone out of range", replaced(good, "1, 2, 20, -10, 1", "1, 7, 20, -10, 1"), "bone index"},
         {"weighted vertices cut short", replaced(good, "1, 2, 20, -10, 1 ]", "1, 2, 20 ]"), "end early"},
-        {"keys out of order", replaced(good, "{ \"time\": 0.7, \"name\": \"head\" }", "{ \"time\": 0.2, \"name\": \"head\" }"), "time order"},
+        {"keys out of order",
+         replaced(good, "{ \"time\": 0.7, \"name\": \"head\" }", "{ \"time\": 0.2, \"name\": \"head\" }"),
+         "time order"},
         {"not an object", "[1, 2, 3]", "top level"},
         {"empty", "", "invalid JSON"},
     };
@@ -223,7 +230,8 @@ TEST(SkeletonJson, ToleratedVariants) {
     ASSERT_TRUE(atlas);
     // Unsupported but known attachment kinds are skipped; the split curve form is read.
     std::string text = replaced(fixtureText(), "\"type\": \"boundingbox\"", "\"type\": \"clipping\"");
-    text = replaced(text, "\"curve\": [ 0.33333334, 0, 0.6666667, 1 ]", "\"curve\": 0.33333334, \"c2\": 0, \"c3\": 0.6666667, \"c4\": 1");
+    text = replaced(text, "\"curve\": [ 0.33333334, 0, 0.6666667, 1 ]",
+                    "\"curve\": 0.33333334, \"c2\": 0, \"c3\": 0.6666667, \"c4\": 1");
     eng::LogCapture log;
     SkeletonJson json(atlas.get());
     auto data = json.readSkeletonData(text.data(), text.size());
@@ -245,7 +253,8 @@ TEST(SkeletonJson, DamagedFilesAreSafe) {
     ASSERT_TRUE(atlas);
     const std::string good = fixtureText();
     std::vector<std::string> variants;
-    for (size_t cut = 0; cut < good.size(); cut += 13) variants.push_back(good.substr(0, cut));
+    for (size_t cut = 0; cut < good.size(); cut += 13)
+        variants.push_back(good.substr(0, cut));
     unsigned seed = 12345;
     const char replacements[] = "0123456789-.,:[]{}\"e ";
     for (int i = 0; i < 400; ++i) {
@@ -283,7 +292,8 @@ TEST(SkeletonJson, DamagedFilesAreSafe) {
                 sk.getBounds(x, y, w, h);
             }
         }
-        for (auto& s : data->skins) sk.setSkin(s.get());
+        for (auto& s : data->skins)
+            sk.setSkin(s.get());
     }
     EXPECT_GT(accepted, 0);
 }

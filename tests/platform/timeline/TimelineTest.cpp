@@ -278,3 +278,54 @@ TEST(TimelineFrames, ZOrderAndInnerActionClone) {
     EXPECT_EQ(ic2->getAnimationName(), "walk");
     EXPECT_EQ(ic2->getStartFrameIndex(), 0);  // by name: the range comes from the name
 }
+
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Sprite.h"
+#include "support/AppFixture.h"
+#include "support/GLFixture.h"
+
+namespace {
+struct TimelineOnTheEngine : AppFixture {};
+} // namespace
+
+// Run as an engine action on the virtual clock, the timeline moves its node frame by frame, and a
+// texture frame swaps the sprite's image by full path.
+TEST_F(TimelineOnTheEngine, RunsThroughTheActionManagerAndSwapsTextures) {
+    if (!GLFixture::context()) GTEST_SKIP() << "no GL";
+    eng::Node* root = eng::Node::create();
+    eng::Sprite* sprite = eng::Sprite::create(std::string(PEMMY_DEMO_ASSETS) + "/test/render/rect_red_64x32.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setUserData(reinterpret_cast<void*>(intptr_t{3}));
+    root->addChild(sprite);
+    scene()->addChild(root);
+
+    ActionTimeline* action = ActionTimeline::create();
+    action->setDuration(30);
+    Timeline* pos = Timeline::create();
+    pos->setActionTag(3);
+    for (auto [i, x] : {std::pair<int, float>{0, 0.f}, {30, 300.f}}) {
+        PositionFrame* f = PositionFrame::create();
+        f->setFrameIndex(i);
+        f->setPosition({x, 0});
+        pos->addFrame(f);
+    }
+    action->addTimeline(pos);
+    Timeline* tex = Timeline::create();
+    tex->setActionTag(3);
+    TextureFrame* t = TextureFrame::create();
+    t->setFrameIndex(15);
+    t->setTextureName(std::string(PEMMY_DEMO_ASSETS) + "/test/render/checker_grey_64.png");
+    tex->addFrame(t);
+    action->addTimeline(tex);
+
+    root->runAction(action);
+    action->gotoFrameAndPlay(0, false);
+    step(10);
+    EXPECT_NEAR(sprite->getPositionX(), 100, 1e-2);
+    EXPECT_EQ(sprite->getContentSize(), eng::Size(64, 32));
+    step(5);
+    EXPECT_EQ(sprite->getContentSize(), eng::Size(64, 64));
+    step(15);
+    EXPECT_NEAR(sprite->getPositionX(), 300, 1e-2);
+    EXPECT_FALSE(action->isPlaying());
+}
