@@ -6,10 +6,12 @@
 #include "engine/core/FrameStepper.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/TouchInput.h"
+#include "support/TestEnv.h"
 
 #include <cmath>
 
 void AppFixture::SetUp() {
+    testenv::sandbox();
     eng::clock::installVirtual();
     eng::Director* dir = eng::Director::getInstance();
     dir->reset();

@@ -3,6 +3,7 @@
 #include "engine/base/RefCounted.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "support/TestEnv.h"
 
 #include <GLES2/gl2.h>
 
@@ -58,6 +59,7 @@ std::vector<uint8_t> GLFixture::readFrame(eng::RowOrder order) {
 }
 
 void GLFixture::SetUp() {
+    testenv::sandbox();
     if (!context()) GTEST_SKIP() << "no GL";
     // Each test starts from an empty renderer, the design projection and no assumed GL state.
     eng::GLStateCache::invalidate();

@@ -1,8 +1,13 @@
 // Support code shared by every test executable.
 #include "support/TestEnv.h"
 
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+
 #include <cstdlib>
+#include <ftw.h>
 #include <string>
+#include <unistd.h>
 
 namespace testenv {
 
@@ -12,5 +17,35 @@ std::string demoAssets() {
 }
 
 std::string sourceDir() { return PEMMY_SOURCE_DIR; }
+
+namespace {
+std::string g_sandbox;
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+// The sandbox goes with the process (tests that want to look inside it do so before they end).
+void removeSandbox() {
+    if (!g_sandbox.empty() && g_sandbox.rfind("/tmp/pemmy_test_", 0) == 0)
+        nftw(g_sandbox.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+} // namespace
+
+const std::string& sandbox() {
+    static const std::string dir = [] {
+        char tmpl[] = "/tmp/pemmy_test_XXXXXX";
+        const char* made = mkdtemp(tmpl);
+        std::string d = made ? made : "/tmp";
+        if (made) {
+            g_sandbox = d;
+            std::atexit(removeSandbox);
+        }
+        eng::FileUtils* files = eng::FileUtils::getInstance();
+        files->setWritablePath(d);
+        files->setDefaultResourceRootPath(demoAssets());
+        eng::SettingsStore::getInstance()->openAt(files->getWritablePath());
+        return files->getWritablePath();
+    }();
+    return dir;
+}
 
 } // namespace testenv

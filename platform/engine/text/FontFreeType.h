@@ -54,13 +54,14 @@ private:
     struct Impl;
     FontFreeType();
     bool init(const std::string& file, const std::string& systemName, float size, int outline);
+    // Copies 8-bit coverage into a page and fills in the box (left as it is when it does not fit).
+    void place(const std::vector<uint8_t>& coverage, int w, int h, int left, int top, GlyphBox* box);
 
     std::unique_ptr<Impl> m_impl;
     float m_size = 0;
     int m_outline = 0;
     FontMetrics m_metrics;
-    std::unordered_map<char32_t, Glyph> m_glyphs;  // node-based: pointers stay valid
-    std::unordered_map<char32_t, bool> m_missing;
+    std::unordered_map<char32_t, std::unique_ptr<Glyph>> m_glyphs;  // null: the font has none
 
     struct Page {
         std::vector<uint8_t> pixels;  // luminance-alpha, rows top to bottom

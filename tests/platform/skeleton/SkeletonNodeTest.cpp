@@ -1,8 +1,10 @@
 #include "Fixture.h"
 
+#include "engine/core/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "skeleton/SkeletonNode.h"
+#include "support/AppFixture.h"
 #include "support/GLFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,33 +18,37 @@ namespace {
 const eng::Rgba8 kBlue(0, 0, 255, 255), kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255);
 
 // Page textures made here instead of loaded: blue everywhere, the head region red, the cape green.
+void installTestPageTextures() {
+    setPageTextureHook([](AtlasPage& page, const std::string&) {
+        const int w = 256, h = 128;
+        std::vector<eng::Rgba8> px(static_cast<size_t>(w * h), kBlue);
+        auto fill = [&](int x0, int y0, int rw, int rh, eng::Rgba8 c) {
+            for (int y = y0; y < y0 + rh; ++y)
+                for (int x = x0; x < x0 + rw; ++x)
+                    px[static_cast<size_t>(y * w + x)] = c; // row 0 = atlas top
+        };
+        fill(64, 0, 48, 48, kRed);
+        fill(96, 64, 64, 64, kGreen);
+        auto* tex = new eng::Texture2D();
+        if (!tex->initWithData(px.data(), px.size() * 4, eng::PixelFormat::RGBA8888, w, h, eng::Size(w, h))) {
+            tex->release();
+            return;
+        }
+        page.texture = tex;
+        page.width = w;
+        page.height = h;
+    });
+    setPageDisposeHook([](AtlasPage& page) {
+        if (page.texture) page.texture->release();
+        page.texture = nullptr;
+    });
+}
+
 class SkeletonNodeTest : public GLFixture {
   protected:
     void SetUp() override {
         GLFixture::SetUp();
-        setPageTextureHook([](AtlasPage& page, const std::string&) {
-            const int w = 256, h = 128;
-            std::vector<eng::Rgba8> px(static_cast<size_t>(w * h), kBlue);
-            auto fill = [&](int x0, int y0, int rw, int rh, eng::Rgba8 c) {
-                for (int y = y0; y < y0 + rh; ++y)
-                    for (int x = x0; x < x0 + rw; ++x)
-                        px[static_cast<size_t>(y * w + x)] = c; // row 0 = atlas top
-            };
-            fill(64, 0, 48, 48, kRed);
-            fill(96, 64, 64, 64, kGreen);
-            auto* tex = new eng::Texture2D();
-            if (!tex->initWithData(px.data(), px.size() * 4, eng::PixelFormat::RGBA8888, w, h, eng::Size(w, h))) {
-                tex->release();
-                return;
-            }
-            page.texture = tex;
-            page.width = w;
-            page.height = h;
-        });
-        setPageDisposeHook([](AtlasPage& page) {
-            if (page.texture) page.texture->release();
-            page.texture = nullptr;
-        });
+        installTestPageTextures();
         fixture = skeltest::loadFixture();
         ASSERT_TRUE(fixture.data);
     }
@@ -176,4 +182,43 @@ TEST_F(SkeletonNodeDemoPack, DrawsWithTheGeneratedPageThroughTheTextureCache) {
     eng::AutoreleasePool::instance().drain(); // the node gives its page texture back through the hook
     setPageTextureHook(nullptr);
     setPageDisposeHook(nullptr);
+}
+
+// In a running scene the scheduler steps the node every frame by 1/60 s times its time scale, and the
+// director's frame draws it.
+class SkeletonNodeInScene : public AppFixture {
+  protected:
+    void TearDown() override {
+        AppFixture::TearDown();
+        eng::AutoreleasePool::instance().drain();
+        fixture = {};
+        setPageTextureHook(nullptr);
+        setPageDisposeHook(nullptr);
+    }
+    skeltest::Loaded fixture;
+};
+
+TEST_F(SkeletonNodeInScene, SteppedByTheSchedulerAndDrawnByTheFrame) {
+    if (!GLFixture::context()) return;
+    installTestPageTextures();
+    fixture = skeltest::loadFixture();
+    ASSERT_TRUE(fixture.data);
+    // The test app does not draw unless it is given the renderer.
+    eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
+    SkeletonNode* node = SkeletonNode::createWithData(fixture.data.get());
+    ASSERT_TRUE(node);
+    node->setPosition(500, 100);
+    scene()->addChild(node);
+    TrackEntry* walk = node->setAnimation(0, "walk", true);
+    ASSERT_TRUE(walk);
+    step(30);
+    EXPECT_NEAR(walk->time, 0.5f, 1e-3);
+    EXPECT_NEAR(node->findBone("head")->worldX, 12.5, 1e-2);
+    EXPECT_TRUE(colorNear(GLFixture::readPixel(512, 280), kRed)) << GLFixture::readPixel(512, 280);
+    node->setTimeScale(-1);
+    step(15);
+    EXPECT_NEAR(walk->time, 0.25f, 1e-3);
+    node->removeFromParent();
+    step(5); // no longer stepped
+    EXPECT_NEAR(walk->time, 0.25f, 1e-3);
 }

@@ -1,0 +1,64 @@
+#include "framework/core/XKShaderProgramCache.h"
+
+#include "engine/base/RefCounted.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/Program.h"
+#include "engine/render/ShaderSources.h"
+
+#include "android/AndroidLog.h"
+
+#include <memory>
+#include <unordered_map>
+
+const char* const XKShaderProgramCache::kGrayFragmentSource = R"(
+varying vec4 v_color;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    vec4 c = v_color * texture2D(u_texture, v_texCoord);
+    float g = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+    gl_FragColor = vec4(g, g, g, c.a);
+}
+)";
+
+namespace {
+using ProgramMap = std::unordered_map<std::string, eng::RefPtr<eng::Program>>;
+
+// Made on first use and kept to the end of the process; programs outlive every sprite.
+ProgramMap*& cache() {
+    static ProgramMap* map = nullptr;
+    return map;
+}
+} // namespace
+
+bool XKShaderProgramCache::canCompile() { return eng::GLContext::current() != nullptr; }
+
+eng::Program* XKShaderProgramCache::getShader(const std::string& name) {
+    ProgramMap* map = cache();
+    if (!map) return nullptr;
+    auto it = map->find(name);
+    return it == map->end() ? nullptr : it->second.get();
+}
+
+eng::Program* XKShaderProgramCache::addShader(const std::string& name, const char* fragmentSource) {
+    if (!cache()) {
+        cache() = new ProgramMap();
+        cache()->reserve(10);
+    }
+    if (eng::Program* p = getShader(name)) return p;
+    if (!fragmentSource || !canCompile()) {
+        eng::android::logPrint(3, "XKUtils", "%s: %s", "addShader", "no fragment source or no GL context");
+        return nullptr;
+    }
+    auto* program = new eng::Program();
+    if (!program->initWithSources(eng::shader::kPositionTextureColorNoMVPVert, fragmentSource) || !program->link()) {
+        program->release();
+        eng::android::logPrint(3, "XKUtils", "%s: %s", "addShader", name.c_str());
+        return nullptr;
+    }
+    program->autorelease();
+    (*cache())[name] = program;
+    return program;
+}
+
+eng::Program* XKShaderProgramCache::grayProgram() { return addShader("gray", kGrayFragmentSource); }
