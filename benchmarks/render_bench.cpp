@@ -80,7 +80,8 @@ void BM_QueuedRenderer2000Quads(benchmark::State& st) {
         r.clear();
         for (int i = 0; i < kQuads; ++i) {
             placeQuad(quads[static_cast<size_t>(i)], i, frame);
-            cmds[static_cast<size_t>(i)].init(0, tex, state, BlendFunc::ALPHA_PREMULTIPLIED, &quads[static_cast<size_t>(i)], 1);
+            cmds[static_cast<size_t>(i)].init(0, tex, state, BlendFunc::ALPHA_PREMULTIPLIED,
+                                              &quads[static_cast<size_t>(i)], 1);
             r.addCommand(&cmds[static_cast<size_t>(i)]);
         }
         r.render();
@@ -121,8 +122,9 @@ void BM_Visit2000MovingSprites(benchmark::State& st) {
         r.clear();
         for (int i = 0; i < kQuads; ++i) {
             float t = static_cast<float>(frame) * 0.02f + static_cast<float>(i) * 0.1f;
-            sprites[static_cast<size_t>(i)]->setPosition(64.0f + static_cast<float>(i % 50) * 25.0f + 10.0f * std::cos(t),
-                                                         44.0f + static_cast<float>(i / 50) * 17.0f + 10.0f * std::sin(t));
+            sprites[static_cast<size_t>(i)]->setPosition(
+                64.0f + static_cast<float>(i % 50) * 25.0f + 10.0f * std::cos(t),
+                44.0f + static_cast<float>(i / 50) * 17.0f + 10.0f * std::sin(t));
         }
         root->visit(&r, Mat4::IDENTITY, 0);
         r.render();
@@ -147,7 +149,12 @@ void BM_RawGLES2Loop2000Quads(benchmark::State& st) {
     for (int i = 0; i < kQuads; ++i) {
         GLushort b = static_cast<GLushort>(i * 4);
         GLushort* q = &indices[static_cast<size_t>(i) * 6];
-        q[0] = b; q[1] = b + 1; q[2] = b + 2; q[3] = b + 3; q[4] = b + 2; q[5] = b + 1;
+        q[0] = b;
+        q[1] = b + 1;
+        q[2] = b + 2;
+        q[3] = b + 3;
+        q[4] = b + 2;
+        q[5] = b + 1;
     }
     GLuint buf[2];
     glGenBuffers(2, buf);
@@ -164,7 +171,8 @@ void BM_RawGLES2Loop2000Quads(benchmark::State& st) {
     for (auto _ : st) {
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        for (int i = 0; i < kQuads; ++i) placeQuad(quads[static_cast<size_t>(i)], i, frame);
+        for (int i = 0; i < kQuads; ++i)
+            placeQuad(quads[static_cast<size_t>(i)], i, frame);
         glUseProgram(program->getHandle());
         glUniformMatrix4fv(pLoc, 1, GL_FALSE, proj.m);
         glActiveTexture(GL_TEXTURE0);
@@ -174,7 +182,8 @@ void BM_RawGLES2Loop2000Quads(benchmark::State& st) {
         glBindBuffer(GL_ARRAY_BUFFER, buf[0]);
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(Quad) * kQuads, quads.data());
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buf[1]);
-        for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+        for (GLuint a = 0; a < 3; ++a)
+            glEnableVertexAttribArray(a);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
         glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(16));

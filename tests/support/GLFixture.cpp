@@ -69,7 +69,7 @@ void GLFixture::SetUp() {
 }
 
 void GLFixture::TearDown() {
-    eng::Renderer::instance().reset();  // commands of this test must not outlive it
+    eng::Renderer::instance().reset(); // commands of this test must not outlive it
     eng::AutoreleasePool::instance().drain();
 }
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 class GLFixture : public ::testing::Test {
-public:
+  public:
     static constexpr int kWidth = 1363;
     static constexpr int kHeight = 768;
 
@@ -34,7 +34,7 @@ public:
     // The whole screen, kWidth * kHeight * 4 bytes, RGBA8.
     static std::vector<uint8_t> readFrame(eng::RowOrder order = eng::RowOrder::TopRowFirst);
 
-protected:
+  protected:
     void SetUp() override;
     // Drains the autorelease pool, as the end of a frame would.
     void TearDown() override;

@@ -8,7 +8,7 @@ namespace eng {
 
 namespace {
 Camera* g_visiting = nullptr;
-Camera* g_default = nullptr;  // held for the process
+Camera* g_default = nullptr; // held for the process
 } // namespace
 
 Camera* Camera::createOrthographic(float width, float height, float nearPlane, float farPlane) {
@@ -51,10 +51,10 @@ void Camera::visit(Node* scene, Renderer* renderer) {
     unsigned short previousFlag = Node::getVisitingCameraFlag();
     g_visiting = this;
     Node::setVisitingCameraFlag(m_flag);
-    retain();  // a node of the visited scene may drop the camera
+    retain(); // a node of the visited scene may drop the camera
 
     // Commands read the projection when they run, so the camera's drawing runs here, inside the push.
-    renderer->render();  // whatever was queued before belongs to the previous projection
+    renderer->render(); // whatever was queued before belongs to the previous projection
     MatrixStack& ms = renderer->getMatrixStack();
     ms.push(MatrixStackType::Projection);
     ms.load(MatrixStackType::Projection, getViewProjectionMatrix());

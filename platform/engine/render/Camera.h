@@ -30,7 +30,7 @@ enum class CameraFlag : unsigned short {
 };
 
 class Camera : public Node {
-public:
+  public:
     // Orthographic over (0, 0)-(width, height), z in nearPlane..farPlane. Autoreleased; null for an
     // empty area.
     static Camera* createOrthographic(float width, float height, float nearPlane, float farPlane);
@@ -53,7 +53,7 @@ public:
     void visit(Node* scene, Renderer* renderer);
     using Node::visit;
 
-private:
+  private:
     unsigned short m_flag = static_cast<unsigned short>(CameraFlag::DEFAULT);
     Mat4 m_projection;
 };

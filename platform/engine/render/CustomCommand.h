@@ -13,7 +13,7 @@
 namespace eng {
 
 class CustomCommand : public RenderCommand {
-public:
+  public:
     CustomCommand() : RenderCommand(Type::Custom) {}
 
     void init(float globalZOrder) { initBase(globalZOrder, Mat4::IDENTITY, 0); }

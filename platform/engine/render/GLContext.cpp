@@ -17,7 +17,7 @@ GLContext* g_current = nullptr;
 
 // Headless: EGL surfaceless display, ES 2 context, no EGL surface; an FBO stands for the screen.
 class HeadlessGLContext final : public GLContext {
-public:
+  public:
     HeadlessGLContext(int w, int h) : GLContext(w, h) {}
     ~HeadlessGLContext() override { destroy(); }
 
@@ -25,7 +25,7 @@ public:
     bool makeCurrent() override;
     unsigned screenFramebuffer() const override { return m_fbo; }
 
-private:
+  private:
     void destroy();
 
     EGLDisplay m_display = EGL_NO_DISPLAY;
@@ -98,8 +98,7 @@ bool HeadlessGLContext::create() {
     glGenRenderbuffers(1, &m_depthStencilRb);
     glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencilRb);
     bool packed = hasExtension(glExts, "GL_OES_packed_depth_stencil");
-    glRenderbufferStorage(GL_RENDERBUFFER, packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16, m_width,
-                          m_height);
+    glRenderbufferStorage(GL_RENDERBUFFER, packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16, m_width, m_height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glGenFramebuffers(1, &m_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
@@ -123,8 +122,7 @@ bool HeadlessGLContext::create() {
 
 bool HeadlessGLContext::makeCurrent() {
     if (m_context == EGL_NO_CONTEXT) return false;
-    if (eglGetCurrentContext() != m_context &&
-        !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) {
+    if (eglGetCurrentContext() != m_context && !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) {
         logPrint(LogPriority::Error, "engine", "GL: makeCurrent failed (EGL error 0x%x)", eglGetError());
         return false;
     }
@@ -169,11 +167,12 @@ std::unique_ptr<GLContext> GLContext::createHeadless(int width, int height) {
 
 bool GLContext::readPixels(int x, int y, int w, int h, uint8_t* out, RowOrder order) const {
     if (!out || w <= 0 || h <= 0 || x < 0 || y < 0 || x > m_width - w || y > m_height - h) {
-        logPrint(LogPriority::Warn, "engine", "GL: read-back block (%d,%d %dx%d) outside the %dx%d surface", x, y, w,
-                 h, m_width, m_height);
+        logPrint(LogPriority::Warn, "engine", "GL: read-back block (%d,%d %dx%d) outside the %dx%d surface", x, y, w, h,
+                 m_width, m_height);
         return false;
     }
-    while (glGetError() != GL_NO_ERROR) {}  // an earlier caller's error is not ours
+    while (glGetError() != GL_NO_ERROR) {
+    } // an earlier caller's error is not ours
     GLint oldAlign = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &oldAlign);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

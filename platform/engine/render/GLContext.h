@@ -22,12 +22,12 @@
 namespace eng {
 
 enum class RowOrder {
-    BottomRowFirst,  // GL's own order: row 0 of the buffer is the bottom row of the image
-    TopRowFirst,     // image-file order: row 0 is the top row
+    BottomRowFirst, // GL's own order: row 0 of the buffer is the bottom row of the image
+    TopRowFirst,    // image-file order: row 0 is the top row
 };
 
 class GLContext {
-public:
+  public:
     virtual ~GLContext();
     GLContext(const GLContext&) = delete;
     GLContext& operator=(const GLContext&) = delete;
@@ -56,7 +56,7 @@ public:
     static GLContext* current();
     static void setCurrent(GLContext* context);
 
-protected:
+  protected:
     GLContext(int width, int height) : m_width(width), m_height(height) {}
     // Window contexts call this when the drawable's size changes.
     void setSize(int width, int height) {

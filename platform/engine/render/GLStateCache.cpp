@@ -13,10 +13,13 @@ struct CachedState {
     unsigned activeUnit = kUnknown;
     unsigned textures[GLStateCache::kTextureUnits];
     unsigned blendSrc = kUnknown, blendDst = kUnknown;
-    int blendEnabled = -1;  // -1 unknown
+    int blendEnabled = -1; // -1 unknown
     uint32_t attribs = 0;
     bool attribsKnown = false;
-    CachedState() { for (unsigned& t : textures) t = kUnknown; }
+    CachedState() {
+        for (unsigned& t : textures)
+            t = kUnknown;
+    }
 };
 
 CachedState g_state;
@@ -84,8 +87,10 @@ void GLStateCache::enableVertexAttribs(uint32_t mask) {
         if (g_state.attribsKnown && want == have) continue;
         // Unknown state sets every attribute: one left enabled without a buffer can make a draw read
         // outside memory.
-        if (want) glEnableVertexAttribArray(static_cast<GLuint>(i));
-        else glDisableVertexAttribArray(static_cast<GLuint>(i));
+        if (want)
+            glEnableVertexAttribArray(static_cast<GLuint>(i));
+        else
+            glDisableVertexAttribArray(static_cast<GLuint>(i));
     }
     g_state.attribs = mask;
     g_state.attribsKnown = true;

@@ -19,11 +19,12 @@ enum VertexAttribFlags : uint32_t {
     VERTEX_ATTRIB_FLAG_POSITION = 1u << 0,
     VERTEX_ATTRIB_FLAG_COLOR = 1u << 1,
     VERTEX_ATTRIB_FLAG_TEX_COORD = 1u << 2,
-    VERTEX_ATTRIB_FLAG_POS_COLOR_TEX = VERTEX_ATTRIB_FLAG_POSITION | VERTEX_ATTRIB_FLAG_COLOR | VERTEX_ATTRIB_FLAG_TEX_COORD,
+    VERTEX_ATTRIB_FLAG_POS_COLOR_TEX =
+        VERTEX_ATTRIB_FLAG_POSITION | VERTEX_ATTRIB_FLAG_COLOR | VERTEX_ATTRIB_FLAG_TEX_COORD,
 };
 
 class GLStateCache {
-public:
+  public:
     static constexpr int kTextureUnits = 16;
     static constexpr int kVertexAttribs = 16;
 

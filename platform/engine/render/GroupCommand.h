@@ -13,7 +13,7 @@
 namespace eng {
 
 class GroupCommand : public RenderCommand {
-public:
+  public:
     GroupCommand();
     ~GroupCommand() override;
     GroupCommand(const GroupCommand&) = delete;
@@ -23,7 +23,7 @@ public:
     void init(float globalZOrder, const Mat4& modelView, uint32_t flags) { initBase(globalZOrder, modelView, flags); }
     int getRenderQueueId() const { return m_queueId; }
 
-private:
+  private:
     int m_queueId;
 };
 

@@ -51,7 +51,8 @@ void MatrixStack::setProjection2D(float width, float height) {
 }
 
 void MatrixStack::reset() {
-    for (auto& s : m_stacks) s.assign(1, Mat4::IDENTITY);
+    for (auto& s : m_stacks)
+        s.assign(1, Mat4::IDENTITY);
 }
 
 } // namespace eng

@@ -15,14 +15,14 @@ namespace eng {
 enum class MatrixStackType { ModelView, Projection, Texture };
 
 class MatrixStack {
-public:
+  public:
     MatrixStack();
 
-    void push(MatrixStackType type);  // duplicates the top
+    void push(MatrixStackType type); // duplicates the top
     void pop(MatrixStackType type);
     void load(MatrixStackType type, const Mat4& m);
     void loadIdentity(MatrixStackType type) { load(type, Mat4::IDENTITY); }
-    void multiply(MatrixStackType type, const Mat4& m);  // top = top * m
+    void multiply(MatrixStackType type, const Mat4& m); // top = top * m
     const Mat4& top(MatrixStackType type) const;
     size_t depth(MatrixStackType type) const;
 
@@ -34,7 +34,7 @@ public:
     // Every stack back to one identity matrix.
     void reset();
 
-private:
+  private:
     std::vector<Mat4>& stack(MatrixStackType type) { return m_stacks[static_cast<int>(type) % 3]; }
     const std::vector<Mat4>& stack(MatrixStackType type) const { return m_stacks[static_cast<int>(type) % 3]; }
     std::vector<Mat4> m_stacks[3];

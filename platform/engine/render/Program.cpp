@@ -18,7 +18,8 @@ size_t directivePrefixLength(const char* src) {
     const char* p = src;
     for (;;) {
         const char* line = p;
-        while (*line == ' ' || *line == '\t' || *line == '\r' || *line == '\n') ++line;
+        while (*line == ' ' || *line == '\t' || *line == '\r' || *line == '\n')
+            ++line;
         if (std::strncmp(line, "#version", 8) != 0 && std::strncmp(line, "#extension", 10) != 0) break;
         const char* end = std::strchr(line, '\n');
         if (!end) return std::strlen(src);
@@ -29,15 +30,20 @@ size_t directivePrefixLength(const char* src) {
 
 std::string infoLog(GLuint object, bool isProgram) {
     GLint len = 0;
-    if (isProgram) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &len);
-    else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &len);
+    if (isProgram)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &len);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &len);
     if (len <= 1) return std::string();
     std::string log(static_cast<size_t>(len), '\0');
     GLsizei written = 0;
-    if (isProgram) glGetProgramInfoLog(object, len, &written, &log[0]);
-    else glGetShaderInfoLog(object, len, &written, &log[0]);
+    if (isProgram)
+        glGetProgramInfoLog(object, len, &written, &log[0]);
+    else
+        glGetShaderInfoLog(object, len, &written, &log[0]);
     log.resize(static_cast<size_t>(written > 0 ? written : 0));
-    while (!log.empty() && (log.back() == '\n' || log.back() == '\0')) log.pop_back();
+    while (!log.empty() && (log.back() == '\n' || log.back() == '\0'))
+        log.pop_back();
     return log;
 }
 
@@ -177,7 +183,7 @@ void Program::updateUniforms() {
         info.location = glGetUniformLocation(m_program, info.name.c_str());
         info.type = type;
         info.size = size;
-        if (info.location < 0) continue;  // built-in gl_ uniforms
+        if (info.location < 0) continue; // built-in gl_ uniforms
         maxLocation = std::max(maxLocation, info.location + size - 1);
         m_locationByName[info.name] = info.location;
         m_uniforms.push_back(std::move(info));
@@ -242,7 +248,7 @@ bool Program::updateCache(int location, const float* values, int count) const {
 void Program::setUniform1i(int location, int v) const {
     if (location < 0) return;
     float f;
-    std::memcpy(&f, &v, sizeof f);  // the bit pattern is what tells two values apart
+    std::memcpy(&f, &v, sizeof f); // the bit pattern is what tells two values apart
     if (updateCache(location, &f, 1)) glUniform1i(location, v);
 }
 
@@ -270,7 +276,8 @@ void Program::setUniform4f(int location, float x, float y, float z, float w) con
 }
 
 void Program::invalidateUniformCache() const {
-    for (CachedValue& c : m_cache) c.valid = false;
+    for (CachedValue& c : m_cache)
+        c.valid = false;
 }
 
 void Program::setUniformMat4(int location, const float* m) const {

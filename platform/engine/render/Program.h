@@ -22,14 +22,20 @@
 namespace eng {
 
 class Program : public RefCounted {
-public:
-    enum BuiltinUniform { UNIFORM_P_MATRIX, UNIFORM_MV_MATRIX, UNIFORM_MVP_MATRIX, UNIFORM_SAMPLER, kBuiltinUniformCount };
+  public:
+    enum BuiltinUniform {
+        UNIFORM_P_MATRIX,
+        UNIFORM_MV_MATRIX,
+        UNIFORM_MVP_MATRIX,
+        UNIFORM_SAMPLER,
+        kBuiltinUniformCount
+    };
 
     struct UniformInfo {
-        std::string name;  // without a trailing "[0]"
+        std::string name; // without a trailing "[0]"
         int location = -1;
-        unsigned type = 0;  // GL type enum
-        int size = 0;       // array length, 1 for plain uniforms
+        unsigned type = 0; // GL type enum
+        int size = 0;      // array length, 1 for plain uniforms
     };
 
     static Program* createWithSources(const char* vertexSource, const char* fragmentSource);
@@ -50,8 +56,8 @@ public:
     bool isLinked() const { return m_linked; }
     const std::string& getInfoLog() const { return m_log; }
 
-    int getUniformLocation(const std::string& name) const;  // -1 when absent
-    int getAttribLocation(const std::string& name) const;   // -1 when absent
+    int getUniformLocation(const std::string& name) const; // -1 when absent
+    int getAttribLocation(const std::string& name) const;  // -1 when absent
     int getBuiltinLocation(BuiltinUniform u) const { return u < kBuiltinUniformCount ? m_builtin[u] : -1; }
     const std::vector<UniformInfo>& getUniforms() const { return m_uniforms; }
     const UniformInfo* findUniform(int location) const;
@@ -70,7 +76,7 @@ public:
     void setUniformMat4(int location, const float* m) const;
     void invalidateUniformCache() const;
 
-private:
+  private:
     unsigned compile(unsigned type, const char* source);
     // True when `values` differ from what the location holds, and records them.
     bool updateCache(int location, const float* values, int count) const;
@@ -88,7 +94,7 @@ private:
         bool valid = false;
         float v[16];
     };
-    mutable std::vector<CachedValue> m_cache;  // indexed by location
+    mutable std::vector<CachedValue> m_cache; // indexed by location
 };
 
 } // namespace eng

@@ -85,12 +85,13 @@ ProgramState* ProgramCache::getSharedState(Program* program) {
     if (it != m_shared.end()) return it->second.get();
     auto* state = new ProgramState(program);
     m_shared[program] = state;
-    state->release();  // the cache's RefPtr holds the one reference
+    state->release(); // the cache's RefPtr holds the one reference
     return state;
 }
 
 void ProgramCache::loadDefaultPrograms() {
-    for (const BuiltinSource& b : kBuiltins) getProgram(b.name);
+    for (const BuiltinSource& b : kBuiltins)
+        getProgram(b.name);
 }
 
 void ProgramCache::purge() {

@@ -24,7 +24,7 @@ class Program;
 class ProgramState;
 
 class ProgramCache {
-public:
+  public:
     static constexpr const char* kPositionTextureColor = "ShaderPositionTextureColor";
     static constexpr const char* kPositionTextureColorNoMVP = "ShaderPositionTextureColor_noMVP";
     static constexpr const char* kPositionTextureColorAlphaTest = "ShaderPositionTextureColorAlphaTest";
@@ -50,7 +50,7 @@ public:
     // Releases every program and state (the GL objects go with the last reference).
     void purge();
 
-private:
+  private:
     ProgramCache() = default;
     Program* compileBuiltin(const std::string& name);
 

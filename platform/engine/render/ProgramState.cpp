@@ -16,12 +16,18 @@ namespace {
 
 bool typeAccepts(unsigned glType, int kind) {
     switch (kind) {
-    case 0: return glType == GL_FLOAT;
-    case 1: return glType == GL_FLOAT_VEC2;
-    case 2: return glType == GL_FLOAT_VEC3;
-    case 3: return glType == GL_FLOAT_VEC4;
-    case 4: return glType == GL_FLOAT_MAT4;
-    case 5: return glType == GL_SAMPLER_2D || glType == GL_SAMPLER_CUBE;
+    case 0:
+        return glType == GL_FLOAT;
+    case 1:
+        return glType == GL_FLOAT_VEC2;
+    case 2:
+        return glType == GL_FLOAT_VEC3;
+    case 3:
+        return glType == GL_FLOAT_VEC4;
+    case 4:
+        return glType == GL_FLOAT_MAT4;
+    case 5:
+        return glType == GL_SAMPLER_2D || glType == GL_SAMPLER_CUBE;
     }
     return false;
 }
@@ -69,8 +75,10 @@ ProgramState::Value* ProgramState::slot(int location, Kind kind) {
     v.kind = kind;
     if (kind == Kind::Texture) {
         int defaultSampler = m_program->getBuiltinLocation(Program::UNIFORM_SAMPLER);
-        if (location == defaultSampler) v.unit = 0;
-        else if (m_nextUnit < GLStateCache::kTextureUnits) v.unit = m_nextUnit++;
+        if (location == defaultSampler)
+            v.unit = 0;
+        else if (m_nextUnit < GLStateCache::kTextureUnits)
+            v.unit = m_nextUnit++;
         else {
             logPrint(LogPriority::Warn, "engine", "program state: no texture unit left for \"%s\"", info->name.c_str());
             return nullptr;
@@ -92,7 +100,9 @@ bool ProgramState::setUniformFloat(int location, float f) {
     return true;
 }
 
-bool ProgramState::setUniformVec2(const std::string& name, const Vec2& v) { return setUniformVec2(locationOf(name), v); }
+bool ProgramState::setUniformVec2(const std::string& name, const Vec2& v) {
+    return setUniformVec2(locationOf(name), v);
+}
 bool ProgramState::setUniformVec2(int location, const Vec2& x) {
     Value* v = slot(location, Kind::Vec2);
     if (!v) return false;
@@ -101,7 +111,9 @@ bool ProgramState::setUniformVec2(int location, const Vec2& x) {
     return true;
 }
 
-bool ProgramState::setUniformVec3(const std::string& name, const Vec3& v) { return setUniformVec3(locationOf(name), v); }
+bool ProgramState::setUniformVec3(const std::string& name, const Vec3& v) {
+    return setUniformVec3(locationOf(name), v);
+}
 bool ProgramState::setUniformVec3(int location, const Vec3& x) {
     Value* v = slot(location, Kind::Vec3);
     if (!v) return false;
@@ -111,7 +123,9 @@ bool ProgramState::setUniformVec3(int location, const Vec3& x) {
     return true;
 }
 
-bool ProgramState::setUniformVec4(const std::string& name, const Vec4& v) { return setUniformVec4(locationOf(name), v); }
+bool ProgramState::setUniformVec4(const std::string& name, const Vec4& v) {
+    return setUniformVec4(locationOf(name), v);
+}
 bool ProgramState::setUniformVec4(int location, const Vec4& x) {
     Value* v = slot(location, Kind::Vec4);
     if (!v) return false;
@@ -122,7 +136,9 @@ bool ProgramState::setUniformVec4(int location, const Vec4& x) {
     return true;
 }
 
-bool ProgramState::setUniformMat4(const std::string& name, const Mat4& m) { return setUniformMat4(locationOf(name), m); }
+bool ProgramState::setUniformMat4(const std::string& name, const Mat4& m) {
+    return setUniformMat4(locationOf(name), m);
+}
 bool ProgramState::setUniformMat4(int location, const Mat4& m) {
     Value* v = slot(location, Kind::Mat4);
     if (!v) return false;
@@ -155,11 +171,21 @@ void ProgramState::applyUniforms() const {
     if (!m_program) return;
     for (const Value& v : m_values) {
         switch (v.kind) {
-        case Kind::Float: m_program->setUniform1f(v.location, v.v[0]); break;
-        case Kind::Vec2: m_program->setUniform2f(v.location, v.v[0], v.v[1]); break;
-        case Kind::Vec3: m_program->setUniform3f(v.location, v.v[0], v.v[1], v.v[2]); break;
-        case Kind::Vec4: m_program->setUniform4f(v.location, v.v[0], v.v[1], v.v[2], v.v[3]); break;
-        case Kind::Mat4: m_program->setUniformMat4(v.location, v.v); break;
+        case Kind::Float:
+            m_program->setUniform1f(v.location, v.v[0]);
+            break;
+        case Kind::Vec2:
+            m_program->setUniform2f(v.location, v.v[0], v.v[1]);
+            break;
+        case Kind::Vec3:
+            m_program->setUniform3f(v.location, v.v[0], v.v[1], v.v[2]);
+            break;
+        case Kind::Vec4:
+            m_program->setUniform4f(v.location, v.v[0], v.v[1], v.v[2], v.v[3]);
+            break;
+        case Kind::Mat4:
+            m_program->setUniformMat4(v.location, v.v);
+            break;
         case Kind::Texture:
             GLStateCache::bindTexture2DN(static_cast<unsigned>(v.unit), v.texture);
             m_program->setUniform1i(v.location, v.unit);

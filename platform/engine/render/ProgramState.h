@@ -25,9 +25,9 @@ namespace eng {
 class Program;
 
 class ProgramState : public RefCounted {
-public:
-    static ProgramState* create(Program* program);     // autoreleased; null without a program
-    static ProgramState* getShared(Program* program);  // not autoreleased; null without a program
+  public:
+    static ProgramState* create(Program* program);    // autoreleased; null without a program
+    static ProgramState* getShared(Program* program); // not autoreleased; null without a program
 
     explicit ProgramState(Program* program);
     ~ProgramState() override;
@@ -50,10 +50,10 @@ public:
     size_t getUniformCount() const { return m_values.size(); }
 
     void apply(const Mat4& modelView) const;
-    void applyProgram(const Mat4& modelView) const;  // use + built-in matrices only
-    void applyUniforms() const;                      // stored values only (program in use)
+    void applyProgram(const Mat4& modelView) const; // use + built-in matrices only
+    void applyUniforms() const;                     // stored values only (program in use)
 
-private:
+  private:
     enum class Kind { Float, Vec2, Vec3, Vec4, Mat4, Texture };
     struct Value {
         int location = -1;

@@ -15,7 +15,7 @@ namespace eng {
 class ProgramState;
 
 class QuadCommand : public RenderCommand {
-public:
+  public:
     QuadCommand() : RenderCommand(Type::Quad) {}
 
     void init(float globalZOrder, unsigned texture, ProgramState* state, const BlendFunc& blend, const Quad* quads,
@@ -27,7 +27,7 @@ public:
     const Quad* getQuads() const { return m_quads; }
     size_t getQuadCount() const { return m_quadCount; }
 
-private:
+  private:
     unsigned m_texture = 0;
     ProgramState* m_state = nullptr;
     BlendFunc m_blend;

@@ -27,7 +27,7 @@ struct Quad {
 };
 
 class RenderCommand {
-public:
+  public:
     enum class Type { Quad, Custom, Group };
 
     virtual ~RenderCommand() = default;
@@ -37,7 +37,7 @@ public:
     const Mat4& getModelView() const { return m_modelView; }
     uint32_t getFlags() const { return m_flags; }
 
-protected:
+  protected:
     explicit RenderCommand(Type type) : m_type(type) {}
     void initBase(float globalZOrder, const Mat4& modelView, uint32_t flags) {
         m_globalZOrder = globalZOrder;
@@ -45,7 +45,7 @@ protected:
         m_flags = flags;
     }
 
-private:
+  private:
     Type m_type;
     float m_globalZOrder = 0;
     Mat4 m_modelView;

@@ -16,7 +16,7 @@ namespace eng {
 
 namespace {
 
-constexpr size_t kMaxQuadsPerDraw = 65536 / 4;  // 16-bit indices
+constexpr size_t kMaxQuadsPerDraw = 65536 / 4; // 16-bit indices
 constexpr size_t kInitialQuadCapacity = 512;
 constexpr int kMaxGroupDepth = 64;
 
@@ -67,7 +67,7 @@ struct Renderer::Impl {
 
     // GL objects and the CPU side of the vertex buffer.
     GLuint vbo = 0, ibo = 0;
-    size_t capacity = 0;  // quads the GL buffers hold
+    size_t capacity = 0; // quads the GL buffers hold
     std::vector<Quad> pending;
     size_t pendingCount = 0;
     std::vector<Batch> batches;
@@ -90,7 +90,8 @@ struct Renderer::Impl {
 void Renderer::Impl::ensureBuffers(size_t quads) {
     if (vbo && quads <= capacity) return;
     size_t cap = std::max(capacity, kInitialQuadCapacity);
-    while (cap < quads) cap *= 2;
+    while (cap < quads)
+        cap *= 2;
     cap = std::min(cap, kMaxQuadsPerDraw);
     if (!vbo) glGenBuffers(1, &vbo);
     if (!ibo) glGenBuffers(1, &ibo);
@@ -100,8 +101,12 @@ void Renderer::Impl::ensureBuffers(size_t quads) {
     for (size_t i = 0; i < cap; ++i) {
         GLushort base = static_cast<GLushort>(i * 4);
         GLushort* q = &indices[i * 6];
-        q[0] = base + 0; q[1] = base + 1; q[2] = base + 2;  // bl, br, tl
-        q[3] = base + 3; q[4] = base + 2; q[5] = base + 1;  // tr, tl, br
+        q[0] = base + 0;
+        q[1] = base + 1;
+        q[2] = base + 2; // bl, br, tl
+        q[3] = base + 3;
+        q[4] = base + 2;
+        q[5] = base + 1; // tr, tl, br
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
@@ -116,7 +121,8 @@ void Renderer::Impl::appendQuads(const QuadCommand& cmd) {
     while (left > 0) {
         if (pendingCount == kMaxQuadsPerDraw) flushQuads();
         size_t n = std::min(left, kMaxQuadsPerDraw - pendingCount);
-        if (pending.size() < pendingCount + n) pending.resize(std::min(std::max(pending.size() * 2, pendingCount + n), kMaxQuadsPerDraw));
+        if (pending.size() < pendingCount + n)
+            pending.resize(std::min(std::max(pending.size() * 2, pendingCount + n), kMaxQuadsPerDraw));
         std::memcpy(&pending[pendingCount], src, n * sizeof(Quad));
         Batch* last = batches.empty() ? nullptr : &batches.back();
         if (last && last->texture == cmd.getTexture() && last->state == cmd.getProgramState() &&
@@ -146,7 +152,7 @@ void Renderer::Impl::flushQuads() {
     glVertexAttribPointer(shader::kAttribTexCoordIndex, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
     for (const Batch& b : batches) {
-        if (!b.state || !b.state->getProgram()) continue;  // no program: nothing sensible to draw with
+        if (!b.state || !b.state->getProgram()) continue; // no program: nothing sensible to draw with
         b.state->apply(Mat4::IDENTITY);
         GLStateCache::bindTexture2DN(0, b.texture);
         GLStateCache::blendFunc(b.blend);
@@ -163,7 +169,8 @@ void Renderer::Impl::flushQuads() {
 void Renderer::Impl::runQueue(int id) {
     if (id < 0 || id >= static_cast<int>(queues.size())) return;
     if (depth >= kMaxGroupDepth) {
-        logPrint(LogPriority::Error, "engine", "renderer: group commands nested deeper than %d (a cycle?)", kMaxGroupDepth);
+        logPrint(LogPriority::Error, "engine", "renderer: group commands nested deeper than %d (a cycle?)",
+                 kMaxGroupDepth);
         return;
     }
     ++depth;
@@ -172,7 +179,9 @@ void Renderer::Impl::runQueue(int id) {
     for (size_t i = 0; i < queues[static_cast<size_t>(id)].entries.size(); ++i) {
         RenderCommand* c = queues[static_cast<size_t>(id)].entries[i].command;
         switch (c->getType()) {
-        case RenderCommand::Type::Quad: appendQuads(*static_cast<QuadCommand*>(c)); break;
+        case RenderCommand::Type::Quad:
+            appendQuads(*static_cast<QuadCommand*>(c));
+            break;
         case RenderCommand::Type::Custom:
             flushQuads();
             static_cast<CustomCommand*>(c)->execute();
@@ -239,7 +248,8 @@ void Renderer::render() {
     GLStateCache::invalidate();
     d.runQueue(0);
     d.flushQuads();
-    for (RenderQueue& q : d.queues) q.clear();
+    for (RenderQueue& q : d.queues)
+        q.clear();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     d.rendering = false;
@@ -280,7 +290,8 @@ MatrixStack& Renderer::getMatrixStack() { return m_impl->matrices; }
 
 size_t Renderer::getQueuedCommandCount() const {
     size_t n = 0;
-    for (const RenderQueue& q : m_impl->queues) n += q.entries.size();
+    for (const RenderQueue& q : m_impl->queues)
+        n += q.entries.size();
     return n;
 }
 
@@ -310,7 +321,8 @@ void Renderer::releaseRenderQueue(int id) {
 
 void Renderer::reset() {
     Impl& d = *m_impl;
-    for (RenderQueue& q : d.queues) q.clear();
+    for (RenderQueue& q : d.queues)
+        q.clear();
     d.groupStack.assign(1, 0);
     d.batches.clear();
     d.pendingCount = 0;

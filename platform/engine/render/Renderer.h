@@ -36,7 +36,7 @@
 namespace eng {
 
 class Renderer {
-public:
+  public:
     static Renderer& instance();
 
     void addCommand(RenderCommand* command);
@@ -74,7 +74,7 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-private:
+  private:
     Renderer();
     ~Renderer();
     struct Impl;

@@ -30,7 +30,7 @@ constexpr unsigned kAttribTexCoordIndex = 2;
 constexpr const char* kUniformPMatrix = "u_PMatrix";
 constexpr const char* kUniformMVMatrix = "u_MVMatrix";
 constexpr const char* kUniformMVPMatrix = "u_MVPMatrix";
-constexpr const char* kUniformTexture = "u_texture";  // the default texture sampler (unit 0)
+constexpr const char* kUniformTexture = "u_texture"; // the default texture sampler (unit 0)
 constexpr const char* kUniformAlphaThreshold = "u_alphaThreshold";
 constexpr const char* kUniformColor = "u_color";
 constexpr const char* kUniformPointSize = "u_pointSize";
@@ -41,7 +41,7 @@ extern const char* const kFragmentPrecisionHeader;
 // already in world space ("noMVP"). Both pass colour and texture coordinate through.
 extern const char* const kPositionTextureColorVert;
 extern const char* const kPositionTextureColorNoMVPVert;
-extern const char* const kPositionTextureColorFrag;  // v_color * texture
+extern const char* const kPositionTextureColorFrag; // v_color * texture
 // Same, discarding fragments whose texture alpha is at most u_alphaThreshold (stencil masks).
 extern const char* const kPositionTextureColorAlphaTestFrag;
 // Per-vertex colour, no texture.

@@ -4,9 +4,9 @@
 #include "engine/render/Program.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
@@ -16,8 +16,7 @@ namespace eng {
 
 namespace {
 
-template <class Init>
-Sprite* make(Init&& init) {
+template <class Init> Sprite* make(Init&& init) {
     auto* s = new Sprite();
     if (!init(s)) {
         s->release();
@@ -234,10 +233,14 @@ void Sprite::updateVertices() {
     float x0 = (m_contentSize.width - m_rect.size.width) * 0.5f + ox;
     float y0 = (m_contentSize.height - m_rect.size.height) * 0.5f + oy;
     float x1 = x0 + m_rect.size.width, y1 = y0 + m_rect.size.height;
-    m_quad.bl.x = x0; m_quad.bl.y = y0;
-    m_quad.br.x = x1; m_quad.br.y = y0;
-    m_quad.tl.x = x0; m_quad.tl.y = y1;
-    m_quad.tr.x = x1; m_quad.tr.y = y1;
+    m_quad.bl.x = x0;
+    m_quad.bl.y = y0;
+    m_quad.br.x = x1;
+    m_quad.br.y = y0;
+    m_quad.tl.x = x0;
+    m_quad.tl.y = y1;
+    m_quad.tr.x = x1;
+    m_quad.tr.y = y1;
 }
 
 void Sprite::updateTexCoords() {
@@ -251,19 +254,27 @@ void Sprite::updateTexCoords() {
         float top = r.origin.y / h, bottom = (r.origin.y + r.size.width) / h;
         if (m_flippedX) std::swap(top, bottom);
         if (m_flippedY) std::swap(left, right);
-        m_quad.bl.u = left;  m_quad.bl.v = top;
-        m_quad.br.u = left;  m_quad.br.v = bottom;
-        m_quad.tl.u = right; m_quad.tl.v = top;
-        m_quad.tr.u = right; m_quad.tr.v = bottom;
+        m_quad.bl.u = left;
+        m_quad.bl.v = top;
+        m_quad.br.u = left;
+        m_quad.br.v = bottom;
+        m_quad.tl.u = right;
+        m_quad.tl.v = top;
+        m_quad.tr.u = right;
+        m_quad.tr.v = bottom;
     } else {
         float left = r.origin.x / w, right = (r.origin.x + r.size.width) / w;
         float top = r.origin.y / h, bottom = (r.origin.y + r.size.height) / h;
         if (m_flippedX) std::swap(left, right);
         if (m_flippedY) std::swap(top, bottom);
-        m_quad.bl.u = left;  m_quad.bl.v = bottom;
-        m_quad.br.u = right; m_quad.br.v = bottom;
-        m_quad.tl.u = left;  m_quad.tl.v = top;
-        m_quad.tr.u = right; m_quad.tr.v = top;
+        m_quad.bl.u = left;
+        m_quad.bl.v = bottom;
+        m_quad.br.u = right;
+        m_quad.br.v = bottom;
+        m_quad.tl.u = left;
+        m_quad.tl.v = top;
+        m_quad.tr.u = right;
+        m_quad.tr.v = top;
     }
 }
 

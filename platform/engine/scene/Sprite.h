@@ -29,7 +29,7 @@ class SpriteFrame;
 class Texture2D;
 
 class Sprite : public Node {
-public:
+  public:
     static Sprite* create();
     static Sprite* create(const std::string& file);
     static Sprite* create(const std::string& file, const Rect& rect);
@@ -89,23 +89,23 @@ public:
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-protected:
+  protected:
     void updateColor() override;
     void updateTexCoords();
     void updateVertices();
     void applyTextureDefaults();
 
-    Texture2D* m_texture = nullptr;  // retained
-    ProgramState* m_programState = nullptr;  // retained
+    Texture2D* m_texture = nullptr;         // retained
+    ProgramState* m_programState = nullptr; // retained
     Rect m_rect;
     bool m_rectRotated = false;
-    Vec2 m_frameOffset;  // trimmed rectangle's centre from the content's centre (x right, y up)
+    Vec2 m_frameOffset; // trimmed rectangle's centre from the content's centre (x right, y up)
     bool m_flippedX = false;
     bool m_flippedY = false;
     bool m_opacityModifyRGB = true;
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Quad m_quad;       // node space
-    Quad m_worldQuad;  // what the quad command points at
+    Quad m_quad;      // node space
+    Quad m_worldQuad; // what the quad command points at
     QuadCommand m_quadCommand;
 };
 

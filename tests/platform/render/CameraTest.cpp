@@ -12,7 +12,7 @@ namespace {
 
 // Queues a custom command that records the node's label and the projection it runs under.
 class LabelNode : public Node {
-public:
+  public:
     static LabelNode* create(char label, std::string* log) {
         auto* n = new LabelNode();
         n->init();
@@ -31,7 +31,7 @@ public:
     }
     Mat4 seenProjection;
 
-private:
+  private:
     char m_label = '?';
     std::string* m_log = nullptr;
     CustomCommand m_cmd;
@@ -46,7 +46,7 @@ TEST_F(CameraTest, DrawsOnlyNodesWhoseMaskHasItsFlag) {
     Node* root = LabelNode::create('r', &log);
     LabelNode* hidden = LabelNode::create('h', &log);
     hidden->setCameraMask(static_cast<unsigned short>(CameraFlag::USER1), false);
-    LabelNode* childOfHidden = LabelNode::create('c', &log);  // keeps mask 1: still drawn
+    LabelNode* childOfHidden = LabelNode::create('c', &log); // keeps mask 1: still drawn
     hidden->addChild(childOfHidden);
     root->addChild(hidden);
     root->addChild(LabelNode::create('v', &log));
@@ -57,7 +57,7 @@ TEST_F(CameraTest, DrawsOnlyNodesWhoseMaskHasItsFlag) {
     EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
     cam->visit(root, &r);
     EXPECT_EQ(log, "rcv");
-    EXPECT_EQ(Camera::getVisitingCamera(), nullptr);  // restored after the visit
+    EXPECT_EQ(Camera::getVisitingCamera(), nullptr); // restored after the visit
     EXPECT_EQ(Node::getVisitingCameraFlag(), 1);
     EXPECT_EQ(childOfHidden->seenProjection, MatrixStack::projection2D(1363, 768));
 

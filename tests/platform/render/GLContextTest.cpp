@@ -41,21 +41,24 @@ TEST_F(GLContextTest, ReadBackKeepsOriginAndRowOrder) {
     std::vector<uint8_t> bottom = readFrame(RowOrder::BottomRowFirst);
     ASSERT_EQ(top.size(), size_t(kWidth) * kHeight * 4);
     ASSERT_EQ(bottom.size(), top.size());
-    EXPECT_EQ(bottom[0], 255);                                   // first row is the bottom (red)
-    EXPECT_EQ(top[0], 0);                                        // first row is the top (blue)
-    EXPECT_EQ(top[(size_t(kHeight) - 1) * kWidth * 4], 255);     // last row is the bottom
+    EXPECT_EQ(bottom[0], 255);                               // first row is the bottom (red)
+    EXPECT_EQ(top[0], 0);                                    // first row is the top (blue)
+    EXPECT_EQ(top[(size_t(kHeight) - 1) * kWidth * 4], 255); // last row is the bottom
 }
 
 TEST_F(GLContextTest, ReadOutsideTheSurfaceFailsWithoutWriting) {
     eng::GLContext* ctx = context();
     uint8_t px[8] = {7, 7, 7, 7, 7, 7, 7, 7};
-    struct Case { int x, y, w, h; } cases[] = {{-1, 0, 1, 1}, {0, -1, 1, 1}, {kWidth, 0, 1, 1}, {0, kHeight, 1, 1},
-                                              {kWidth - 1, 0, 2, 1}, {0, 0, 0, 1}, {0, 0, 1, -3}};
+    struct Case {
+        int x, y, w, h;
+    } cases[] = {{-1, 0, 1, 1},         {0, -1, 1, 1}, {kWidth, 0, 1, 1}, {0, kHeight, 1, 1},
+                 {kWidth - 1, 0, 2, 1}, {0, 0, 0, 1},  {0, 0, 1, -3}};
     eng::LogCapture log;
     for (const Case& c : cases) {
         EXPECT_FALSE(ctx->readPixels(c.x, c.y, c.w, c.h, px, RowOrder::BottomRowFirst)) << c.x << "," << c.y;
     }
-    for (uint8_t b : px) EXPECT_EQ(b, 7);
+    for (uint8_t b : px)
+        EXPECT_EQ(b, 7);
     EXPECT_TRUE(log.contains("outside"));
     EXPECT_EQ(readPixel(-5, -5), Rgba8(0, 0, 0, 0));
 }

@@ -69,7 +69,7 @@ TEST_F(ProgramTest, StandardAttributesAndBuiltinUniforms) {
     EXPECT_EQ(p->getAttribLocation(shader::kAttribColor), 1);
     EXPECT_EQ(p->getAttribLocation(shader::kAttribTexCoord), 2);
     EXPECT_GE(p->getBuiltinLocation(Program::UNIFORM_MVP_MATRIX), 0);
-    EXPECT_EQ(p->getBuiltinLocation(Program::UNIFORM_P_MATRIX), -1);  // not declared by this one
+    EXPECT_EQ(p->getBuiltinLocation(Program::UNIFORM_P_MATRIX), -1); // not declared by this one
     EXPECT_GE(p->getBuiltinLocation(Program::UNIFORM_SAMPLER), 0);
     EXPECT_GE(p->getUniformLocation("u_tint"), 0);
     EXPECT_EQ(p->getUniformLocation("u_nothing"), -1);
@@ -103,7 +103,7 @@ TEST_F(ProgramTest, UniformSetThroughAProgramStateChangesTheDrawnColour) {
     EXPECT_TRUE(state->setUniformVec3(p->getUniformLocation("u_tint"), Vec3(1, 0, 1)));
     drawQuad(white, state, 200, 100);
     EXPECT_EQ(readPixel(220, 120), Rgba8(255, 0, 255, 255));
-    EXPECT_EQ(readPixel(120, 120), Rgba8(0, 255, 0, 255));  // the first quad kept its colour
+    EXPECT_EQ(readPixel(120, 120), Rgba8(0, 255, 0, 255)); // the first quad kept its colour
     GLStateCache::deleteTexture(white);
 }
 
@@ -132,7 +132,7 @@ void main() {
 }
 )";
     GLuint white = makeSolidTexture(Rgba8::WHITE);
-    GLuint mask = makeTexture({Rgba8(0, 0, 0, 0), Rgba8(0, 0, 0, 255)}, 2, 1);  // left clear, right opaque
+    GLuint mask = makeTexture({Rgba8(0, 0, 0, 0), Rgba8(0, 0, 0, 255)}, 2, 1); // left clear, right opaque
     Program* p = Program::createWithSources(shader::kPositionTextureColorNoMVPVert, frag);
     ASSERT_NE(p, nullptr);
     ProgramState* state = ProgramState::create(p);
@@ -146,10 +146,9 @@ void main() {
 
 TEST_F(ProgramTest, CacheBuildsEveryBuiltinAndSharesOneStatePerProgram) {
     ProgramCache& cache = ProgramCache::getInstance();
-    for (const char* name :
-         {ProgramCache::kPositionTextureColor, ProgramCache::kPositionTextureColorNoMVP,
-          ProgramCache::kPositionTextureColorAlphaTest, ProgramCache::kPositionColor,
-          ProgramCache::kPositionColorNoMVP, ProgramCache::kPositionUColor}) {
+    for (const char* name : {ProgramCache::kPositionTextureColor, ProgramCache::kPositionTextureColorNoMVP,
+                             ProgramCache::kPositionTextureColorAlphaTest, ProgramCache::kPositionColor,
+                             ProgramCache::kPositionColorNoMVP, ProgramCache::kPositionUColor}) {
         Program* p = cache.getProgram(name);
         ASSERT_NE(p, nullptr) << name;
         EXPECT_EQ(cache.getProgram(name), p) << name;
@@ -168,7 +167,7 @@ TEST_F(ProgramTest, CacheBuildsEveryBuiltinAndSharesOneStatePerProgram) {
     EXPECT_EQ(cache.getProgram("tint"), mine);
     ProgramState* named = ProgramState::create(mine);
     cache.addProgramState(named, "tint");
-    EXPECT_EQ(cache.getProgramState("tint"), named);  // an added state comes before the shared one
+    EXPECT_EQ(cache.getProgramState("tint"), named); // an added state comes before the shared one
     cache.removeProgram("tint");
 
     LogCapture log;
@@ -179,10 +178,10 @@ TEST_F(ProgramTest, CacheBuildsEveryBuiltinAndSharesOneStatePerProgram) {
 
 TEST_F(ProgramTest, AlphaTestDiscardsAtOrBelowTheThreshold) {
     // Texel alphas 0, 25 (about 0.098), 26 (about 0.102) and 255, straight colour.
-    GLuint tex = makeTexture({Rgba8(255, 0, 0, 0), Rgba8(255, 0, 0, 25), Rgba8(255, 0, 0, 26),
-                              Rgba8(255, 0, 0, 255)}, 4, 1);
-    ProgramState* state = ProgramState::create(ProgramCache::getInstance().getProgram(
-        ProgramCache::kPositionTextureColorAlphaTest));
+    GLuint tex =
+        makeTexture({Rgba8(255, 0, 0, 0), Rgba8(255, 0, 0, 25), Rgba8(255, 0, 0, 26), Rgba8(255, 0, 0, 255)}, 4, 1);
+    ProgramState* state =
+        ProgramState::create(ProgramCache::getInstance().getProgram(ProgramCache::kPositionTextureColorAlphaTest));
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(state->setUniformFloat(shader::kUniformAlphaThreshold, 0.1f));
     Quad quad = makeQuad(0, 0, 40, 10);
@@ -190,9 +189,9 @@ TEST_F(ProgramTest, AlphaTestDiscardsAtOrBelowTheThreshold) {
     cmd.init(0, tex, state, BlendFunc::DISABLE, &quad, 1);
     Renderer::instance().addCommand(&cmd);
     Renderer::instance().render();
-    EXPECT_EQ(readPixel(5, 5).r, 0);     // discarded
-    EXPECT_EQ(readPixel(15, 5).r, 0);    // discarded
-    EXPECT_EQ(readPixel(25, 5).r, 255);  // kept
+    EXPECT_EQ(readPixel(5, 5).r, 0);    // discarded
+    EXPECT_EQ(readPixel(15, 5).r, 0);   // discarded
+    EXPECT_EQ(readPixel(25, 5).r, 255); // kept
     EXPECT_EQ(readPixel(35, 5), Rgba8(255, 0, 0, 255));
     GLStateCache::deleteTexture(tex);
 }

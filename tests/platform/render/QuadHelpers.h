@@ -15,7 +15,7 @@ namespace quadtest {
 inline GLuint makeTexture(const std::vector<eng::Rgba8>& texels, int w, int h) {
     GLuint tex = 0;
     glGenTextures(1, &tex);
-    eng::GLStateCache::bindTexture2D(tex);  // through the cache, so it knows what unit 0 holds
+    eng::GLStateCache::bindTexture2D(tex); // through the cache, so it knows what unit 0 holds
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

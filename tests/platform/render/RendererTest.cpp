@@ -16,7 +16,7 @@ using quadtest::makeSolidTexture;
 namespace {
 
 class RendererTest : public GLFixture {
-protected:
+  protected:
     Renderer& r = Renderer::instance();
 };
 
@@ -45,7 +45,8 @@ TEST_F(RendererTest, TwoThousandQuadsOfOneTextureAreOneDrawCall) {
 
     std::vector<Quad> quads(2000);
     std::vector<QuadCommand> cmds(2000);
-    for (size_t i = 0; i < quads.size(); ++i) quads[i] = makeQuad(float(i % 50) * 20, float(i / 50) * 15, 18, 12);
+    for (size_t i = 0; i < quads.size(); ++i)
+        quads[i] = makeQuad(float(i % 50) * 20, float(i / 50) * 15, 18, 12);
 
     // What differs for the quads from index 1000 on, and the draw calls that gives.
     struct Case {
@@ -73,8 +74,8 @@ TEST_F(RendererTest, TwoThousandQuadsOfOneTextureAreOneDrawCall) {
         EXPECT_EQ(r.getDrawnBatches(), c.drawCalls) << c.what;
         EXPECT_EQ(r.getDrawnVertices(), 2000u * 6) << c.what;
         EXPECT_EQ(r.getQueuedCommandCount(), 0u);
-        EXPECT_EQ(readPixel(5, 5), Rgba8(255, 0, 0, 255)) << c.what;   // quad 0
-        EXPECT_EQ(readPixel(19, 5), Rgba8(0, 0, 0, 0)) << c.what;      // the gap between quads
+        EXPECT_EQ(readPixel(5, 5), Rgba8(255, 0, 0, 255)) << c.what; // quad 0
+        EXPECT_EQ(readPixel(19, 5), Rgba8(0, 0, 0, 0)) << c.what;    // the gap between quads
     }
     // Quad 1999, at (980, 585), is drawn too.
     EXPECT_EQ(readPixel(985, 590), Rgba8(255, 0, 0, 255));
@@ -90,7 +91,7 @@ TEST_F(RendererTest, OneCommandBeyondTheIndexRangeIsSplit) {
     cmd.init(0, tex, nullptr, BlendFunc::DISABLE, quads.data(), quads.size());
     r.addCommand(&cmd);
     r.render();
-    EXPECT_EQ(r.getDrawnBatches(), 2u);  // 16384 + 3616
+    EXPECT_EQ(r.getDrawnBatches(), 2u); // 16384 + 3616
     EXPECT_EQ(r.getDrawnVertices(), 20000u * 6);
     EXPECT_EQ(readPixel(101, 101), Rgba8(0, 255, 0, 255));
     GLStateCache::deleteTexture(tex);
@@ -98,12 +99,15 @@ TEST_F(RendererTest, OneCommandBeyondTheIndexRangeIsSplit) {
 
 TEST_F(RendererTest, CommandsRunByGlobalZOrderKeepingSubmissionOrder) {
     Recorder rec;
-    const struct { float z; char label; } order[] = {{0, 'a'}, {-1, 'b'}, {2, 'c'}, {0, 'd'}, {-5, 'e'},
-                                                     {2, 'f'}, {0, 'g'}, {-1, 'h'}, {1, 'i'}};
-    for (const auto& o : order) rec.add(r, o.z, o.label);
+    const struct {
+        float z;
+        char label;
+    } order[] = {{0, 'a'}, {-1, 'b'}, {2, 'c'}, {0, 'd'}, {-5, 'e'}, {2, 'f'}, {0, 'g'}, {-1, 'h'}, {1, 'i'}};
+    for (const auto& o : order)
+        rec.add(r, o.z, o.label);
     r.render();
     EXPECT_EQ(rec.log, "ebhadgicf");
-    r.render();  // the queue was emptied
+    r.render(); // the queue was emptied
     EXPECT_EQ(rec.log, "ebhadgicf");
 }
 
@@ -169,7 +173,7 @@ TEST_F(RendererTest, GroupCommandRunsItsOwnQueueInItsPlace) {
     r.addCommand(&group);
     r.pushGroup(group.getRenderQueueId());
     EXPECT_EQ(r.getCurrentRenderQueueId(), group.getRenderQueueId());
-    rec.add(r, 5, 'x');  // z orders inside the group are the group's own
+    rec.add(r, 5, 'x'); // z orders inside the group are the group's own
     rec.add(r, -5, 'y');
     {
         GroupCommand inner;
@@ -188,7 +192,7 @@ TEST_F(RendererTest, GroupCommandRunsItsOwnQueueInItsPlace) {
     EXPECT_EQ(r.getCurrentRenderQueueId(), 0);
 
     LogCapture log;
-    r.popGroup();  // nothing pushed
+    r.popGroup(); // nothing pushed
     r.pushGroup(9999);
     EXPECT_EQ(r.getCurrentRenderQueueId(), 0);
     EXPECT_TRUE(log.contains("pop of the main render queue"));
@@ -229,10 +233,10 @@ TEST(MatrixStack, PushLoadMultiplyPop) {
     EXPECT_FLOAT_EQ(p.y, 2);
     ms.pop(MatrixStackType::ModelView);
     EXPECT_EQ(ms.top(MatrixStackType::ModelView), Mat4::translation(10, 0, 0));
-    EXPECT_TRUE(ms.top(MatrixStackType::Projection).isIdentity());  // stacks are separate
+    EXPECT_TRUE(ms.top(MatrixStackType::Projection).isIdentity()); // stacks are separate
 
     LogCapture log;
-    ms.pop(MatrixStackType::ModelView);  // the last matrix stays
+    ms.pop(MatrixStackType::ModelView); // the last matrix stays
     EXPECT_EQ(ms.depth(MatrixStackType::ModelView), 1u);
     EXPECT_TRUE(log.contains("pop of the last model-view matrix"));
 }

@@ -27,7 +27,7 @@ Texture2D* makeTexture(const std::vector<Rgba8>& texels, int w, int h, bool prem
 }
 
 class SpriteTest : public GLFixture {
-protected:
+  protected:
     void drawNode(Node* n) {
         Renderer& r = Renderer::instance();
         n->visit(&r, Mat4::IDENTITY, 0);
@@ -45,7 +45,7 @@ TEST_F(SpriteTest, TextureRectFlipsAndRotationShowTheRightTexels) {
         const char* what;
         Rect rect;
         bool rotated, flipX, flipY;
-        Rgba8 topLeft, topRight, bottomLeft, bottomRight;  // of the drawn sprite
+        Rgba8 topLeft, topRight, bottomLeft, bottomRight; // of the drawn sprite
     } cases[] = {
         {"whole", {0, 0, 2, 2}, false, false, false, kRed, kGreen, kBlue, kWhite},
         {"flip x", {0, 0, 2, 2}, false, true, false, kGreen, kRed, kWhite, kBlue},
@@ -72,7 +72,7 @@ TEST_F(SpriteTest, TextureRectFlipsAndRotationShowTheRightTexels) {
         EXPECT_EQ(readPixel(325, 325), c.topRight) << c.what;
         EXPECT_EQ(readPixel(275, 275), c.bottomLeft) << c.what;
         EXPECT_EQ(readPixel(325, 275), c.bottomRight) << c.what;
-        EXPECT_EQ(readPixel(245, 300), Rgba8(0, 0, 0, 0)) << c.what;  // outside
+        EXPECT_EQ(readPixel(245, 300), Rgba8(0, 0, 0, 0)) << c.what; // outside
     }
 }
 
@@ -92,7 +92,8 @@ TEST_F(SpriteTest, OpacityBlendsByTheTexturesPremultiplication) {
         // Half-transparent red over opaque blue, either way. (Straight blending also scales the
         // destination alpha: 0.5 * 0.5 + 1 * 0.5.)
         Rgba8 px = readPixel(50, 50);
-        EXPECT_TRUE(colorNear(px, Rgba8(128, 0, 127, premultiplied ? 255 : 191))) << px << " premultiplied " << premultiplied;
+        EXPECT_TRUE(colorNear(px, Rgba8(128, 0, 127, premultiplied ? 255 : 191)))
+            << px << " premultiplied " << premultiplied;
     }
 }
 
@@ -115,7 +116,7 @@ TEST_F(SpriteTest, TwoThousandSpritesOfOneTextureAreOneDrawCall) {
     EXPECT_EQ(r.getDrawnVertices(), 2000u * 6);
     EXPECT_EQ(readPixel(10, 10), kRed);
 
-    sprites[1000]->setTexture(b);  // one texture change in the middle splits the run in three
+    sprites[1000]->setTexture(b); // one texture change in the middle splits the run in three
     r.clear();
     drawNode(root);
     EXPECT_EQ(r.getDrawnBatches(), 3u);
@@ -125,7 +126,7 @@ TEST_F(SpriteTest, TwoThousandSpritesOfOneTextureAreOneDrawCall) {
     sprites[1000]->setProgramState(ProgramState::create(sprites[0]->getProgram()));
     r.clear();
     drawNode(root);
-    EXPECT_EQ(r.getDrawnBatches(), 3u);  // a program state of its own splits it too
+    EXPECT_EQ(r.getDrawnBatches(), 3u); // a program state of its own splits it too
 }
 
 TEST_F(SpriteTest, NoTextureOrEmptyRectDrawsNothingAndBadFilesGiveNull) {
@@ -176,12 +177,12 @@ TEST_F(SpriteTest, TrimmedFrameSitsAtItsOffsetAndFlipsMirrorIt) {
 
 TEST_F(SpriteTest, ChildrenDrawWithTheirParentsTransformAndCascadedOpacity) {
     Sprite* parent = Sprite::createWithTexture(makeTexture(std::vector<Rgba8>(400, kRed), 20, 20));
-    parent->setPosition(200, 200);  // covers (190, 190)-(210, 210)
+    parent->setPosition(200, 200); // covers (190, 190)-(210, 210)
     // Left texel green, right blue; 20 x 10 points once scaled, then turned a quarter clockwise.
     Sprite* turned = Sprite::createWithTexture(makeTexture({kGreen, kBlue}, 2, 1));
     turned->setScale(10);
     turned->setRotation(90);
-    turned->setPosition(10, 40);  // parent space: its centre lands at (200, 230)
+    turned->setPosition(10, 40); // parent space: its centre lands at (200, 230)
     parent->addChild(turned);
     // Opacity cascades from a plain node to its sprite child.
     Node* fader = Node::create();
@@ -198,8 +199,8 @@ TEST_F(SpriteTest, ChildrenDrawWithTheirParentsTransformAndCascadedOpacity) {
 
     drawNode(root);
     EXPECT_EQ(readPixel(200, 200), kRed);
-    EXPECT_EQ(readPixel(200, 236), kGreen);  // the left end is on top now
+    EXPECT_EQ(readPixel(200, 236), kGreen); // the left end is on top now
     EXPECT_EQ(readPixel(200, 224), kBlue);
-    EXPECT_EQ(readPixel(193, 230), Rgba8(0, 0, 0, 0));  // 10 points wide after turning
+    EXPECT_EQ(readPixel(193, 230), Rgba8(0, 0, 0, 0)); // 10 points wide after turning
     EXPECT_TRUE(colorNear(readPixel(400, 200), Rgba8(128, 128, 128, 128))) << readPixel(400, 200);
 }

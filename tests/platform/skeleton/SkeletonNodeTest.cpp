@@ -205,10 +205,10 @@ TEST_F(SkeletonNodeInScene, SteppedByTheSchedulerAndDrawnByTheFrame) {
     ASSERT_TRUE(fixture.data);
     // The test app does not draw unless it is given the renderer.
     eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
-    SkeletonNode* node = SkeletonNode::createWithData(fixture.data.get());
+    eng::RefPtr<SkeletonNode> node(SkeletonNode::createWithData(fixture.data.get()));
     ASSERT_TRUE(node);
     node->setPosition(500, 100);
-    scene()->addChild(node);
+    scene()->addChild(node.get());
     TrackEntry* walk = node->setAnimation(0, "walk", true);
     ASSERT_TRUE(walk);
     step(30);
@@ -221,4 +221,5 @@ TEST_F(SkeletonNodeInScene, SteppedByTheSchedulerAndDrawnByTheFrame) {
     node->removeFromParent();
     step(5); // no longer stepped
     EXPECT_NEAR(walk->time, 0.25f, 1e-3);
+    node.reset();
 }
