@@ -71,7 +71,7 @@ XKActionStopEffect* XKActionStopEffect::create(unsigned int audioId) {
     return finish(a);
 }
 
-void XKActionStopEffect::update(float) { XKUtils::stopEffect(m_audioId); }
+void XKActionStopEffect::update(float) { XKUtils::stopEffect(static_cast<int>(m_audioId)); }
 
 XKActionDelayTimeRandom* XKActionDelayTimeRandom::create(float min, float max) {
     auto* a = new XKActionDelayTimeRandom();

@@ -152,9 +152,75 @@ public:
     // Makes the keys of delayed calls unique ("_utilsTimer1", "_utilsTimer2", ...).
     static int s_timerKeyCount;
 
-    // ---- 7. sound ---------------------------------------------------------------------------------------
-    // Stops the effect with that audio id.
-    static void stopEffect(unsigned int audioId);
+    // ---- 7. sound (XKUtilsSound.cpp) ----------------------------------------------------------------------
+    // One background music, effects registered by key, two persisted mute switches ("isBGMusicMute",
+    // "isEffectMute"; 1 = muted), game-wide silencing and timed fades. The music plays raw (its own
+    // volume); effects play through the audio engine's volumeAll. Audio ids are ints, -1 = none.
+    static int playBackgroundMusic(const std::string& file, float volume);
+    static void stopBackgroundMusic();
+    static void pauseBackgroundMusic();
+    static void resumeBackgroundMusic();
+    static void setBackgroundMusicVolume(float volume);
+    static float getBackgroundMusicVolume();
+    static int getBackgroundMusicId();
+    static bool getIsBGMusicMute();
+    static void setIsBGMusicMute(bool mute);
+    static bool getIsEffectMute();
+    static void setIsEffectMute(bool mute);
+    static void setVolume0ToMute(bool mute);
+
+    static void addEffect(const std::string& key, const std::string& file);
+    static void addEffect(const std::string& file);
+    static void addEffectOnce(const std::string& file);
+    static std::string getEffectKeyByFileName(const std::string& file);
+    static int getEffectIndexByKey(const std::string& key);
+    static std::string getEffectFileNameByKey(const std::string& key);
+    static void releaseEffect(const std::string& file);
+    static void releaseEffectByKey(const std::string& key);
+    static void clearAllEffectExcept(const std::vector<std::string>& files);
+    // File paths up to the first null; a null first argument is an empty list.
+    static void clearAllEffectExcept(const char* first, ...);
+    static void clearEffect();
+    static void clearAllEffect();
+
+    static int playEffect(const std::string& key, bool loop, float volume);
+    static int playEffectForce(const std::string& key, bool loop, float volume);
+    static int playEffectByIndex(int index, bool loop, float volume);
+    static int playEffectForceByIndex(int index, bool loop, float volume);
+    static void stopEffect(int audioId);
+    static void pauseEffect(int audioId);
+    static void resumeEffect(int audioId);
+    static void stopAllEffect();
+    static void pauseAllEffect();
+    static void resumeAllEffect();
+    static void stopAllEffectExcept(const std::vector<int>& ids);
+    // Audio ids: the first, then the following ones up to the first 0.
+    static void stopAllEffectExcept(int first, ...);
+    static bool isEffectPlaying(int audioId);
+    static bool isEffectPaused(int audioId);
+    static bool isEffectPlayingOrPaused(int audioId);
+
+    static void pauseGameSound();
+    static void resumeGameSound();
+    static void pauseSound3x();
+    static void resumeSound();
+
+    // Fades answer their scheduler key ("_effectTimer1", "_effectTimer2", ...).
+    static std::string setEffectVolumeFadeTo(int audioId, float duration, float toVolume, float delay, bool stopAtEnd,
+                                             const std::function<void()>& onDone);
+    static std::string stopEffectFadeOut(int audioId, float duration, float delay, const std::function<void()>& onDone);
+    static void breakEffectVolumeFade(const std::string& key);
+
+    static int s_bgMusicEffectId;
+    static std::string s_currentBGMusic;
+    static bool s_bgMusicIsPlaying;
+    static bool s_bgMusicChanged;
+    static float s_bgMusicVolume;
+    static int s_bgMusicMute;
+    static int s_effectMute;
+    static bool s_volume0Mute;
+    static std::vector<std::string> s_effectKeyVector;
+    static std::vector<std::string> s_effectVector;
 
     // ---- 8. Java bridge and platform services -------------------------------------------------------------
     // (declared here by the bridge)

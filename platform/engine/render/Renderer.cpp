@@ -67,6 +67,7 @@ struct Renderer::Impl {
 
     // GL objects and the CPU side of the vertex buffer.
     GLuint vbo = 0, ibo = 0;
+    GLuint white = 0;
     size_t capacity = 0; // quads the GL buffers hold
     std::vector<Quad> pending;
     size_t pendingCount = 0;
@@ -287,6 +288,26 @@ void Renderer::resetStats() {
 }
 
 MatrixStack& Renderer::getMatrixStack() { return m_impl->matrices; }
+
+unsigned Renderer::getWhiteTexture() {
+    Impl& d = *m_impl;
+    if (d.white == 0) {
+        const uint8_t texels[2 * 2 * 4] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                           255, 255, 255, 255, 255, 255, 255, 255};
+        glGenTextures(1, &d.white);
+        GLStateCache::bindTexture2D(d.white);
+        GLint align = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, align);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return d.white;
+}
 
 size_t Renderer::getQueuedCommandCount() const {
     size_t n = 0;

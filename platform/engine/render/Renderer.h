@@ -60,6 +60,10 @@ class Renderer {
     void resetStats();
 
     MatrixStack& getMatrixStack();
+    // GL name of a 2 x 2 opaque white texture (made on first call, with a context current): quads
+    // that show only their vertex colours (colour layers, sprites without texture) draw with it,
+    // so they batch with each other.
+    unsigned getWhiteTexture();
     // Commands queued in every queue, not yet run.
     size_t getQueuedCommandCount() const;
 

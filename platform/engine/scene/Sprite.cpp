@@ -244,7 +244,17 @@ void Sprite::updateVertices() {
 }
 
 void Sprite::updateTexCoords() {
-    if (!m_texture) return;
+    if (!m_texture) {
+        m_quad.bl.u = 0;
+        m_quad.bl.v = 1;
+        m_quad.br.u = 1;
+        m_quad.br.v = 1;
+        m_quad.tl.u = 0;
+        m_quad.tl.v = 0;
+        m_quad.tr.u = 1;
+        m_quad.tr.v = 0;
+        return;
+    }
     float w = static_cast<float>(m_texture->getPixelsWide()), h = static_cast<float>(m_texture->getPixelsHigh());
     if (w <= 0 || h <= 0) return;
     // Texture points are pixels here (see Texture2D).
@@ -279,8 +289,10 @@ void Sprite::updateTexCoords() {
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (!renderer || !m_texture || m_texture->getName() == 0 || m_rect.size.width <= 0 || m_rect.size.height <= 0)
-        return;
+    if (!renderer || m_rect.size.width <= 0 || m_rect.size.height <= 0) return;
+    // Without a texture the rectangle shows the vertex colours, through the renderer's white texture.
+    unsigned texName = m_texture ? m_texture->getName() : renderer->getWhiteTexture();
+    if (texName == 0) return;
     const float* m = transform.m;
     auto place = [m](const QuadVertex& in, QuadVertex& out) {
         out = in;
@@ -292,8 +304,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     place(m_quad.br, m_worldQuad.br);
     place(m_quad.tl, m_worldQuad.tl);
     place(m_quad.tr, m_worldQuad.tr);
-    m_quadCommand.init(m_globalZOrder, m_texture->getName(), m_programState, m_blendFunc, &m_worldQuad, 1, transform,
-                       flags);
+    m_quadCommand.init(m_globalZOrder, texName, m_programState, m_blendFunc, &m_worldQuad, 1, transform, flags);
     renderer->addCommand(&m_quadCommand);
 }
 

@@ -9,7 +9,8 @@
 //
 // Blend function and colour follow the texture: a premultiplied texture gets ONE / ONE_MINUS_SRC_ALPHA
 // and colours with the opacity multiplied in (opacity modifies RGB); a straight one gets
-// SRC_ALPHA / ONE_MINUS_SRC_ALPHA and the plain colour. Without a texture nothing is drawn.
+// SRC_ALPHA / ONE_MINUS_SRC_ALPHA and the plain colour. Without a texture the sprite shows its
+// rectangle (set with setTextureRect) filled with its colour; getTexture() stays null.
 //
 // Drawing queues one quad command (world-space quad, the texture, the program state, the blend
 // function); quads of sprites with equal texture, state and blend are batched into one draw call.

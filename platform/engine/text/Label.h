@@ -147,6 +147,7 @@ private:
     struct Segment;
     bool applyFont(FontKind kind, const std::string& name, float size, int outline, const Vec2& offset);
     void relayout();
+    void setInitialString(const std::string& text);
     void updateLetters();
     void dropDetachedLetters();
     void rebuildQuads();

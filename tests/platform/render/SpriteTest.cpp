@@ -129,18 +129,27 @@ TEST_F(SpriteTest, TwoThousandSpritesOfOneTextureAreOneDrawCall) {
     EXPECT_EQ(r.getDrawnBatches(), 3u); // a program state of its own splits it too
 }
 
-TEST_F(SpriteTest, NoTextureOrEmptyRectDrawsNothingAndBadFilesGiveNull) {
-    Sprite* empty = Sprite::create();
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->getTexture(), nullptr);
-    EXPECT_EQ(empty->getProgramState(),
+TEST_F(SpriteTest, WithoutTextureTheRectangleShowsTheColourAndBadFilesGiveNull) {
+    Sprite* plain = Sprite::create();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getTexture(), nullptr);
+    EXPECT_EQ(plain->getProgramState(),
               ProgramCache::getInstance().getProgramState(ProgramCache::kPositionTextureColorNoMVP));
     Sprite* zero = Sprite::createWithTexture(makeTexture({kRed}, 1, 1), Rect(0, 0, 0, 0));
     Renderer& r = Renderer::instance();
     r.clear();
-    drawNode(empty);
+    drawNode(plain); // no rectangle yet
     drawNode(zero);
     EXPECT_EQ(r.getDrawnBatches(), 0u);
+
+    plain->setTextureRect(Rect(0, 0, 30, 20));
+    plain->setColor(Rgb8(0, 0, 255));
+    plain->setPosition(100, 100);
+    drawNode(plain);
+    EXPECT_EQ(r.getDrawnBatches(), 1u);
+    EXPECT_EQ(readPixel(100, 100), kBlue);
+    EXPECT_EQ(readPixel(112, 100), kBlue);
+    EXPECT_EQ(readPixel(100, 112), Rgba8(0, 0, 0, 0));
 
     LogCapture log;
     EXPECT_EQ(Sprite::create("no/such/file.png"), nullptr);

@@ -1,0 +1,31 @@
+#include "framework/services/XKUtilsTimer.h"
+
+#include "framework/services/XKUtils.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+
+#include "android/AndroidLog.h"
+
+#include <string>
+
+XKUtilsTimer* XKUtils::s_utilsTimer = nullptr;
+int XKUtils::s_timerKeyCount = 0;
+
+XKUtilsTimer* XKUtilsTimer::instance() {
+    // Holds its creation reference for the life of the process.
+    if (!XKUtils::s_utilsTimer) XKUtils::s_utilsTimer = new XKUtilsTimer();
+    return XKUtils::s_utilsTimer;
+}
+
+void XKUtilsTimer::delayExecute(float delay, const std::function<void(float)>& fn) { instance()->execute(delay, fn); }
+
+void XKUtilsTimer::execute(float delay, const std::function<void(float)>& fn) {
+    eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler();
+    if (!scheduler || !fn) {
+        eng::android::logPrint(3, "XKUtils", "%s: %s", "delayExecute", "no scheduler or no function");
+        return;
+    }
+    const std::string key = "_utilsTimer" + std::to_string(++XKUtils::s_timerKeyCount);
+    scheduler->schedule(fn, XKUtils::s_utilsTimer ? XKUtils::s_utilsTimer : this, 0.0f, 0, delay, false, key);
+}
