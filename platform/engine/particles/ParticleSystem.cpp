@@ -112,48 +112,50 @@ float ParticleSystem::random11() {
 
 void ParticleSystem::initParticle(Particle& p) {
     const ParticleConfig& c = m_config;
-    p.timeToLive = std::max(0.0f, c.life + c.lifeVar * random11());
+    // Warm-ups emit thousands of particles at once: draw random numbers only where a variance is.
+    auto vary = [this](float base, float var) { return var != 0 ? base + var * random11() : base; };
+    p.timeToLive = std::max(0.0f, vary(c.life, c.lifeVar));
     const float life = p.timeToLive;
     const float inv = life > 0 ? 1.0f / life : 0.0f;
 
-    Vec2 offset(c.sourcePosition.x + c.posVar.x * random11(), c.sourcePosition.y + c.posVar.y * random11());
+    Vec2 offset(vary(c.sourcePosition.x, c.posVar.x), vary(c.sourcePosition.y, c.posVar.y));
 
-    RgbaF start = clampColor({c.startColor.r + c.startColorVar.r * random11(), c.startColor.g + c.startColorVar.g * random11(),
-                              c.startColor.b + c.startColorVar.b * random11(), c.startColor.a + c.startColorVar.a * random11()});
-    RgbaF end = clampColor({c.endColor.r + c.endColorVar.r * random11(), c.endColor.g + c.endColorVar.g * random11(),
-                            c.endColor.b + c.endColorVar.b * random11(), c.endColor.a + c.endColorVar.a * random11()});
+    RgbaF start = clampColor({vary(c.startColor.r, c.startColorVar.r), vary(c.startColor.g, c.startColorVar.g),
+                              vary(c.startColor.b, c.startColorVar.b), vary(c.startColor.a, c.startColorVar.a)});
+    RgbaF end = clampColor({vary(c.endColor.r, c.endColorVar.r), vary(c.endColor.g, c.endColorVar.g),
+                            vary(c.endColor.b, c.endColorVar.b), vary(c.endColor.a, c.endColorVar.a)});
     p.color = start;
     p.deltaColor = {(end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv, (end.a - start.a) * inv};
 
-    p.size = std::max(0.0f, c.startSize + c.startSizeVar * random11());
+    p.size = std::max(0.0f, vary(c.startSize, c.startSizeVar));
     if (c.endSize == ParticleConfig::kSizeUnchanged) {
         p.deltaSize = 0;
     } else {
-        float endSize = std::max(0.0f, c.endSize + c.endSizeVar * random11());
+        float endSize = std::max(0.0f, vary(c.endSize, c.endSizeVar));
         p.deltaSize = (endSize - p.size) * inv;
     }
 
-    float spinStart = c.startSpin + c.startSpinVar * random11();
-    float spinEnd = c.endSpin + c.endSpinVar * random11();
+    float spinStart = vary(c.startSpin, c.startSpinVar);
+    float spinEnd = vary(c.endSpin, c.endSpinVar);
     p.rotation = spinStart;
     p.deltaRotation = (spinEnd - spinStart) * inv;
 
-    const float a = degToRad(c.angle + c.angleVar * random11());
+    const float a = degToRad(vary(c.angle, c.angleVar));
     if (c.mode == Mode::GRAVITY) {
-        const float speed = c.speed + c.speedVar * random11();
+        const float speed = vary(c.speed, c.speedVar);
         p.pos = offset;
         p.dir = Vec2(std::cos(a) * speed, std::sin(a) * speed);
-        p.radialAccel = c.radialAccel + c.radialAccelVar * random11();
-        p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVar * random11();
+        p.radialAccel = vary(c.radialAccel, c.radialAccelVar);
+        p.tangentialAccel = vary(c.tangentialAccel, c.tangentialAccelVar);
         if (c.rotationIsDir) p.rotation = -radToDeg(std::atan2(p.dir.y, p.dir.x));
     } else {
-        const float startRadius = c.startRadius + c.startRadiusVar * random11();
-        const float endRadius = c.endRadius + c.endRadiusVar * random11();
+        const float startRadius = vary(c.startRadius, c.startRadiusVar);
+        const float endRadius = vary(c.endRadius, c.endRadiusVar);
         p.center = offset;
         p.radius = startRadius;
         p.deltaRadius = (endRadius - startRadius) * inv;
         p.angle = a;
-        p.degreesPerSecond = degToRad(c.rotatePerSecond + c.rotatePerSecondVar * random11());
+        p.degreesPerSecond = degToRad(vary(c.rotatePerSecond, c.rotatePerSecondVar));
         p.pos = Vec2(offset.x + std::cos(a) * startRadius, offset.y + std::sin(a) * startRadius);
     }
 }
@@ -232,7 +234,13 @@ void ParticleSystem::update(float dt) {
             --m_particleCount;
             continue;
         }
-        if (gravity) {
+        if (gravity && p.radialAccel == 0 && p.tangentialAccel == 0) {
+            p.dir.x += g.x * dt;
+            p.dir.y += g.y * dt;
+            p.pos.x += p.dir.x * dt;
+            p.pos.y += p.dir.y * dt;
+            if (turnWithFlight) p.rotation = -radToDeg(std::atan2(p.dir.y, p.dir.x));
+        } else if (gravity) {
             Vec2 radial;
             const float len2 = p.pos.x * p.pos.x + p.pos.y * p.pos.y;
             if (len2 > 0) {

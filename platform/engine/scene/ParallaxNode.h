@@ -21,6 +21,7 @@ class ParallaxNode : public Node {
 public:
     static ParallaxNode* create();
 
+    using Node::addChild;
     void addChild(Node* child, int localZOrder, const Vec2& ratio, const Vec2& offset);
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;

@@ -52,6 +52,6 @@ struct TMXMapInfo {
 bool readTMXMap(const std::string& xml, const std::string& name, const std::string& resourceDir, TMXMapInfo& out);
 
 // The folder part of a file name, with its trailing "/"; "" when there is none.
-std::string folderOf(const std::string& file);
+std::string tmxFolderOf(const std::string& file);
 
 } // namespace eng

@@ -1,0 +1,423 @@
+// Contents:
+//   1. the descriptive words of the scene files named "sound/PNNN_NN_WORD.mp3"
+//   2. the rows, group by group
+//   3. InitData
+#include "game/shell/tables/SoundTemplate.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// ---- 1. scene file words ----------------------------------------------------------------------
+// Scene sounds "PNNN:sfx_NN" that have a file of their own are "sound/PNNN_NN_WORD.mp3". The
+// words are ours except the two marked; four files that other rows reuse ("P002_04_firewood",
+// "P003_03_pour", "P006_07_right", "P006_08_drop") are the files of their own rows here.
+struct SceneWord {
+    const char* key;
+    const char* word;
+};
+// clang-format off
+const SceneWord kSceneWords[] = {
+    {"P001:sfx_02", "cleaner"},   // given
+    {"P001:sfx_03", "pick"},
+    {"P001:sfx_04", "drop"},
+    {"P001:sfx_06", "shoe"},
+    {"P001:sfx_07", "sock"},
+    {"P001:sfx_08", "mat"},
+    {"P002:sfx_01", "log"},
+    {"P002:sfx_02", "tile"},
+    {"P002:sfx_03", "lamp"},
+    {"P002:sfx_04", "firewood"},
+    {"P002:sfx_05", "switch"},
+    {"P002:sfx_08", "bauble"},
+    {"P002:sfx_12", "gear"},
+    {"P002:sfx_21", "crank"},
+    {"P003:sfx_01", "flour"},
+    {"P003:sfx_02", "egg"},
+    {"P003:sfx_03", "pour"},
+    {"P003:sfx_04", "mix"},
+    {"P003:sfx_05", "mould"},
+    {"P003:sfx_06", "oven"},
+    {"P003:sfx_07", "timer"},
+    {"P003:sfx_08", "knead"},
+    {"P003:sfx_10", "pack"},
+    {"P003:sfx_15", "box"},
+    {"P004:sfx_01", "knit"},
+    {"P004:sfx_02", "left"},
+    {"P004:sfx_03", "right"},
+    {"P004:sfx_04", "miss"},
+    {"P004:sfx_05", "combo"},
+    {"P004:sfx_07", "wheel"},
+    {"P004:sfx_09", "furniture"},
+    {"P005:sfx_04", "cola"},
+    {"P005:sfx_05", "cut"},
+    {"P005:sfx_07", "plate"},
+    {"P006:sfx_01", "tidy"},
+    {"P006:sfx_03", "paper"},
+    {"P006:sfx_04", "fold"},
+    {"P006:sfx_05", "ribbon"},
+    {"P006:sfx_06", "tape"},
+    {"P006:sfx_07", "right"},
+    {"P006:sfx_08", "drop"},
+    {"P006:sfx_09", "wrong"},
+    {"P006:sfx_10", "bow"},
+    {"P006:sfx_12", "open"},
+    {"P006:sfx_13", "lid"},
+    {"P006:sfx_14", "wrap"},
+    {"P007:sfx_01", "torch"},
+    {"P007:sfx_02", "search"},
+    {"P007:sfx_10", "rocket"},
+    {"P008:sfx_01", "aim"},
+    {"P008:sfx_03", "hit"},
+    {"P008:sfx_04", "splat"},
+    {"P008:sfx_05", "popup"},
+    {"P008:sfx_06", "miss"},
+    {"P008:sfx_07", "whistle"},
+    {"P008:sfx_08", "timeup"},
+    {"P009:sfx_01", "start"},
+    {"P009:sfx_02", "slide"},
+    {"P009:sfx_03", "turn"},
+    {"P009:sfx_04", "crash"},
+    {"P009:sfx_05", "flag"},
+    {"P009:sfx_06", "jump"},
+    {"P009:sfx_07", "land"},
+    {"P009:sfx_09", "finish"},
+    {"P032:sfx_09", "fly"},       // given
+};
+// clang-format on
+
+// "PNNN:sfx_NN" -> "sound/PNNN_NN_WORD.mp3"; "" when the key has no word.
+std::string sceneWordFile(const char* key) {
+    for (const SceneWord& w : kSceneWords) {
+        if (std::strcmp(w.key, key) == 0) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "sound/%.4s_%.2s_%s.mp3", key, key + 9, w.word);
+            return buf;
+        }
+    }
+    return std::string();
+}
+
+// ---- 2. rows ----------------------------------------------------------------------------------
+struct Row {
+    const char* key;
+    const char* files; // kByWord: the file of the key's scene word (section 1)
+    float duration;
+    float delay;
+    bool loop;
+    const char* blockers;
+};
+const char* const kByWord = nullptr;
+const bool L = true; // loops
+
+// clang-format off
+const Row kRows[] = {
+    // key                      files                                                                                                   duration delay loop  blockers
+    // Pemmy (13)
+    {"Pemmy:intro",             "sound/voice_pemmy_intro.mp3",                                                                          0,    0,   false, ""},
+    {"Pemmy:hint",              "sound/voice_pemmy_hint.mp3",                                                                           0,    0,   false, ""},
+    {"Pemmy:happy",             "sound/voice_pemmy_happy01.mp3:sound/voice_pemmy_happy02.mp3",                                          0,    0,   false, ""},
+    {"Pemmy:buy",               "sound/voice_pemmy_buy.mp3",                                                                            0,    0,   false, ""},
+    {"Pemmy:more",              "sound/voice_pemmy_more.mp3",                                                                           0,    0,   false, "Pemmy:more,Pemmy:collect,Pemmy:achieve,pemmy:departure,pemmy:arrival,pemmy:radio1,pemmy:radio2"},
+    {"Pemmy:tone",              "sound/voice_pemmy_tone01.mp3:sound/voice_pemmy_tone02.mp3:sound/voice_pemmy_tone03.mp3",               0,    0,   false, "Pemmy:tone,Pemmy:win"},
+    {"Pemmy:win",               "sound/voice_pemmy_win.mp3",                                                                            0,    0,   false, "Pemmy:tone,Pemmy:win"},
+    {"Pemmy:cloth",             "sound/voice_pemmy_cloth03.mp3:sound/voice_pemmy_cloth04.mp3:sound/voice_pemmy_happy01.mp3",            0,    0,   false, ""},
+    {"Pemmy:change",            "sound/voice_pemmy_cloth05.mp3:sound/voice_pemmy_cloth06.mp3:sound/voice_pemmy_cloth07.mp3:sound/voice_pemmy_happy01.mp3", 0, 0, false, "Pemmy:change,Pemmy:cloth"},
+    {"Pemmy:return",            "sound/voice_pemmy_return.mp3",                                                                         0,    0,   false, ""},
+    {"Pemmy:achieve_new",       "sound/voice_pemmy_achieve_new.mp3",                                                                    0,    0,   false, ""},
+    {"Pemmy:achieve_intro",     "sound/voice_pemmy_achieve_intro.mp3",                                                                  0,    0,   false, ""},
+    {"Pemmy:card",              "sound/voice_pemmy_card.mp3",                                                                           0,    0,   false, ""},
+    // guests (7 x 4)
+    {"Vampire:hello",           "sound/voice_vampire_hello01.mp3:sound/voice_vampire_hello02.mp3",                                      0,    0,   false, ""},
+    {"Vampire:happy",           "sound/voice_vampire_laugh1.mp3",                                                                       0,    0,   false, ""},
+    {"Vampire:unhappy",         "sound/voice_vampire_unhappy.mp3",                                                                      0,    0,   false, ""},
+    {"Vampire:thanks",          "sound/voice_vampire_thank.mp3",                                                                        0,    0,   false, ""},
+    {"Boy:hello",               "sound/voice_boy_hello01.mp3:sound/voice_boy_hello02.mp3",                                              0,    0,   false, ""},
+    {"Boy:happy",               "sound/voice_boy_laugh.mp3",                                                                            0,    0,   false, ""},
+    {"Boy:unhappy",             "sound/voice_boy_unhappy.mp3",                                                                          0,    0,   false, ""},
+    {"Boy:thanks",              "sound/voice_boy_thank.mp3",                                                                            0,    0,   false, ""},
+    {"Wolf:hello",              "sound/voice_wolf_hello01.mp3",                                                                         0,    0,   false, ""},
+    {"Wolf:happy",              "sound/voice_wolf_laugh1.mp3",                                                                          0,    0,   false, ""},
+    {"Wolf:unhappy",            "sound/voice_wolf_unhappy.mp3",                                                                         0,    0,   false, ""},
+    {"Wolf:thanks",             "sound/voice_wolf_thank.mp3",                                                                           0,    0,   false, ""},
+    {"Primitive:hello",         "sound/voice_primitive_hello01.mp3:sound/voice_primitive_hello02.mp3",                                  0,    0,   false, ""},
+    {"Primitive:happy",         "sound/voice_primitive_laugh1.mp3",                                                                     0,    0,   false, ""},
+    {"Primitive:unhappy",       "sound/voice_primitive_unhappy.mp3",                                                                    0,    0,   false, ""},
+    {"Primitive:thanks",        "sound/voice_primitive_thank.mp3",                                                                      0,    0,   false, ""},
+    {"Zombie:hello",            "sound/voice_zombie_hello01.mp3:sound/voice_zombie_hello02.mp3",                                        0,    0,   false, ""},
+    {"Zombie:happy",            "sound/voice_zombie_laugh1.mp3",                                                                        0,    0,   false, ""},
+    {"Zombie:unhappy",          "sound/voice_zombie_unhappy.mp3",                                                                       0,    0,   false, ""},
+    {"Zombie:thanks",           "sound/voice_zombie_thank.mp3",                                                                         0,    0,   false, ""},
+    {"Dragon:hello",            "sound/voice_dragon_hello01.mp3:sound/voice_dragon_hello02.mp3",                                        0,    0,   false, ""},
+    {"Dragon:happy",            "sound/voice_dragon_laugh1.mp3",                                                                        0,    0,   false, ""},
+    {"Dragon:unhappy",          "sound/voice_dragon_unhappy.mp3",                                                                       0,    0,   false, ""},
+    {"Dragon:thanks",           "sound/voice_dragon_thank.mp3",                                                                         0,    0,   false, ""},
+    {"Alien:hello",             "sound/voice_alien_hello01.mp3:sound/voice_alien_hello02.mp3",                                          0,    0,   false, ""},
+    {"Alien:happy",             "sound/voice_alien_laugh1.mp3",                                                                         0,    0,   false, ""},
+    {"Alien:unhappy",           "sound/voice_alien_unhappy.mp3",                                                                        0,    0,   false, ""},
+    {"Alien:thanks",            "sound/voice_alien_thank.mp3",                                                                          0,    0,   false, ""},
+    // BGM (15)
+    {"BGM:P001",                "sound/BGM_04.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:P002",                "sound/BGM_03.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:P003",                "sound/BGM_03.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:P004",                "sound/BGM_03.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:P005",                "sound/BGM_04.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:P006",                "sound/BGM_04.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:P007",                "sound/BGM_04.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:P008",                "sound/BGM_03.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:P009",                "sound/BGM_03.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:P031",                "sound/BGM_02.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:P032",                "sound/BGM_01.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:P033",                "sound/BGM_01.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:P041",                "sound/BGM_01.mp3",                                                                                     0,    0,   false, ""},
+    {"BGM:finish",              "sound/BGM_finish.mp3",                                                                                 0,    0,   false, ""},
+    {"BGM:music",               "sound/BGM_music.mp3",                                                                                  0,    0,   false, ""},
+    // Common (18)
+    {"Common:button",           "sound/button.mp3",                                                                                     0,    0,   false, "Common:button"},
+    {"Common:camera",           "sound/camera.mp3",                                                                                     0,    0,   false, ""},
+    {"Common:close",            "sound/close.mp3",                                                                                      0,    0,   false, "Common:close"},
+    {"Common:popup",            "sound/popup.mp3",                                                                                      0,    0,   false, "Common:popup"},
+    {"Common:jelly",            "sound/popup.mp3",                                                                                      0,    0,   false, ""},
+    {"Common:sfx_02",           "sound/Common_point.mp3",                                                                               0.4f, 0,   false, "Common:sfx_02"},
+    {"Common:sfx_03",           "sound/Common_appear.mp3",                                                                              0,    0,   false, ""},
+    {"Common:sfx_05",           "sound/Common_countdown.mp3",                                                                           0,    0,   false, ""},
+    {"Common:error",            "sound/Common_error.mp3",                                                                               0,    0,   false, ""},
+    {"Common:getheart",         "sound/Common_getheart.mp3",                                                                            0,    0,   false, ""},
+    {"Common:getgift",          "sound/Common_getgift.mp3",                                                                             0,    0,   false, ""},
+    {"Common:movein01",         "sound/Common_move_small.mp3",                                                                          0,    0,   false, ""},
+    {"Common:movein02",         "sound/Common_move_big.mp3",                                                                            0,    0,   false, ""},
+    {"Common:footsteps",        "sound/Common_footsteps.mp3",                                                                           0,    0,   L,     ""},
+    {"Common:findout",          "sound/Common_findout.mp3",                                                                             0,    0,   false, ""},
+    {"Common:draw",             "sound/Common_draw_01.mp3",                                                                             0.5f, 0,   false, "Common:draw"},
+    {"Common:movecard",         "sound/Common_move.mp3",                                                                                0,    0,   false, ""},
+    {"Common:game",             "sound/Main_entergame.mp3",                                                                             0,    0,   false, ""},
+    // Effect (18)
+    {"Effect:heart1",           "sound/Common_heartfly.mp3",                                                                            0,    0,   false, ""},
+    {"Effect:correct01",        "sound/Effect_correct01.mp3",                                                                           0,    0,   false, ""},
+    {"Effect:correct02",        "sound/Effect_correct02.mp3",                                                                           0,    0,   false, ""},
+    {"Effect:correct03",        "sound/Effect_correct03.mp3",                                                                           0,    0,   false, ""},
+    {"Effect:correct5",         "sound/Effect_unlock.mp3",                                                                              0,    0,   false, ""},
+    {"Effect:unlock",           "sound/Effect_unlock.mp3",                                                                              0,    0,   false, "Effect:unlock"},
+    {"Effect:finish",           "sound/Effect_finish.mp3",                                                                              0,    0,   false, ""},
+    {"Effect:change01",         "sound/Effect_change.mp3",                                                                              0,    0,   false, ""},
+    {"Effect:cheer",            "sound/Effect_cheer.mp3",                                                                               0,    0,   false, ""},
+    {"Effect:achieve01",        "sound/Effect_achieve01.mp3",                                                                           0,    0,   false, ""},
+    {"Effect:flag",             "sound/Effect_correct01.mp3",                                                                           0,    0,   false, ""},
+    {"Effect:smog",             "sound/Effect_boom.mp3",                                                                                0,    0,   false, ""},
+    {"Effect:note",             "sound/Common_right.mp3",                                                                               0,    0,   false, ""},
+    {"Effect:vary01",           "sound/Effect_correct01.mp3",                                                                           0,    0,   false, ""},
+    {"Effect:vary02",           "sound/Effect_smog.mp3",                                                                                0,    0,   false, ""},
+    {"Effect:vary03",           "sound/Effect_smog.mp3",                                                                                0,    0,   false, ""},
+    {"Effect:itemtail",         "sound/Effect_correct01.mp3",                                                                           0,    0,   false, ""},
+    {"Effect:correct2",         "sound/Effect_correct01.mp3",                                                                           0,    0,   false, ""},
+    // Homepage (1), Main (2)
+    {"Homepage:title",          "sound/Homepage_movein.mp3",                                                                            0,    0,   false, "Effect:vary01,Effect:vary02,Effect:vary03"},
+    {"Main:snowflower",         "sound/Main_snowflower_01.mp3:sound/Main_snowflower_02.mp3",                                            0,    0,   false, "Effect:vary01,Effect:vary02,Effect:vary03"},
+    {"Main:entergame",          "sound/Main_entergame.mp3",                                                                             0,    0,   false, "Effect:vary01,Effect:vary02,Effect:vary03"},
+    // P001 lobby (9)
+    {"P001:pemmy_intro01",      "sound/voice_pemmy_P001_intro01.mp3",                                                                   0,    0,   false, ""},
+    {"P001:sfx_01",             "sound/Common_drawer_silde01.mp3",                                                                      0.6f, 0,   false, "P001:sfx_01"},
+    {"P001:sfx_02",             kByWord,                                                                                                0,    0,   L,     ""},
+    {"P001:sfx_03",             kByWord,                                                                                                0.2f, 0,   false, "P001:sfx_03"},
+    {"P001:sfx_04",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P001:sfx_05",             "sound/P001_05_down_01.mp3:sound/P001_05_down_02.mp3:sound/P001_05_down_03.mp3",                        2.0f, 0,   false, "P001:sfx_05"},
+    {"P001:sfx_06",             kByWord,                                                                                                2.0f, 0,   false, "P001:sfx_06"},
+    {"P001:sfx_07",             kByWord,                                                                                                2.0f, 0,   false, "P001:sfx_06"},
+    {"P001:sfx_08",             kByWord,                                                                                                2.0f, 0,   false, "P001:sfx_06"},
+    // P002 hall (42)
+    {"P002:pemmy_intro01",      "sound/voice_pemmy_P002_intro01.mp3",                                                                   0,    0,   false, ""},
+    {"P002:pemmy_intro02",      "sound/voice_pemmy_P002_intro02.mp3",                                                                   0,    0,   false, ""},
+    {"P002:pemmy_intro03",      "sound/voice_pemmy_P002_intro03.mp3",                                                                   0,    0,   false, ""},
+    {"P002:pemmy_intro04",      "sound/voice_pemmy_P002_intro04.mp3",                                                                   0,    0,   false, ""},
+    {"P002:pemmy_intro05",      "sound/voice_pemmy_P002_intro05.mp3",                                                                   0,    0,   false, ""},
+    {"P002:pemmy_intro06",      "sound/voice_pemmy_P002_intro06.mp3",                                                                   0,    0,   false, ""},
+    {"P002:pemmy_intro07",      "sound/voice_pemmy_P002_intro07.mp3",                                                                   4.0f, 0,   false, "P002:pemmy_intro07"},
+    {"P002:sfx_01",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P002:sfx_02",             kByWord,                                                                                                0.4f, 0,   false, "P002:sfx_02"},
+    {"P002:sfx_03",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P002:sfx_04",             kByWord,                                                                                                0,    0,   L,     ""},
+    {"P002:sfx_05",             kByWord,                                                                                                0,    0,   false, "P002:sfx_06"},
+    {"P002:sfx_06",             "sound/P002_lighton.mp3",                                                                               0.7f, 0,   false, "P002:sfx_06"},
+    {"P002:sfx_07",             "sound/P002_lightoff.mp3",                                                                              0,    0,   false, "P002:sfx_06"},
+    {"P002:sfx_08",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P002:sfx_09",             "sound/P002.mp3",                                                                                       0.7f, 0,   false, "P002:sfx_09"},
+    {"P002:sfx_10",             "sound/P002.mp3",                                                                                       0.7f, 0,   false, "P002:sfx_10"},
+    {"P002:sfx_11",             "sound/P002_lightoff.mp3",                                                                              0,    0,   false, ""},
+    {"P002:sfx_12",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P002:sfx_13",             "sound/melody1.mp3",                                                                                    0,    0,   false, ""},
+    {"P002:sfx_14",             "sound/melody2.mp3",                                                                                    0,    0,   false, ""},
+    {"P002:sfx_15",             "sound/melody3.mp3",                                                                                    0,    0,   false, ""},
+    {"P002:sfx_16",             "sound/melody4.mp3",                                                                                    0,    0,   false, ""},
+    {"P002:sfx_17",             "sound/melody5.mp3",                                                                                    0,    0,   false, ""},
+    {"P002:sfx_18",             "sound/melody6.mp3",                                                                                    0,    0,   false, ""},
+    {"P002:sfx_19",             "sound/melody7.mp3",                                                                                    0,    0,   false, ""},
+    {"P002:sfx_20",             "sound/melody8.mp3",                                                                                    0,    0,   false, ""},
+    {"P002:sfx_21",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P002:sfx_22",             "sound/P002_match_fire.mp3",                                                                            0,    0,   L,     ""},
+    {"P002:sfx_23",             "sound/melody9.mp3",                                                                                    0,    0,   false, ""},
+    {"P002:sfx_24",             "sound/melody10.mp3",                                                                                   0,    0,   false, ""},
+    {"P002:sfx_25",             "sound/melody11.mp3",                                                                                   0,    0,   false, ""},
+    {"P002:sfx_26",             "sound/melody12.mp3",                                                                                   0,    0,   false, ""},
+    {"P002:sfx_27",             "sound/melody13.mp3",                                                                                   0,    0,   false, ""},
+    {"P002:sfx_28",             "sound/melody14.mp3",                                                                                   0,    0,   false, ""},
+    {"P002:sfx_29",             "sound/melody15.mp3",                                                                                   0,    0,   false, ""},
+    {"P002:sfx_30",             "sound/melody16.mp3",                                                                                   0,    0,   false, ""},
+    {"P002:sfx_31",             "sound/melody17.mp3",                                                                                   0,    0,   false, ""},
+    {"P002:sfx_32",             "sound/melody18.mp3",                                                                                   0,    0,   false, ""},
+    {"P002:sfx_33",             "sound/melody19.mp3",                                                                                   0,    0,   false, ""},
+    {"P002:sfx_34",             "sound/melody20.mp3",                                                                                   0,    0,   false, ""},
+    {"P002:sfx_35",             "sound/P002_music.mp3",                                                                                 0,    0,   L,     ""},
+    // P003 kitchen (17)
+    {"P003:pemmy_intro01",      "sound/voice_pemmy_P003_intro01.mp3",                                                                   0,    0,   false, ""},
+    {"P003:pemmy_intro02",      "sound/voice_pemmy_P003_intro02.mp3",                                                                   0,    0,   false, ""},
+    {"P003:sfx_01",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P003:sfx_02",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P003:sfx_03",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P003:sfx_04",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P003:sfx_05",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P003:sfx_06",             kByWord,                                                                                                0,    0.5f, L,    ""},
+    {"P003:sfx_07",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P003:sfx_08",             kByWord,                                                                                                0,    0,   L,     ""},
+    {"P003:sfx_09",             "sound/Common_ding.mp3",                                                                                0,    0,   false, ""},
+    {"P003:sfx_10",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P003:sfx_11",             "sound/P003_03_pour.mp3",                                                                               0,    0,   L,     ""},
+    {"P003:sfx_12",             "sound/Common_move_small.mp3",                                                                          0,    0,   false, ""},
+    {"P003:sfx_13",             "sound/Common_right.mp3",                                                                               0,    0,   false, ""},
+    {"P003:sfx_14",             "sound/P006_07_right.mp3",                                                                              0,    0,   false, ""},
+    {"P003:sfx_15",             kByWord,                                                                                                0,    0,   false, ""},
+    // P004 Pemmy's room (18)
+    {"P004:pemmy_intro01",      "sound/voice_pemmy_P004_intro01.mp3",                                                                   0,    0,   false, ""},
+    {"P004:pemmy_intro02",      "sound/voice_pemmy_P004_intro02.mp3",                                                                   0,    0,   false, ""},
+    {"P004:pemmy_intro03",      "sound/voice_pemmy_P004_intro03.mp3",                                                                   0,    0,   false, ""},
+    {"P004:sfx_01",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P004:sfx_02",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P004:sfx_03",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P004:sfx_04",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P004:sfx_05",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P004:sfx_06",             "sound/P004_UIchange.mp3",                                                                              0,    0,   false, ""},
+    {"P004:sfx_07",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P004:sfx_08",             "sound/Effect_correct02.mp3",                                                                           0,    0,   false, ""},
+    {"P004:sfx_09",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P004:sfx_10",             "sound/P002_04_firewood.mp3",                                                                           0,    0,   L,     ""},
+    {"P004:sfx_11",             "sound/P004_11_cat_01.mp3:sound/P004_11_cat_02.mp3",                                                    0,    0,   false, ""},
+    {"P004:note_01",            "sound/P004_note_01.mp3",                                                                               0,    0,   false, ""},
+    {"P004:note_02",            "sound/P004_note_02.mp3",                                                                               0,    0,   false, ""},
+    {"P004:note_03",            "sound/P004_note_03.mp3",                                                                               0,    0,   false, ""},
+    {"P004:note_04",            "sound/P004_note_04.mp3",                                                                               0,    0,   false, ""},
+    // P005 dining room (24)
+    {"P005:pemmy_intro01",      "sound/voice_pemmy_P005_intro01.mp3",                                                                   0,    0,   false, ""},
+    {"P005:pemmy_intro02",      "sound/voice_pemmy_P005_intro02.mp3",                                                                   0,    0,   false, ""},
+    {"P005:pemmy_intro03",      "sound/voice_pemmy_P005_intro03.mp3",                                                                   0,    0,   false, ""},
+    {"P005:pemmy_intro04",      "sound/voice_pemmy_P005_intro04.mp3",                                                                   0,    0,   false, ""},
+    {"P005:pemmy_eat",          "sound/voice_pemmy_eat_01.mp3:sound/voice_pemmy_eat_02.mp3",                                            0,    0,   L,     ""},
+    {"P005:pemmy_yeah",         "sound/voice_pemmy_yeah_01.mp3:sound/voice_pemmy_yeah_02.mp3",                                          0,    0,   false, ""},
+    {"P005:boy_eat",            "sound/voice_boy_eat.mp3",                                                                              0,    0,   L,     ""},
+    {"P005:boy_yeah",           "sound/voice_boy_yeah.mp3",                                                                             0,    0,   false, ""},
+    {"P005:wolf_eat",           "sound/voice_wolf_eat.mp3",                                                                             0,    0,   L,     ""},
+    {"P005:wolf_yeah",          "sound/voice_wolf_yeah.mp3",                                                                            0,    0,   false, ""},
+    {"P005:primitive_eat",      "sound/voice_primitive_eat.mp3",                                                                        0,    0,   L,     ""},
+    {"P005:primitive_yeah",     "sound/voice_primitive_yeah.mp3",                                                                       0,    0,   false, ""},
+    {"P005:zombie_eat",         "sound/voice_zombie_eat.mp3",                                                                           0,    0,   L,     ""},
+    {"P005:zombie_yeah",        "sound/voice_zombie_yeah.mp3",                                                                          0,    0,   false, ""},
+    {"P005:alien_eat",          "sound/voice_alien_eat.mp3",                                                                            0,    0,   L,     ""},
+    {"P005:alien_yeah",         "sound/voice_alien_yeah.mp3",                                                                           0,    0,   false, ""},
+    {"P005:pemmy_cheers",       "sound/voice_pemmy_P002_intro07.mp3",                                                                   4.0f, 0,   false, "P005:pemmy_cheers"},
+    {"P005:sfx_01",             "sound/Common_move_small.mp3",                                                                          0,    0.2f, false, ""},
+    {"P005:sfx_02",             "sound/Common_move_small.mp3",                                                                          0,    0,   false, ""},
+    {"P005:sfx_03",             "sound/Effect_achieve01.mp3",                                                                           0,    0,   false, ""},
+    {"P005:sfx_04",             kByWord,                                                                                                0,    0,   L,     ""},
+    {"P005:sfx_05",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P005:sfx_06",             "sound/Common_move_big.mp3",                                                                            0,    0,   false, ""},
+    {"P005:sfx_07",             kByWord,                                                                                                0,    0,   false, ""},
+    // P006 dad's room (19)
+    {"P006:pemmy_intro01",      "sound/voice_pemmy_P006_intro01.mp3",                                                                   0,    0,   false, ""},
+    {"P006:pemmy_intro02",      "sound/voice_pemmy_P006_intro02.mp3",                                                                   0,    0,   false, ""},
+    {"P006:vampire_cloth",      "sound/voice_vampire_cloth01.mp3:sound/voice_vampire_cloth02.mp3",                                      0,    0,   false, ""},
+    {"P006:vampire_change",     "sound/voice_vampire_change01.mp3:sound/voice_vampire_change02.mp3:sound/voice_vampire_change03.mp3",   0,    0,   false, ""},
+    {"P006:pemmy_gift",         "sound/voice_pemmy_gift.mp3",                                                                           0,    0,   false, ""},
+    {"P006:sfx_01",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P006:sfx_02",             "sound/Common_drawer_silde03.mp3",                                                                      0,    0,   false, ""},
+    {"P006:sfx_03",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P006:sfx_04",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P006:sfx_05",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P006:sfx_06",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P006:sfx_07",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P006:sfx_08",             kByWord,                                                                                                2.0f, 0,   false, "P006:sfx_08"},
+    {"P006:sfx_09",             kByWord,                                                                                                0.7f, 0,   false, "P006:sfx_09"},
+    {"P006:sfx_10",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P006:sfx_11",             "sound/Common_findout.mp3",                                                                             0,    0,   false, ""},
+    {"P006:sfx_12",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P006:sfx_13",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P006:sfx_14",             kByWord,                                                                                                3.0f, 0,   false, "P006:sfx_14"},
+    // P007 attic (12)
+    {"P007:pemmy_intro01",      "sound/voice_pemmy_P007_intro01.mp3",                                                                   0,    0,   false, ""},
+    {"P007:pemmy_intro02",      "sound/voice_pemmy_P007_intro02.mp3",                                                                   0,    0,   false, ""},
+    {"P007:pemmy_wow",          "sound/voice_pemmy_P007_wow.mp3",                                                                       0,    0,   false, ""},
+    {"P007:sfx_01",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P007:sfx_02",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P007:sfx_03",             "sound/Common_ding.mp3",                                                                                0,    0,   false, ""},
+    {"P007:sfx_04",             "sound/Common_move.mp3",                                                                                0,    0,   false, ""},
+    {"P007:sfx_05",             "sound/P007_05_firework_01.mp3:sound/P007_05_firework_02.mp3:sound/P007_05_firework_03.mp3",            0,    0.2f, false, ""},
+    {"P007:sfx_06",             "sound/P007_06_boom_01.mp3:sound/P007_06_boom_02.mp3:sound/P007_06_boom_03.mp3",                        0,    0,   false, ""},
+    {"P007:sfx_07",             "sound/Common_findout.mp3",                                                                             0,    0,   false, ""},
+    {"P007:sfx_09",             "sound/Effect_correct03.mp3",                                                                           0,    0,   false, ""},
+    {"P007:sfx_10",             kByWord,                                                                                                0,    0,   false, ""},
+    // P008 snowball fight (16)
+    {"P008:pemmy_intro01",      "sound/voice_pemmy_P008_intro01.mp3",                                                                   0,    0,   false, ""},
+    {"P008:pemmy_intro02",      "sound/voice_pemmy_P008_intro02.mp3",                                                                   0,    0,   false, ""},
+    {"P008:pemmy_intro03",      "sound/voice_pemmy_P008_intro03.mp3",                                                                   0,    0,   false, ""},
+    {"P008:pemmy_bigball",      "sound/voice_pemmy_bigball.mp3",                                                                        0,    0,   false, ""},
+    {"P008:pemmy_jet",          "sound/voice_pemmy_jet.mp3",                                                                            0,    0,   false, ""},
+    {"P008:wolf_hit",           "sound/voice_wolf_hit_01.mp3:sound/voice_wolf_hit_02.mp3",                                              0,    0,   false, ""},
+    {"P008:boy_hit",            "sound/voice_boy_hit_01.mp3:sound/voice_boy_hit_01.mp3:sound/voice_boy_hit_02.mp3",                     0,    0,   false, ""},
+    {"P008:primitive_hit",      "sound/voice_primitive_hit_01.mp3:sound/voice_primitive_hit_02.mp3",                                    0,    0,   false, ""},
+    {"P008:sfx_01",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P008:sfx_02",             "sound/P008_02_throw_01.mp3:sound/P008_02_throw_02.mp3",                                                0,    0,   false, ""},
+    {"P008:sfx_03",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P008:sfx_04",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P008:sfx_05",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P008:sfx_06",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P008:sfx_07",             kByWord,                                                                                                0.7f, 0,   false, "P008:sfx_07"},
+    {"P008:sfx_08",             kByWord,                                                                                                0.7f, 0,   false, "P008:sfx_08"},
+    // P009 ski slope (13)
+    {"P009:pemmy_intro01",      "sound/voice_pemmy_P009_intro01.mp3",                                                                   0,    0,   false, ""},
+    {"P009:pemmy_intro02",      "sound/voice_pemmy_P009_intro02.mp3",                                                                   0,    0,   false, "Pemmy:tone"},
+    {"P009:pemmy_jump",         "sound/voice_pemmy_jump_01.mp3:sound/voice_pemmy_jump_02.mp3",                                          0,    0,   false, "P009:pemmy_cry"},
+    {"P009:pemmy_cry",          "sound/voice_pemmy_cry_01.mp3:sound/voice_pemmy_cry_02.mp3:sound/voice_pemmy_cry_03.mp3",               0.7f, 0,   false, "P009:pemmy_cry"},
+    {"P009:sfx_01",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P009:sfx_02",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P009:sfx_03",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P009:sfx_04",             kByWord,                                                                                                0.7f, 0,   false, "P009:sfx_04"},
+    {"P009:sfx_05",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P009:sfx_06",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P009:sfx_07",             kByWord,                                                                                                0,    0,   false, ""},
+    {"P009:sfx_08",             "sound/Effect_achieve01.mp3",                                                                           0,    0,   false, ""},
+    {"P009:sfx_09",             kByWord,                                                                                                0,    0,   false, ""},
+    // P032 card choice (6)
+    {"P032:sfx_02",             "sound/Common_point.mp3",                                                                               0,    0,   false, ""},
+    {"P032:sfx_04",             "sound/Common_move_small.mp3",                                                                          0,    0,   false, ""},
+    {"P032:sfx_06",             "sound/Common_move_small.mp3",                                                                          0,    0,   false, ""},
+    {"P032:sfx_07",             "sound/Common_move.mp3",                                                                                0,    0,   false, ""},
+    {"P032:sfx_08",             "sound/Effect_correct01.mp3",                                                                           0,    0,   false, ""},
+    {"P032:sfx_09",             kByWord,                                                                                                0,    0,   false, ""},
+    // P033 achievements desk (4)
+    {"P033:sfx_01",             "sound/P006_08_drop.mp3",                                                                               0,    0,   false, ""},
+    {"P033:sfx_02",             "sound/Effect_achieve01.mp3",                                                                           0,    0,   false, ""},
+    {"P033:sfx_03",             "sound/Effect_boom.mp3",                                                                                0,    0,   false, ""},
+    {"P033:sfx_04",             "sound/Common_right.mp3",                                                                               0,    0,   false, ""},
+};
+// clang-format on
+
+} // namespace
+
+// ---- 3. InitData -----------------------------------------------------------------------------
+void SoundTemplate::InitData() {
+    using Table = ConfigDataTemplate<SoundTemplate>;
+    if (!Table::beginBuild()) return;
+    for (const Row& r : kRows) {
+        std::string files = r.files ? std::string(r.files) : sceneWordFile(r.key);
+        Table::addRow(new SoundTemplate{r.key, std::move(files), "NoRepetitionRandom", r.duration, r.delay, r.loop,
+                                        r.blockers, 1.0f});
+    }
+}
