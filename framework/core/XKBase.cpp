@@ -72,8 +72,8 @@ void XKBase::setEffect(bool on) {
         else
             loadSpriteTextureRemoveSuffix(m_selectedSuffix, m_selectedAsync);
     }
-    if (m_effectColorEnabled) setColorAndChildren(on ? m_effectColor : eng::Rgb8::WHITE);
-    if (m_effectOpacityEnabled) setOpacityAndChildren(on ? m_effectOpacity : 255);
+    if (getEffectColorEnabled()) setColorAndChildren(on ? getEffectColor() : eng::Rgb8::WHITE);
+    if (getEffectOpacityEnabled()) setOpacityAndChildren(on ? getEffectOpacity() : 255);
 }
 
 void XKBase::setIsSelected(bool selected) {

@@ -45,7 +45,7 @@ class Touch;
 class XKTouchEvent;
 
 class XKBase {
-public:
+  public:
     // ---- 1. callback types -------------------------------------------------------------------
     using TouchCallback = std::function<void(eng::Node*, XKTouchEvent*)>;
     using TouchBoolCallback = std::function<bool(eng::Node*, XKTouchEvent*)>;
@@ -263,12 +263,14 @@ public:
     virtual void setAnimationActionTag(int tag) { m_animationActionTag = tag; }
 
     // ---- 5. ready-made actions (times in seconds) ----------------------------------------------------
-    virtual void runActionFadeIn(float duration, float delay = 0, bool show = true, int depth = 0, bool stopAll = false);
+    virtual void runActionFadeIn(float duration, float delay = 0, bool show = true, int depth = 0,
+                                 bool stopAll = false);
     virtual void runActionFadeInCurrentOpacity(float duration, float delay = 0, bool show = true, int depth = 0,
                                                bool stopAll = false);
     virtual void runActionFadeInSavedOpacity(float duration, float delay = 0, bool show = true, int depth = 0,
                                              bool stopAll = false);
-    virtual void runActionFadeOut(float duration, float delay = 0, bool hide = true, int depth = 0, bool stopAll = false);
+    virtual void runActionFadeOut(float duration, float delay = 0, bool hide = true, int depth = 0,
+                                  bool stopAll = false);
     // opacity: 0..255; -1 the present opacity, -2 the saved one (both from 0); other negatives their low byte.
     virtual void runActionFadeTo(float duration, int opacity, float delay = 0, bool show = true, int depth = 0,
                                  bool stopAll = false);
@@ -312,12 +314,12 @@ public:
     virtual void loadSpriteTextureAddSuffix(const char* suffix, const char* extra, bool async) = 0;
     virtual void loadSpriteTextureRemoveSuffix(const char* suffix, bool async) = 0;
 
-protected:
+  protected:
     // The node class answers its kind (XKSprite 1, XKLayer 2, XKSkeletonAnimation 3, XKSprite3D 4);
     // subclasses inherit their base's answer.
     virtual int xkInstanceKind() const { return kTypeOther; }
 
-private:
+  private:
     friend class XKTouchEvent;
     bool hasPressedLook() const;
     void followStep();
@@ -351,8 +353,8 @@ private:
     eng::RefPtr<eng::EventListenerTouchOneByOne> m_oneByOneListener;
     eng::RefPtr<eng::EventListenerTouchAllAtOnce> m_allAtOnceListener;
     eng::RefPtr<eng::EventListenerCustom> m_customListener;
-    eng::RefPtr<eng::EventDispatcher> m_dispatcher;  // the one the listeners are registered with
-    eng::RefPtr<eng::Scheduler> m_scheduler;         // the one our timers are filed with
+    eng::RefPtr<eng::EventDispatcher> m_dispatcher; // the one the listeners are registered with
+    eng::RefPtr<eng::Scheduler> m_scheduler;        // the one our timers are filed with
 
     TouchBoolCallback m_onTouchAble;
     TouchCallback m_onClick;
@@ -420,7 +422,7 @@ private:
     // User data.
     float m_userTag = -1;
     std::string m_userString;
-    eng::RefCounted* m_userRef = nullptr;  // one reference held
+    eng::RefCounted* m_userRef = nullptr; // one reference held
     int m_animationActionTag = 0;
 
     // Following. A followed framework node tells its followers when it goes away (m_followers);

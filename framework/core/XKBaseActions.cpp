@@ -27,10 +27,10 @@ uint8_t fadeTarget(eng::Node* node, int opacity, uint8_t saved) {
 }
 
 void runFadeToOn(eng::Node* node, float duration, uint8_t target, float delay, bool show) {
-    node->runAction(eng::Sequence::create(eng::Delay::create(delay),
-                                          show ? static_cast<eng::FiniteTimeAction*>(eng::Show::create())
-                                               : eng::Delay::create(0),
-                                          eng::FadeTo::create(duration, target)));
+    node->runAction(
+        eng::Sequence::create(eng::Delay::create(delay),
+                              show ? static_cast<eng::FiniteTimeAction*>(eng::Show::create()) : eng::Delay::create(0),
+                              eng::FadeTo::create(duration, target)));
 }
 
 void runFadeOutOn(eng::Node* node, float duration, float delay, bool hide) {

@@ -11,6 +11,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
+#include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 
@@ -27,7 +28,8 @@ float safeDiv(float a, float b) { return b != 0 ? a / b : 0.0f; }
 eng::Node* copyPlainNode(eng::Node* child) {
     eng::Node* made = nullptr;
     if (auto* sprite = dynamic_cast<eng::Sprite*>(child)) {
-        eng::Sprite* s = sprite->getTexture() ? eng::Sprite::createWithTexture(sprite->getTexture()) : eng::Sprite::create();
+        eng::Sprite* s =
+            sprite->getTexture() ? eng::Sprite::createWithTexture(sprite->getTexture()) : eng::Sprite::create();
         if (s) s->setBlendFunc(sprite->getBlendFunc());
         made = s;
     } else if (auto* gradient = dynamic_cast<eng::LayerGradient*>(child)) {
@@ -49,8 +51,16 @@ eng::Node* copyPlainNode(eng::Node* child) {
             c->setOpacity(color->getOpacity());
         }
         made = c;
+    } else if (auto* nine = dynamic_cast<eng::NineSliceSprite*>(child)) {
+        eng::NineSliceSprite* n = eng::NineSliceSprite::create();
+        if (n) {
+            if (nine->getTexture()) n->initWithTexture(nine->getTexture(), nine->getTextureRect());
+            n->setCapInsets(nine->getCapInsets());
+            n->setContentSize(nine->getContentSize());
+            n->setScale9Enabled(nine->isScale9Enabled());
+        }
+        made = n;
     }
-    // Nine-slice sprites are copied here once the engine has them.
     if (!made) return nullptr;
     made->setPosition(child->getPosition());
     made->setScale(child->getScale());
@@ -131,7 +141,8 @@ void XKBase::cloneSubNodes(eng::Node* sourceNode, eng::Node* copyNode, bool with
             XKBase* c = b->clone(withTouch, withPlainChildren);
             if (c && c->nodeInstance()) copyNode->addChild(c->nodeInstance(), child->getLocalZOrder(), child->getTag());
         } else if (withPlainChildren) {
-            if (eng::Node* made = copyPlainNode(child)) copyNode->addChild(made, child->getLocalZOrder(), child->getTag());
+            if (eng::Node* made = copyPlainNode(child))
+                copyNode->addChild(made, child->getLocalZOrder(), child->getTag());
         }
     }
 }
@@ -180,7 +191,7 @@ void XKBase::followNode(eng::Node* node, const eng::Vec2& offset, bool followSca
         stopFollowing();
     } else if (node != m_followed) {
         const bool scheduled = m_followScheduled;
-        m_followScheduled = false;  // keep the per-frame step while the link changes
+        m_followScheduled = false; // keep the per-frame step while the link changes
         stopFollowing();
         m_followScheduled = scheduled;
         m_followed = node;
@@ -246,8 +257,8 @@ eng::Vec2 XKBase::getPositionInNode(eng::Node* node) const {
 eng::Vec2 XKBase::getPositionFromNode(eng::Node* node) const {
     eng::Node* self = nodeInstance();
     if (!node || !self) return eng::Vec2();
-    const eng::Vec2 world = node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                                              : node->getPosition();
+    const eng::Vec2 world =
+        node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
     return self->getParent() ? self->getParent()->convertToNodeSpace(world) : world;
 }
 

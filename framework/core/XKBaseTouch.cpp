@@ -30,8 +30,8 @@
 #include <string>
 
 namespace {
-constexpr float kClickSlop = 15.0f;        // a tap that strays this far is no click
-constexpr float kDirectionStep = 20.0f;    // a step this long sets the drag's direction
+constexpr float kClickSlop = 15.0f;     // a tap that strays this far is no click
+constexpr float kDirectionStep = 20.0f; // a step this long sets the drag's direction
 constexpr const char* kAdStartedEvent = "_zpGetFreeStartedXKBase";
 int s_endTouchCounter = 0;
 
@@ -187,7 +187,8 @@ void XKBase::addTouchEventListener(bool oneByOne, bool allAtOnce) {
         l->onCancelled = [this](eng::Touch* t, eng::Event* e) { touchCancelled(t, e); };
         m_oneByOneListener = l;
         registerListener(l);
-        m_customListener = dispatcher->addCustomEventListener(kAdStartedEvent, [this](eng::EventCustom*) { onAdStarted(); });
+        m_customListener =
+            dispatcher->addCustomEventListener(kAdStartedEvent, [this](eng::EventCustom*) { onAdStarted(); });
     }
     if (allAtOnce && !m_allAtOnceListener) {
         eng::EventListenerTouchAllAtOnce* l = eng::EventListenerTouchAllAtOnce::create();
@@ -224,7 +225,8 @@ void XKBase::onAdStarted() {
 bool XKBase::containsTouchLocation(eng::Touch* touch) {
     eng::Node* node = nodeInstance();
     if (!node || !touch) return false;
-    if (!m_hasCustomTouchRect) return getContentRectInNode().containsPoint(node->convertToNodeSpace(touch->getLocation()));
+    if (!m_hasCustomTouchRect)
+        return getContentRectInNode().containsPoint(node->convertToNodeSpace(touch->getLocation()));
     const eng::Vec2 p = m_customTouchRectInNode ? node->convertToNodeSpace(touch->getLocation()) : touch->getLocation();
     if (!m_customTouchRect.containsPoint(p)) return false;
     return !(m_hasHollowTouchRect && m_hollowTouchRect.containsPoint(p));
@@ -258,7 +260,8 @@ XKTouchEvent XKBase::newTouchEvent(eng::Touch* touch) {
 }
 
 bool XKBase::hasPressedLook() const {
-    return (m_clickAble && (m_clickEffect || m_selectedSuffix)) || (m_moveAble && (m_moveEffect || m_selectedSuffix));
+    return (m_clickAble && (getClickEffect() || m_selectedSuffix)) ||
+           (m_moveAble && (getMoveEffect() || m_selectedSuffix));
 }
 
 // ---- one finger -------------------------------------------------------------------------------
@@ -325,10 +328,14 @@ void XKBase::touchMoved(eng::Touch* touch, eng::Event*) {
 
             const eng::Vec2 step = world - m_lastWorldLocation;
             const bool wasUp = m_movingUp, wasRight = m_movingRight;
-            if (step.y > kDirectionStep) m_movingUp = true;
-            else if (step.y < -kDirectionStep) m_movingUp = false;
-            if (step.x > kDirectionStep) m_movingRight = true;
-            else if (step.x < -kDirectionStep) m_movingRight = false;
+            if (step.y > kDirectionStep)
+                m_movingUp = true;
+            else if (step.y < -kDirectionStep)
+                m_movingUp = false;
+            if (step.x > kDirectionStep)
+                m_movingRight = true;
+            else if (step.x < -kDirectionStep)
+                m_movingRight = false;
             if (!m_firstMove && (wasUp != m_movingUp || wasRight != m_movingRight)) m_turnPoint = m_lastWorldLocation;
             m_firstMove = false;
 
@@ -346,8 +353,8 @@ void XKBase::touchMoved(eng::Touch* touch, eng::Event*) {
                 } else {
                     target.x = horizontal ? m_startNodePosition.x + (parent.x - m_startParentLocation.x)
                                           : m_startNodePosition.x;
-                    target.y = vertical ? m_startNodePosition.y + (parent.y - m_startParentLocation.y)
-                                        : m_startNodePosition.y;
+                    target.y =
+                        vertical ? m_startNodePosition.y + (parent.y - m_startParentLocation.y) : m_startNodePosition.y;
                 }
                 const eng::Rect rect = getMoveAbleRect();
                 if (rect.size.width != 0 || rect.size.height != 0) {
@@ -515,17 +522,22 @@ void XKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) 
         // Two fingers on one point give no direction: keep the rotation for this event.
         if (dx != 0 || dy != 0) {
             double angle = std::atan(std::fabs(dy) / std::fabs(dx)) * 57.295780181884766;
-            if (dx < 0 && dy > 0) angle = 180 - angle;
-            else if (dx < 0 && dy < 0) angle = 180 + angle;
-            else if (dx > 0 && dy < 0) angle = 360 - angle;
+            if (dx < 0 && dy > 0)
+                angle = 180 - angle;
+            else if (dx < 0 && dy < 0)
+                angle = 180 + angle;
+            else if (dx > 0 && dy < 0)
+                angle = 360 - angle;
             if (m_prevFingerAngle == 0) {
                 m_prevFingerAngle = angle;
                 m_prevFingerDistance = d;
                 return;
             }
             double r = node->getRotation() - (angle - m_prevFingerAngle);
-            if (r > 360) r -= 360;
-            else if (r < 0) r += 360;
+            if (r > 360)
+                r -= 360;
+            else if (r < 0)
+                r += 360;
             node->setRotation(static_cast<float>(r));
             m_prevFingerAngle = angle;
         }

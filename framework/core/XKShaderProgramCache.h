@@ -13,7 +13,7 @@ class Program;
 }
 
 class XKShaderProgramCache {
-public:
+  public:
     XKShaderProgramCache() = delete;
 
     // The cached program of that name (the source is then ignored), else a new one compiled from

@@ -12,7 +12,7 @@ class Touch;
 class XKBase;
 
 class XKTouchEvent {
-public:
+  public:
     // The touch location in the parent's coordinates; during a drag the callbacks
     // doEventWillMoveTo and doEventMoving get the node's target position here instead.
     float x = 0, y = 0;

@@ -75,7 +75,8 @@ eng::Vec2 XKUtils::getNodeToWorldScale(eng::Node* node) {
 
 float XKUtils::getNodeToWorldRotation(eng::Node* node) {
     float r = 0;
-    for (eng::Node* n = node; n; n = n->getParent()) r += n->getRotationSkewX();
+    for (eng::Node* n = node; n; n = n->getParent())
+        r += n->getRotationSkewX();
     return r;
 }
 
@@ -145,7 +146,8 @@ char** XKUtils::createFileList(const char* prefix, int count, int first, int dig
 
 void XKUtils::deleteFileList(char** list, int count) {
     if (!list) return;
-    for (int i = 0; i < count; ++i) delete[] list[i];
+    for (int i = 0; i < count; ++i)
+        delete[] list[i];
     delete[] list;
 }
 
@@ -215,7 +217,6 @@ std::string XKUtils::getSystemYMD() { return localTime("%Y%m%d"); }
 // ---- 4. strings ------------------------------------------------------------------------------------------
 
 bool XKUtils::replace(std::string& text, const std::string& from, const std::string& to) {
-    if (from.empty()) return false;
     const size_t pos = text.find(from);
     if (pos == std::string::npos) return false;
     text.replace(pos, from.size(), to);
@@ -303,7 +304,8 @@ void XKUtils::parseIntString(const char* text, std::vector<int>& out) {
     size_t start = 0;
     while (start < s.size()) {
         const size_t comma = s.find(',', start + 1);
-        out.push_back(std::atoi(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start).c_str()));
+        out.push_back(
+            std::atoi(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start).c_str()));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -316,13 +318,15 @@ void XKUtils::parsePositionCString(const char* text, float& x, float& y) {
     if (comma == std::string::npos) return;
     const std::string xs = comma > 1 ? s.substr(1, comma - 1) : std::string();
     const size_t yStart = comma + 1;
-    const size_t yEnd = s.size() - 1;  // the closing brace is not read
+    const size_t yEnd = s.size() - 1; // the closing brace is not read
     const std::string ys = yEnd > yStart ? s.substr(yStart, yEnd - yStart) : std::string();
     x = static_cast<float>(std::atof(xs.c_str()));
     y = static_cast<float>(std::atof(ys.c_str()));
 }
 
-void XKUtils::parsePositionString(const std::string& text, float& x, float& y) { parsePositionCString(text.c_str(), x, y); }
+void XKUtils::parsePositionString(const std::string& text, float& x, float& y) {
+    parsePositionCString(text.c_str(), x, y);
+}
 
 eng::Rgb8 XKUtils::parseColorString(const std::string& text) {
     const size_t p1 = text.find('|');
@@ -454,13 +458,15 @@ XKUtils::PointList* XKUtils::cloneCcpArray(const PointList* points) {
     auto* list = new PointList();
     if (!points) return list;
     list->reserve(points->size());
-    for (const eng::Vec2* p : *points) list->push_back(new eng::Vec2(p ? *p : eng::Vec2()));
+    for (const eng::Vec2* p : *points)
+        list->push_back(new eng::Vec2(p ? *p : eng::Vec2()));
     return list;
 }
 
 void XKUtils::clearCcpArray(PointList* points) {
     if (!points) return;
-    for (eng::Vec2* p : *points) delete p;
+    for (eng::Vec2* p : *points)
+        delete p;
     points->clear();
 }
 

@@ -76,7 +76,7 @@ public:
     static std::string getSystemYMD();
 
     // ---- 4. strings and file names ---------------------------------------------------------------
-    // The first occurrence, in place; false when there is none (or `from` is empty).
+    // The first occurrence, in place; false when there is none.
     static bool replace(std::string& text, const std::string& from, const std::string& to);
     static std::string replace(const char* text, const std::string& from, const std::string& to);
     // Every occurrence, left to right, never re-scanning inserted text; always true.
@@ -223,7 +223,218 @@ public:
     static std::vector<std::string> s_effectVector;
 
     // ---- 8. Java bridge and platform services -------------------------------------------------------------
-    // (declared here by the bridge)
+    // The bridge (XKUtilsBridge.cpp): numbered actions to the static methods of the Java class
+    // "xk/utils/XKUtils", and its answers (code, text, type), which arrive on the engine thread one at a
+    // time in order of arrival, also while the frame loop is stopped. Answers of the types the bridge
+    // knows (16, 68-70, 76, 91, 94, 95, 119-122, 141, 142, 6002) are handled here; the others wait for the
+    // next frame and go to the one pending callback, oldest first. A missing Java class or method: the
+    // void calls do nothing, the string call answers "", nothing is logged.
+    using ActionCallback = std::function<void(int code, const char* text)>;
+    // A null arg reaches Java as null.
+    static void callaction_void(int action, const char* arg);
+    // `callback` replaces the pending callback (the old one is destroyed uncalled; an empty one leaves
+    // none), also when the Java method is missing.
+    static void callaction_void_callback(int action, int requestId, const char* arg, const ActionCallback& callback);
+    // A null arg is sent as ""; a null result answers "".
+    static std::string callaction_retstr(int action, const char* arg);
+    static void clearActionCallback();
+    static int getLastActionCallbackType();
+    // The built-in handling of the current answer (s_answerCode/Type/Text); true when it consumed it.
+    static bool handleActionCallback();
+    // One answer of the Java side, as the platform's entry point hands it to the engine thread.
+    static void onJavaAnswer(int code, const char* text, int type);
+    // Makes onJavaAnswer the receiver of the Java side's answers (start() and every request do it).
+    static void installAnswerHandler();
+    // Runs deliverWaitingAnswers once at the next frame on s_utilsTimer (again before then: still once).
+    static void startAnswerDelivery();
+    // Hands every waiting answer to the pending callback, oldest first, and empties the queue.
+    static void deliverWaitingAnswers(float dt);
+
+    static bool s_started;
+    static ActionCallback s_pendingCallback;
+    static int s_lastCallbackAction;
+    static int s_answerCode;
+    static int s_answerType;
+    static std::string s_answerText;
+    static std::vector<std::pair<int, std::string>> s_undelivered;
+
+    // Platform services (XKUtilsServices.cpp). Positions are design units unless said otherwise; the
+    // Java side places its views in pixels of the GL view's frame.
+    // 0: scaled and shifted once by the viewport origin; 1: scaled only; 2: shifted twice.
+    enum XKAlignment { XKAlignmentViewport = 0, XKAlignmentScaleOnly = 1, XKAlignmentViewportTwice = 2 };
+    // Placement of a full-screen ad, sent as a decimal number (the game also passes 0 and 3).
+    enum XKChartboostLocation { XKChartboostLocationStartup = 1, XKChartboostLocationResume = 2 };
+    // Permission codes as the Java side reads them.
+    enum AndroidPermission {
+        AndroidPermissionStorage = 1,
+        AndroidPermissionCamera = 2,
+        AndroidPermissionMicrophone = 3,
+        AndroidPermissionNotifications = 4,
+    };
+    using PermissionList = std::vector<AndroidPermission>;
+
+    // Readies the bridge at launch (once) and advances the first-run flags.
+    static void start();
+
+    static int design2RuntimeX(int x, XKAlignment alignment);
+    static int design2RuntimeY(int y, XKAlignment alignment);
+    static int design2RuntimeW(int w);
+    static int design2RuntimeH(int h);
+    static float runtime2DesignW(int w);
+    static float runtime2DesignH(int h);
+
+    static void openURL(const char* url, bool flag);
+    static void openPemmyStory(const char* url);
+    static void sendEMail(const char* to, const char* subject, const char* body, const char* attachment);
+    static void showMessageYesNo(const char* title, const char* message, int requestId, const ActionCallback& callback);
+    static void showMessageYesNo(const char* text, int requestId, const ActionCallback& callback);
+    static void showMessage(const char* title, const char* message);
+    static void showMessage(const char* text);
+    static void showMessage3Button(const char* title, const char* message, const char* button1, const char* button2,
+                                   const char* button3, int requestId, const ActionCallback& callback);
+    static void showMessage3Button(const char* text, int requestId, const ActionCallback& callback);
+    static void facebookUploadPhoto(const char* image, const char* text, const char* appId);
+    static void sharePhoto(const char* image, const char* text, const char* appId);
+    static void richSharePhoto(const char* image, const char* text, const char* a, const char* b);
+
+    // Banner: refuses before start() (log, the app ends); y is kept even when ads are off.
+    static void showAds(const char* adUnitId, char kind, int x, int y, int w, int h, XKAlignment alignment,
+                        const eng::Vec2& size);
+    static void hideAds();
+    static eng::Size getAdsSize(char kind);
+    static bool isAdsVisible();
+    static bool isAdsReallyVisible();
+    static void prepareAdsFullScreen(const char* adUnitId);
+    static void showAdsFullScreen();
+    static void setAdsDisabled(bool disabled);
+    static bool isAdsDisabled();
+    static int getAdsLastPosY();
+
+    static void showMoreGameButton(int x, int y, int w, int h, const char* text1, const char* text2,
+                                   XKAlignment alignment, char kind);
+    static void showMoreGameButtonNew(int w, int h, int alignH, int alignV, bool flag);
+    static void hideMoreGameButton();
+    // Refuses before start() (log, the app ends); a missing app id shows "please set APPID" first.
+    static void updateMoreGameData(const char* text, bool flag, const char* appId);
+    static void setMoreGameFolder(const char* folder);
+    static void showMoreGameDialog(const char* a, const char* b);
+    static bool isMoreGameEnabled();
+    static void setMoreGameDialogClickCallbackEnabled(bool flag);
+    static void setMoreGameEventCallbackEnabled();
+
+    // Full-screen ads; the counted form shows on every n-th call or when forced.
+    static void showChartboost(XKChartboostLocation location);
+    static void showChartboost(int n, bool force1, bool force2, XKChartboostLocation location);
+    static void showChartboostOnAppStartup(bool skip, bool force1, bool force2, int n);
+    static void showChartboostOnAppResume(bool force1, bool force2, int n);
+    static void showChartboostOnPlayButton(bool flag, bool force1, bool force2, int n);
+    static bool isInterstitialReady(XKChartboostLocation location);
+    static void setChartboostParentControlEnabled();
+    static void showVormaCrossInterstitial();
+    static void setVormaNativeAndroidVersion(int n);
+    static bool isUseNewAndroidAdRule();
+
+    static void callRating(bool prompt, const char* a, const char* message, const char* link, bool flag);
+    static void checkRatingOnStartup(const char* a, const char* message, const char* link, bool flag);
+    static void promptForRating(const char* a, const char* message, const char* link, bool flag);
+    static void firstTimeRating(const char* a, const char* message, const char* link);
+    static void setRateClickCallbackEnabled(bool flag);
+
+    // Analytics: the further texts end with a null pointer.
+    static void umengEvent(const char* name, ...);
+    static void umengEvent0(const char* name);
+    static void umengEvent1(const char* name, const char* p);
+
+    // Appends folder + "/" + name for the files ending with extension; order 1 sorts the whole list,
+    // 2 reverses it. Folders under "/data/data/" are read here, others are listed by the Java side.
+    static void getFolderFiles(const char* folder, std::vector<std::string>& out, const char* extension, int order);
+    static std::string getTemporaryFolderPath();
+
+    static void showAwardDialog(const char* a, const char* b);
+    static void showForParentDialog(const char* a, const char* b);
+    static void showVerificationDialog(int n);
+    static void showARCamera(int requestId, const char* text, bool f1, bool f2, bool f3, bool f4,
+                             const ActionCallback& callback, bool f5, const char* extra);
+    static void selectPhotoFromDeviceAlbum(int requestId, const ActionCallback& callback, bool flag);
+    static void selectPhotoFromDeviceCamera(int requestId, const ActionCallback& callback, bool flag);
+    static void talkingStartRecord(float a, float b, float c, bool flag, float d, int requestId,
+                                   const ActionCallback& callback);
+    static void talkingStopRecord();
+    static void talkingStartPlayLast(float a, int requestId, const ActionCallback& callback);
+    static void talkingStopPlaying(bool flag);
+    static void playVideo(const char* file, const ActionCallback& callback, const char* extra, const eng::Rect& r1,
+                          const eng::Rect& r2);
+    static void clearAllLocalNotifications();
+    static void addLocalNotification(const char* text, float seconds, bool flag, const char* extra);
+    static void showOfferwall();
+    static bool isOfferwallReady();
+    static void checkOfferwallRewardOnStartup();
+    static void showFeedList(float x, float y, float w, float h);
+    static void hideFeedList();
+    static void playVibrateEffect();
+    static void playUIImpactFeedback(int n);
+
+    static bool backPressed();
+    static bool isNetworkAvailable();
+    static bool isWifiNetworkAvailable();
+    static int getSystemUptime();
+    static std::string getLocalizedString(const std::string& key);
+    // Asked again on every call while the Java side answers "", kept once it answers something.
+    static std::string getDeviceType();
+    static std::string getPlatformStoreName();
+    static std::string getVormaChannel();
+    static std::string getDeviceOSFullname();
+    static std::string getQuobalBIStyleDeviceType();
+    static bool isIPhone5();
+    static bool isSmallScreen();
+    static bool isLowPerformanceDevice();
+    static bool isIosLowPerformanceDevice();
+    static bool isIosLowPerformanceDeviceIPad2();
+    static bool isIosLowPerformanceDeviceIPad2Mini1();
+
+    // Answered without the Java side.
+    static float getDeviceOSVersion();
+    static std::string getDeviceOrientation();
+    static std::string getStatusBarOrientation();
+    static std::string getSystemLanguage();
+    static bool isIosRetina();
+    static int getIOSDisplayScaleTimes();
+    static void onAppResume(bool flag);
+    static bool isFirstRunAfterInstall();
+    static bool isInstallRun();
+
+    static bool hasAndroidPermission(const PermissionList& list);
+    static bool hasAndroidPermission(AndroidPermission permission);
+    static void requestAndroidPermission(const PermissionList& list);
+    static void requestAndroidPermission(AndroidPermission permission);
+    static std::string permission2Str(const PermissionList& list);
+    static PermissionList str2Permission(const std::string& text);
+
+    static bool s_adsDisabled;
+    static int s_adsLastPosY;
+    static std::string s_deviceType;
+    static int s_isIPhone5;
+    static int s_isLowPerformanceDevice;
+    static int s_isIosLowPerformanceDevice;
+    static int s_interstitialCount;
+    static PermissionList permissionListCache;
+
+    // Bezier path files (XKUtilsBezier.cpp): a property list with "points" (each "{pos}|{in}|{out}": a
+    // node position and its in- and out-handles) and "curves" (comma-separated positions in that pool).
+    // A file that cannot be read or whose pool is malformed gives an empty result and a log line; a
+    // curve naming positions outside the pool gives an empty curve (also logged).
+    // Node record: endPosition = position, controlPoint1 = in-handle, controlPoint2 = out-handle.
+    static std::vector<std::vector<eng::BezierConfig>> preReadBezierPlist(const std::string& file);
+    // One polyline per curve, points about `spacing` apart (estimated from `samples` per segment).
+    static std::vector<std::vector<eng::Vec2>> readBezierPonitsFromPlist(const std::string& file, int spacing,
+                                                                         int samples);
+    // One list per curve: a placement, then one Bezier move of `duration` seconds per further position;
+    // with `close` the last move returns to the pool's first point. (XKUtilsBezier.h defines the list.)
+    class BezierActionList;
+    static std::vector<BezierActionList> readBezierActionPlist(const std::string& file, float duration, bool close);
+    // Appends the sample points of one cubic segment to out (never cleared): p0 up to short of p3.
+    static void getPointVector(std::vector<eng::Vec2>& out, const eng::Vec2& p0, const eng::Vec2& p1,
+                               const eng::Vec2& p2, const eng::Vec2& p3, int spacing, int samples);
 
 private:
     // Last allowed click time per name.

@@ -10,7 +10,7 @@
 #include <functional>
 
 class XKUtilsTimer : public eng::RefCounted {
-public:
+  public:
     // Makes XKUtils::s_utilsTimer when there is none yet, then runs `execute` on it.
     static void delayExecute(float delay, const std::function<void(float)>& fn);
     // The instance, made when there is none yet.

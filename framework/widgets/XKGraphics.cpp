@@ -7,6 +7,7 @@
 #include "engine/render/Image.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -36,6 +37,17 @@ inline bool isBoundary(const uint8_t* p, const std::vector<eng::Rgba8>& boundary
     return false;
 }
 
+inline uint32_t word(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline uint32_t word(const eng::Rgba8& c) {
+    const uint8_t b[4] = {c.r, c.g, c.b, c.a};
+    return word(b);
+}
+
 inline void paint(uint8_t* p, const eng::Rgba8& c) {
     p[0] = c.r;
     p[1] = c.g;
@@ -51,10 +63,11 @@ void scanRow(uint8_t* data, int w, int h, std::vector<eng::Vec2>& seeds, int xLe
     if (xRight > w - 1) xRight = w - 1;
     if (xLeft > xRight) return;
     const uint8_t* row = data + size_t(y) * size_t(w) * 4;
+    const uint32_t fillWord = word(fill); // distance 0 is equality
     int pending = -1;
     for (int x = xLeft; x <= xRight; ++x) {
         const uint8_t* p = row + size_t(x) * 4;
-        const bool fillable = distance(p, fill) != 0 && !isBoundary(p, boundary, tolerance);
+        const bool fillable = word(p) != fillWord && !isBoundary(p, boundary, tolerance);
         if (fillable) {
             pending = x;
         } else if (pending >= 0) {

@@ -8,8 +8,8 @@ const char* const kLanguageKey = "LanguageType";
 
 // Index = engine language code.
 const char* const kLanguageNames[] = {
-    "English", "Chinese", "French",    "Italian",   "German",     "Spanish", "Default",
-    "Russian", "Korean",  "Japanese",  "Hungarian", "Portuguese", "Arabic",
+    "English", "Chinese", "French",   "Italian",   "German",     "Spanish", "Default",
+    "Russian", "Korean",  "Japanese", "Hungarian", "Portuguese", "Arabic",
 };
 } // namespace
 

@@ -9,7 +9,7 @@
 #include <string>
 
 class ConfigLanguageSetting {
-public:
+  public:
     // The one instance; the first call creates it and reads the stored language.
     static ConfigLanguageSetting* instance();
     // Deletes the instance (the next instance() builds a new one from the settings store).
@@ -28,7 +28,7 @@ public:
 
     static ConfigLanguageSetting* s_pInstance;
 
-private:
+  private:
     ConfigLanguageSetting() = default;
 
     std::string m_languageName;

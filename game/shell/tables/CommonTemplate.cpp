@@ -1,6 +1,6 @@
 #include "game/shell/tables/CommonTemplate.h"
 
-#include "game/shell/ShellUtils.h"
+#include "game/shell/ShellLog.h"
 #include "game/shell/tables/StoreConfig.h"
 
 using namespace storeconfig;
@@ -36,12 +36,13 @@ void CommonTemplate::InitData() {
                                " - the kids' game!\n\nHere is a link to " + en + " in the App Store: %s";
     const std::string cardZh = "这是来自《" + zh + "》的圣诞贺卡！\n\n这是下载地址： %s";
     const std::string shareHtmlEn = html("Look at the best app for you!<br><br>It's the funnest kids game.<br><br>"
-                                         "Here is a link to " + en + " in the App Store: " + kHtmlLink);
-    const std::string shareHtmlZh = html("找到一个很好玩的儿童游戏，赶快下载下来玩玩吧！<br><br>这是下载地址： " +
-                                         std::string(kHtmlLink));
-    const std::string cardHtmlEn = html("This Christmas greeting card is sent through " + en +
-                                        " - the kids' game!<br><br>Here is a link to " + en + " in the App Store: " +
-                                        kHtmlLink);
+                                         "Here is a link to " +
+                                         en + " in the App Store: " + kHtmlLink);
+    const std::string shareHtmlZh =
+        html("找到一个很好玩的儿童游戏，赶快下载下来玩玩吧！<br><br>这是下载地址： " + std::string(kHtmlLink));
+    const std::string cardHtmlEn =
+        html("This Christmas greeting card is sent through " + en + " - the kids' game!<br><br>Here is a link to " +
+             en + " in the App Store: " + kHtmlLink);
     const std::string cardHtmlZh = html("这是来自《" + zh + "》的圣诞贺卡！<br><br>这是下载地址： " + kHtmlLink);
 
     // clang-format off
@@ -82,7 +83,7 @@ void CommonTemplate::InitData() {
 std::string CommonTemplate::googleValue(const std::string& setting) {
     const CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::getRow("Google:" + setting);
     if (!row) {
-        shellutils::log("CommonTemplate::googleValue", "no setting " + setting);
+        shellLog("CommonTemplate::googleValue", "no setting " + setting);
         return std::string();
     }
     return row->value;
@@ -98,7 +99,7 @@ std::string CommonTemplate::fillStoreLink(const std::string& mailTemplate, const
 std::string CommonTemplate::composeAttachmentMail(const std::string& setting, const std::string& attachmentPath) {
     const CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::getRow("Google:" + setting);
     if (!row) {
-        shellutils::log("CommonTemplate::composeAttachmentMail", "no setting " + setting);
+        shellLog("CommonTemplate::composeAttachmentMail", "no setting " + setting);
         return std::string();
     }
     const std::string mailTemplate = row->value; // the next lookup could rebuild the table

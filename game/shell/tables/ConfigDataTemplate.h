@@ -20,15 +20,14 @@
 #include <string>
 #include <vector>
 
-template <class T>
-class ConfigDataTemplate {
-public:
+template <class T> class ConfigDataTemplate {
+  public:
     ConfigDataTemplate() = delete;
 
     // Rows by key, in byte-wise key order. The map owns its rows: they are deleted by the next
     // rebuild and, at process exit, with the map.
     class RowMap : public std::map<std::string, T*> {
-    public:
+      public:
         RowMap() = default;
         RowMap(const RowMap&) = delete;
         RowMap& operator=(const RowMap&) = delete;
@@ -101,11 +100,7 @@ public:
     }
 };
 
-template <class T>
-typename ConfigDataTemplate<T>::RowMap ConfigDataTemplate<T>::mapdata;
-template <class T>
-std::vector<T*> ConfigDataTemplate<T>::arr;
-template <class T>
-std::string ConfigDataTemplate<T>::lastLoadLanguage = "None";
-template <class T>
-bool ConfigDataTemplate<T>::isInstance = false;
+template <class T> typename ConfigDataTemplate<T>::RowMap ConfigDataTemplate<T>::mapdata;
+template <class T> std::vector<T*> ConfigDataTemplate<T>::arr;
+template <class T> std::string ConfigDataTemplate<T>::lastLoadLanguage = "None";
+template <class T> bool ConfigDataTemplate<T>::isInstance = false;

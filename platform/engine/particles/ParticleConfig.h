@@ -26,13 +26,13 @@ struct ParticleConfig {
     // `duration` of an emitter that never stops by itself (any negative value works the same).
     static constexpr float kDurationForever = -1.0f;
 
-    int totalParticles = 0;      // pool size: the most particles alive at once
+    int totalParticles = 0; // pool size: the most particles alive at once
     float duration = kDurationForever;
-    float emissionRate = 0;      // particles a second
+    float emissionRate = 0; // particles a second
     Mode mode = Mode::GRAVITY;
     PositionType positionType = PositionType::FREE;
 
-    Vec2 sourcePosition;         // emission point in the emitter's space
+    Vec2 sourcePosition; // emission point in the emitter's space
     Vec2 posVar;
 
     float life = 0, lifeVar = 0;
@@ -48,7 +48,7 @@ struct ParticleConfig {
     float speed = 0, speedVar = 0;
     float radialAccel = 0, radialAccelVar = 0;
     float tangentialAccel = 0, tangentialAccelVar = 0;
-    bool rotationIsDir = false;  // the image turns with the flight direction
+    bool rotationIsDir = false; // the image turns with the flight direction
 
     // Radius mode.
     float startRadius = 0, startRadiusVar = 0;

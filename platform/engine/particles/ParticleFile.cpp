@@ -29,29 +29,33 @@ constexpr size_t kMaxEmbeddedImageBytes = size_t(16) << 20;
 // Reads numbers leniently in representation (integer, real, bool, numeric string) but strictly in
 // type: a container or a non-numeric string is an error, as is a value that is not finite.
 class Reader {
-public:
+  public:
     explicit Reader(const ValueMap& map) : m_map(map) {}
 
     float num(const char* key, float fallback = 0) {
         auto it = m_map.find(key);
-        if (it == m_map.end()) return fallback;
+        if (it == m_map.end() || it->second.isNull()) return fallback;
         const Value& v = it->second;
         double d = 0;
         switch (v.getType()) {
         case Value::Type::BOOLEAN:
         case Value::Type::INTEGER:
         case Value::Type::FLOAT:
-        case Value::Type::DOUBLE: d = v.asDouble(); break;
+        case Value::Type::DOUBLE:
+            d = v.asDouble();
+            break;
         case Value::Type::STRING: {
             const std::string& s = v.asString();
             char* end = nullptr;
             errno = 0;
             d = std::strtod(s.c_str(), &end);
-            while (end && (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r')) ++end;
+            while (end && (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r'))
+                ++end;
             if (s.empty() || end == s.c_str() || *end != '\0' || errno == ERANGE) return fail(key, "is not a number");
             break;
         }
-        default: return fail(key, "is not a number");
+        default:
+            return fail(key, "is not a number");
         }
         if (!std::isfinite(d) || std::fabs(d) > 3.0e38) return fail(key, "is not a finite number");
         return static_cast<float>(d);
@@ -75,7 +79,7 @@ public:
         if (m_error.empty()) m_error = e;
     }
 
-private:
+  private:
     float fail(const char* key, const char* why) {
         setError(std::string("\"") + key + "\" " + why);
         return 0;
@@ -98,7 +102,8 @@ bool isBlendFactor(int v) {
     case 0x0307: // ONE_MINUS_DST_COLOR
     case 0x0308: // SRC_ALPHA_SATURATE
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -138,12 +143,12 @@ bool readParameters(const ValueMap& map, ParticleConfig& c, std::string& error) 
     out.startSpinVar = r.num("rotationStartVariance");
     out.endSpin = r.num("rotationEnd");
     out.endSpinVar = r.num("rotationEndVariance");
-    out.startColor = RgbaF(r.num("startColorRed"), r.num("startColorGreen"), r.num("startColorBlue"),
-                           r.num("startColorAlpha"));
+    out.startColor =
+        RgbaF(r.num("startColorRed"), r.num("startColorGreen"), r.num("startColorBlue"), r.num("startColorAlpha"));
     out.startColorVar = RgbaF(r.num("startColorVarianceRed"), r.num("startColorVarianceGreen"),
                               r.num("startColorVarianceBlue"), r.num("startColorVarianceAlpha"));
-    out.endColor = RgbaF(r.num("finishColorRed"), r.num("finishColorGreen"), r.num("finishColorBlue"),
-                         r.num("finishColorAlpha"));
+    out.endColor =
+        RgbaF(r.num("finishColorRed"), r.num("finishColorGreen"), r.num("finishColorBlue"), r.num("finishColorAlpha"));
     out.endColorVar = RgbaF(r.num("finishColorVarianceRed"), r.num("finishColorVarianceGreen"),
                             r.num("finishColorVarianceBlue"), r.num("finishColorVarianceAlpha"));
 
@@ -178,8 +183,8 @@ bool readParameters(const ValueMap& map, ParticleConfig& c, std::string& error) 
         error = r.error();
         return false;
     }
-    if (isBlendFactor(static_cast<int>(src)) && isBlendFactor(static_cast<int>(dst)) &&
-        src == std::floor(src) && dst == std::floor(dst)) {
+    if (isBlendFactor(static_cast<int>(src)) && isBlendFactor(static_cast<int>(dst)) && src == std::floor(src) &&
+        dst == std::floor(dst)) {
         out.blendFunc = BlendFunc{static_cast<unsigned>(src), static_cast<unsigned>(dst)};
     } else {
         logPrint(LogPriority::Warn, "engine", "particles: blend factors %g / %g are not GL blend factors; default used",
@@ -194,8 +199,10 @@ bool readParameters(const ValueMap& map, ParticleConfig& c, std::string& error) 
 Texture2D* textureFromFile(const std::string& dir, const std::string& name) {
     FileUtils* fu = FileUtils::getInstance();
     std::string path;
-    if (!dir.empty() && !FileUtils::isAbsolutePath(name) && fu->isFileExist(dir + name)) path = dir + name;
-    else if (fu->isFileExist(name)) path = name;
+    if (!dir.empty() && !FileUtils::isAbsolutePath(name) && fu->isFileExist(dir + name))
+        path = dir + name;
+    else if (fu->isFileExist(name))
+        path = name;
     if (path.empty()) return nullptr;
     return TextureCache::getInstance()->addImage(path);
 }
@@ -213,15 +220,15 @@ Texture2D* textureFromData(const std::string& name, const std::string& base64, s
         return nullptr;
     }
     std::vector<uint8_t> bytes;
-    const bool compressed = isGzip(packed.data(), packed.size()) || (packed.size() >= 2 && (packed[0] & 0x0F) == 8 &&
-                                                                     ((packed[0] << 8) | packed[1]) % 31 == 0);
+    const bool compressed = isGzip(packed.data(), packed.size()) ||
+                            (packed.size() >= 2 && (packed[0] & 0x0F) == 8 && ((packed[0] << 8) | packed[1]) % 31 == 0);
     if (compressed) {
         if (!inflateBytes(packed, bytes, kMaxEmbeddedImageBytes)) {
             error = "\"textureImageData\" does not inflate";
             return nullptr;
         }
     } else {
-        bytes.swap(packed);  // some writers store the image without compressing it
+        bytes.swap(packed); // some writers store the image without compressing it
     }
     Image* image = Image::create();
     if (!image->initWithImageData(bytes.data(), bytes.size())) {
@@ -268,8 +275,7 @@ bool ParticleFile::readMap(const ValueMap& map, const std::string& textureDir, P
     Texture2D* tex = name.empty() ? nullptr : textureFromFile(textureDir, name);
     if (!tex && !data.empty()) tex = textureFromData(name, data, error);
     if (!tex) {
-        if (error.empty())
-            error = name.empty() ? "no texture named or embedded" : "texture \"" + name + "\" not found";
+        if (error.empty()) error = name.empty() ? "no texture named or embedded" : "texture \"" + name + "\" not found";
         logPrint(LogPriority::Warn, "engine", "particles: %s: %s", what.c_str(), error.c_str());
         return false;
     }

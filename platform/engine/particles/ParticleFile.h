@@ -4,9 +4,9 @@
 // textureFileName and textureImageData).
 //
 // Rules the reader applies:
-// - Missing keys take the value 0 (finishParticleSize -1 keeps the start size; duration -1 emits
+// - Missing (or null) keys take the value 0 (finishParticleSize -1 keeps the start size; duration -1 emits
 //   forever); "maxParticles" must be there, as the mark of the format. Numbers may be integers,
-//   reals, booleans or strings holding a whole number; any other type, a number that is not finite,
+//   reals, booleans or strings holding nothing but a number; any other type, a number that is not finite,
 //   an unknown emitter or position type, or a pool above kMaxParticles makes the file bad.
 // - Without "emissionRate" the rate is maxParticles / particleLifespan (the pool refills once a life).
 // - The texture: "textureFileName" is looked up beside the property-list file first, then through
@@ -30,7 +30,7 @@ namespace eng {
 class Texture2D;
 
 class ParticleFile {
-public:
+  public:
     static constexpr int kMaxParticles = 100000;
 
     // `file` is found through the search paths. On success `config` is filled and `*texture` is

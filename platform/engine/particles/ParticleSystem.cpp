@@ -44,6 +44,7 @@ bool ParticleSystem::initWithTotalParticles(int n) {
     ParticleConfig config;
     config.totalParticles = n;
     m_config = config;
+    m_particleCount = 0;
     setTotalParticles(n);
     m_active = true;
     m_elapsed = 0;
@@ -164,9 +165,12 @@ namespace {
 // The emission origin in the space the position type keeps particles in.
 Vec2 emissionOrigin(const ParticleSystem& s) {
     switch (s.getPositionType()) {
-    case ParticleConfig::PositionType::FREE: return s.getNodeToWorldAffineTransform().apply(Vec2::ZERO);
-    case ParticleConfig::PositionType::RELATIVE: return s.getNodeToParentAffineTransform().apply(Vec2::ZERO);
-    case ParticleConfig::PositionType::GROUPED: break;
+    case ParticleConfig::PositionType::FREE:
+        return s.getNodeToWorldAffineTransform().apply(Vec2::ZERO);
+    case ParticleConfig::PositionType::RELATIVE:
+        return s.getNodeToParentAffineTransform().apply(Vec2::ZERO);
+    case ParticleConfig::PositionType::GROUPED:
+        break;
     }
     return Vec2::ZERO;
 }
@@ -197,13 +201,14 @@ void ParticleSystem::resetSystem() {
     m_active = true;
     m_elapsed = 0;
     m_emitCounter = 0;
-    for (int i = 0; i < m_particleCount; ++i) m_particles[static_cast<size_t>(i)].timeToLive = 0;
+    for (int i = 0; i < m_particleCount; ++i)
+        m_particles[static_cast<size_t>(i)].timeToLive = 0;
 }
 
 // ---- 3. simulation and life cycle ---------------------------------------------------------------------
 
 void ParticleSystem::update(float dt) {
-    if (!(dt >= 0)) dt = 0;  // negative or NaN steps move nothing
+    if (!(dt >= 0)) dt = 0; // negative or NaN steps move nothing
     if (m_active && m_config.emissionRate > 0) {
         const float interval = 1.0f / m_config.emissionRate;
         if (!isFull()) m_emitCounter += dt;

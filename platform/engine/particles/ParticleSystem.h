@@ -34,7 +34,7 @@ namespace eng {
 class Texture2D;
 
 class ParticleSystem : public Node {
-public:
+  public:
     using Mode = ParticleConfig::Mode;
     using PositionType = ParticleConfig::PositionType;
 
@@ -168,23 +168,23 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
+  protected:
     ParticleSystem();
     // Called when the pool size changed (the quad system sizes its vertex buffer here).
     virtual void onPoolResized(int n) {}
-    float random11();  // uniform in [-1, 1]
+    float random11(); // uniform in [-1, 1]
     void initParticle(Particle& p);
     void finishIfDone();
 
     ParticleConfig m_config;
-    std::vector<Particle> m_particles;  // the pool; the first m_particleCount are alive
+    std::vector<Particle> m_particles; // the pool; the first m_particleCount are alive
     int m_particleCount = 0;
     bool m_active = true;
     bool m_autoRemoveOnFinish = false;
     float m_elapsed = 0;
     float m_emitCounter = 0;
     uint32_t m_rng = 0x9E3779B9u;
-    Texture2D* m_texture = nullptr;  // retained
+    Texture2D* m_texture = nullptr; // retained
     BlendFunc m_blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     bool m_opacityModifyRGB = false;
 };

@@ -12,8 +12,7 @@ namespace eng {
 
 namespace {
 
-template <class Init>
-ParticleSystemQuad* make(Init&& init) {
+template <class Init> ParticleSystemQuad* make(Init&& init) {
     auto* s = new ParticleSystemQuad();
     if (!init(s)) {
         s->release();
@@ -81,8 +80,10 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     // Particles that do not live in the emitter's space have their origins taken back into it.
     const PositionType type = m_config.positionType;
     AffineTransform toNode;
-    if (type == PositionType::FREE) toNode = getNodeToWorldAffineTransform().invert();
-    else if (type == PositionType::RELATIVE) toNode = getNodeToParentAffineTransform().invert();
+    if (type == PositionType::FREE)
+        toNode = getNodeToWorldAffineTransform().invert();
+    else if (type == PositionType::RELATIVE)
+        toNode = getNodeToParentAffineTransform().invert();
     const bool grouped = type == PositionType::GROUPED;
 
     const float nr = m_displayedColor.r / 255.0f, ng = m_displayedColor.g / 255.0f, nb = m_displayedColor.b / 255.0f;
@@ -106,7 +107,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
 
         // Corners around the centre; the spin turns the image clockwise.
         const float h = p.size * 0.5f;
-        float ax = h, ay = 0, bx = 0, by = h;  // the half axes of the square
+        float ax = h, ay = 0, bx = 0, by = h; // the half axes of the square
         if (p.rotation != 0) {
             const float rad = -degToRad(p.rotation);
             const float cr = std::cos(rad), sr = std::sin(rad);

@@ -21,7 +21,7 @@ namespace eng {
 class ProgramState;
 
 class ParticleSystemQuad : public ParticleSystem {
-public:
+  public:
     static ParticleSystemQuad* create(const std::string& plistFile);
     static ParticleSystemQuad* createWithDictionary(const ValueMap& map, const std::string& textureDir = "");
     static ParticleSystemQuad* createWithTotalParticles(int n);
@@ -41,13 +41,13 @@ public:
     // The quads of the last draw (world space), for tests.
     const Quad* getQuads() const { return m_quads.data(); }
 
-protected:
+  protected:
     void onPoolResized(int n) override;
 
-private:
-    std::vector<Quad> m_quads;  // one per pool slot
-    float m_u0 = 0, m_v0 = 0, m_u1 = 1, m_v1 = 1;  // texture coordinates of the image's top-left / bottom-right
-    ProgramState* m_programState = nullptr;  // retained
+  private:
+    std::vector<Quad> m_quads;                    // one per pool slot
+    float m_u0 = 0, m_v0 = 0, m_u1 = 1, m_v1 = 1; // texture coordinates of the image's top-left / bottom-right
+    ProgramState* m_programState = nullptr;       // retained
     QuadCommand m_command;
 };
 

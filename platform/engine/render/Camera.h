@@ -10,7 +10,7 @@
 // rendered, and everything is restored. A frame with several cameras calls it once per camera. Without any camera
 // visiting, `getVisitingCamera()` is null and the visiting flag is DEFAULT.
 //
-// Perspective cameras and unprojection come with the 3D nodes.
+// Perspective cameras and unprojection come with the 3D nodes (declared below, defined in scene3d/).
 #pragma once
 
 #include "engine/scene/Node.h"
@@ -49,6 +49,19 @@ class Camera : public Node {
     // Inverse of the camera's node-to-world transform.
     Mat4 getViewMatrix() const;
     Mat4 getViewProjectionMatrix() const { return m_projection * getViewMatrix(); }
+
+    // ---- 3D (defined with the 3D nodes, in scene3d/CameraProjection.cpp) ----
+    // A perspective camera: vertical field of view in degrees, width / height aspect, planes at
+    // distances nearPlane < farPlane in front of it. It looks down its own -z axis from its
+    // position. Autoreleased; null (with a log line) for values that make no projection.
+    static Camera* createPerspective(float fovYDegrees, float aspect, float nearPlane, float farPlane);
+    // Turns the camera (its 3D rotation about x and y) so it looks at `target`, world +y up.
+    void lookAt(const Vec3& target);
+    // The world point at a view point over a viewport of `viewport` size: src.x, src.y in view
+    // coordinates (origin top-left, y down), src.z the depth from 0 (near plane) to 1 (far plane).
+    Vec3 unproject(const Size& viewport, const Vec3& src) const;
+    // The opposite: view coordinates and depth of a world point.
+    Vec3 project(const Size& viewport, const Vec3& world) const;
 
     void visit(Node* scene, Renderer* renderer);
     using Node::visit;

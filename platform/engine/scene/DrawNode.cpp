@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace eng {
 
@@ -48,7 +49,9 @@ DrawNode* DrawNode::create() {
     return n;
 }
 
-DrawNode::DrawNode() { m_command.func = [this] { render(); }; }
+DrawNode::DrawNode() {
+    m_command.func = [this] { render(); };
+}
 
 DrawNode::~DrawNode() {
     if (m_vbo) glDeleteBuffers(1, &m_vbo);
@@ -115,13 +118,14 @@ void DrawNode::drawPolygon(const Vec2* verts, int count, const RgbaF& fillColor,
     if (!usable("drawPolygon", {borderWidth})) return;
     const Rgba8 fill = toColor(fillColor);
     if (fill.a > 0)
-        for (int i = 1; i + 1 < count; ++i) tri(verts[0], verts[i], verts[i + 1], fill);
+        for (int i = 1; i + 1 < count; ++i)
+            tri(verts[0], verts[i], verts[i + 1], fill);
     if (borderWidth > 0) {
         const Rgba8 border = toColor(borderColor);
         const float half = borderWidth * 0.5f;
         for (int i = 0; i < count; ++i) {
             band(verts[i], verts[(i + 1) % count], half, border);
-            fan(verts[i], half, half, 0, segmentsForRadius(half), border);  // round joins
+            fan(verts[i], half, half, 0, segmentsForRadius(half), border); // round joins
         }
     }
 }
@@ -194,7 +198,8 @@ void DrawNode::drawPoly(const Vec2* verts, int count, bool closed, const RgbaF& 
         return;
     }
     const Rgba8 c = toColor(color);
-    for (int i = 0; i + 1 < count; ++i) line(verts[i], verts[i + 1], c);
+    for (int i = 0; i + 1 < count; ++i)
+        line(verts[i], verts[i + 1], c);
     if (closed && count > 2) line(verts[count - 1], verts[0], c);
 }
 
@@ -228,7 +233,8 @@ void DrawNode::render() {
         m_upload.insert(m_upload.end(), m_triangles.begin(), m_triangles.end());
         m_upload.insert(m_upload.end(), m_lines.begin(), m_lines.end());
         if (m_displayedOpacity != 255)
-            for (Vertex& v : m_upload) v.color.a = static_cast<uint8_t>(v.color.a * m_displayedOpacity / 255);
+            for (Vertex& v : m_upload)
+                v.color.a = static_cast<uint8_t>(v.color.a * m_displayedOpacity / 255);
         const size_t bytes = m_upload.size() * sizeof(Vertex);
         if (bytes > m_vboBytes) {
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), m_upload.data(), GL_DYNAMIC_DRAW);

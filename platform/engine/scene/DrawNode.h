@@ -22,7 +22,7 @@
 namespace eng {
 
 class DrawNode : public Node {
-public:
+  public:
     static DrawNode* create();
     DrawNode();
     ~DrawNode() override;
@@ -65,7 +65,7 @@ public:
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-private:
+  private:
     struct Vertex {
         float x, y;
         Rgba8 color;
@@ -79,7 +79,7 @@ private:
 
     std::vector<Vertex> m_triangles;
     std::vector<Vertex> m_lines;
-    std::vector<Vertex> m_upload;  // both lists, opacity applied
+    std::vector<Vertex> m_upload; // both lists, opacity applied
     bool m_dirty = true;
     uint8_t m_uploadedOpacity = 255;
     unsigned m_vbo = 0;

@@ -1,5 +1,7 @@
 #include "engine/scene/MenuItem.h"
 
+#include "engine/text/Label.h"
+
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -76,6 +78,15 @@ void MenuItem::activate() {
     RefPtr<MenuItem> keep(this); // the callback may remove the item (or the whole menu)
     Callback cb = m_callback;
     cb(this);
+}
+
+} // namespace eng
+
+namespace eng {
+
+MenuItem* MenuItem::createWithText(const std::string& text, const Callback& callback) {
+    Label* label = Label::createWithSystemFont(text, getDefaultFontName(), getDefaultFontSize());
+    return label ? create(label, callback) : nullptr;
 }
 
 } // namespace eng

@@ -20,6 +20,8 @@ class MenuItem : public Node {
     static void setDefaultFontSize(float size);
 
     static MenuItem* create(Node* label, const Callback& callback);
+    // A text item: a system-font label of the default font and size (null when no label can be made).
+    static MenuItem* createWithText(const std::string& text, const Callback& callback);
     bool initWithLabel(Node* label, const Callback& callback);
 
     void setLabel(Node* label);

@@ -78,7 +78,8 @@ void MotionStreak::update(float dt) {
     if (m_points.empty()) return;
     if (!(dt >= 0)) dt = 0;
     const size_t cap = m_points.size();
-    for (size_t i = 0; i < m_count; ++i) m_points[(m_first + i) % cap].age += dt;
+    for (size_t i = 0; i < m_count; ++i)
+        m_points[(m_first + i) % cap].age += dt;
     // The oldest points come first; drop those that have faded out.
     while (m_count > 0 && m_points[m_first].age >= m_fade) {
         m_first = (m_first + 1) % cap;
@@ -122,7 +123,8 @@ void MotionStreak::draw(Renderer* renderer, const Mat4&, uint32_t flags) {
         const Point& p = at(i);
         const float alpha = clampf(1.0f - p.age / m_fade, 0, 1) * opacity;
         const float k = premultiply ? alpha : 1.0f;
-        const Rgba8 c(static_cast<uint8_t>(m_displayedColor.r * k + 0.5f), static_cast<uint8_t>(m_displayedColor.g * k + 0.5f),
+        const Rgba8 c(static_cast<uint8_t>(m_displayedColor.r * k + 0.5f),
+                      static_cast<uint8_t>(m_displayedColor.g * k + 0.5f),
                       static_cast<uint8_t>(m_displayedColor.b * k + 0.5f), static_cast<uint8_t>(alpha * 255.0f + 0.5f));
         const float v = static_cast<float>(i) / static_cast<float>(m_count - 1);
         auto put = [&](QuadVertex& out, const Vec2& q, float u) {

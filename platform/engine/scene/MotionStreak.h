@@ -23,10 +23,11 @@ class ProgramState;
 class Texture2D;
 
 class MotionStreak : public Node {
-public:
+  public:
     // fade in seconds (> 0), minSeg and stroke in points. Null with a log line when the texture
     // cannot be loaded or the numbers are unusable.
-    static MotionStreak* create(float fade, float minSeg, float stroke, const Rgb8& color, const std::string& texturePath);
+    static MotionStreak* create(float fade, float minSeg, float stroke, const Rgb8& color,
+                                const std::string& texturePath);
     static MotionStreak* create(float fade, float minSeg, float stroke, const Rgb8& color, Texture2D* texture);
     MotionStreak();
     ~MotionStreak() override;
@@ -52,17 +53,17 @@ public:
     void onEnter() override;
     void onExit() override;
 
-private:
+  private:
     struct Point {
-        Vec2 pos;     // parent space
-        float age;    // seconds since recorded
+        Vec2 pos;  // parent space
+        float age; // seconds since recorded
     };
-    std::vector<Point> m_points;  // ring buffer of capacity m_points.size()
+    std::vector<Point> m_points; // ring buffer of capacity m_points.size()
     size_t m_first = 0, m_count = 0;
-    std::vector<Quad> m_quads;    // one per segment
+    std::vector<Quad> m_quads; // one per segment
     float m_fade = 0, m_minSeg = 0, m_stroke = 0;
-    Texture2D* m_texture = nullptr;  // retained
-    ProgramState* m_programState = nullptr;  // shared, not retained (the program cache holds it)
+    Texture2D* m_texture = nullptr;         // retained
+    ProgramState* m_programState = nullptr; // shared, not retained (the program cache holds it)
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Mat4 m_parentTransform;
     QuadCommand m_command;

@@ -18,11 +18,11 @@ ParallaxNode* ParallaxNode::create() {
 
 void ParallaxNode::addChild(Node* child, int localZOrder, const Vec2& ratio, const Vec2& offset) {
     const bool free = child && !child->getParent();
-    Node::addChild(child, localZOrder, child ? child->getTag() : INVALID_TAG);  // logs a refusal
+    Node::addChild(child, localZOrder, child ? child->getTag() : INVALID_TAG); // logs a refusal
     if (!free || child->getParent() != this) return;
     m_entries.push_back({child, ratio, offset});
     child->setPosition(offset);
-    m_placed = false;  // place the new child at the next draw
+    m_placed = false; // place the new child at the next draw
 }
 
 // The plain forms (Node's addChild(child) and addChild(child, z) end here too) carry no ratio.
@@ -67,7 +67,8 @@ bool ParallaxNode::setChildOffset(const Node* child, const Vec2& offset) {
 
 Vec2 ParallaxNode::absolutePosition() const {
     Vec2 p = getPosition();
-    for (const Node* n = getParent(); n; n = n->getParent()) p += n->getPosition();
+    for (const Node* n = getParent(); n; n = n->getParent())
+        p += n->getPosition();
     return p;
 }
 

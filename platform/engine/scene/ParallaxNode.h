@@ -18,7 +18,7 @@
 namespace eng {
 
 class ParallaxNode : public Node {
-public:
+  public:
     static ParallaxNode* create();
 
     using Node::addChild;
@@ -35,7 +35,7 @@ public:
 
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
-protected:
+  protected:
     // Added to the absolute position before the children are placed. Zero here; the place for a
     // visit-offset extension (placing children as they stand on screen while a capture has moved
     // an ancestor) to supply its offset.
@@ -43,9 +43,9 @@ protected:
     // Own position plus the positions of all ancestors.
     Vec2 absolutePosition() const;
 
-private:
+  private:
     struct Entry {
-        Node* child;  // not retained: the children list holds it
+        Node* child; // not retained: the children list holds it
         Vec2 ratio;
         Vec2 offset;
     };

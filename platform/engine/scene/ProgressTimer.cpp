@@ -58,7 +58,7 @@ void ProgressTimer::setType(Type type) {
 }
 
 void ProgressTimer::setPercentage(float percentage) {
-    if (!(percentage >= 0)) percentage = 0;  // also NaN
+    if (!(percentage >= 0)) percentage = 0; // also NaN
     percentage = std::min(percentage, 100.0f);
     if (percentage == m_percentage) return;
     m_percentage = percentage;
@@ -94,10 +94,10 @@ QuadVertex ProgressTimer::vertexAt(float s, float t) const {
     const Rgba8& c = q.bl.color;
     const float o = m_displayedOpacity / 255.0f;
     const float k = m_sprite->isOpacityModifyRGB() ? o : 1.0f;
-    v.color = Rgba8(static_cast<uint8_t>(c.r * m_displayedColor.r / 255.0f * k + 0.5f),
-                    static_cast<uint8_t>(c.g * m_displayedColor.g / 255.0f * k + 0.5f),
-                    static_cast<uint8_t>(c.b * m_displayedColor.b / 255.0f * k + 0.5f),
-                    static_cast<uint8_t>(c.a * o + 0.5f));
+    v.color =
+        Rgba8(static_cast<uint8_t>(c.r * m_displayedColor.r / 255.0f * k + 0.5f),
+              static_cast<uint8_t>(c.g * m_displayedColor.g / 255.0f * k + 0.5f),
+              static_cast<uint8_t>(c.b * m_displayedColor.b / 255.0f * k + 0.5f), static_cast<uint8_t>(c.a * o + 0.5f));
     return v;
 }
 
@@ -154,9 +154,11 @@ void ProgressTimer::rebuild() {
         float a = angleOf(c[0], c[1]);
         if (a > 0 && a < sweep) found[nc++] = {c[0], c[1], a};
     }
-    for (int i = 1; i < nc; ++i)  // at most four: insertion sort by angle
-        for (int j = i; j > 0 && found[j].a < found[j - 1].a; --j) std::swap(found[j], found[j - 1]);
-    for (int i = 0; i < nc; ++i) pts[n++] = found[i];
+    for (int i = 1; i < nc; ++i) // at most four: insertion sort by angle
+        for (int j = i; j > 0 && found[j].a < found[j - 1].a; --j)
+            std::swap(found[j], found[j - 1]);
+    for (int i = 0; i < nc; ++i)
+        pts[n++] = found[i];
     // Where the sweep's last ray leaves the square.
     const float dx = sign * std::sin(sweep), dy = std::cos(sweep);
     float hit = 1e30f;
@@ -182,7 +184,7 @@ void ProgressTimer::draw(Renderer* renderer, const Mat4& transform, uint32_t fla
     if (!renderer || !m_sprite) return;
     Texture2D* tex = m_sprite->getTexture();
     if (!tex || tex->getName() == 0) return;
-    rebuild();  // at most six quads; the sprite's colour or rectangle may have changed
+    rebuild(); // at most six quads; the sprite's colour or rectangle may have changed
     if (m_quadCount == 0) return;
     const float* m = transform.m;
     for (int i = 0; i < m_quadCount; ++i) {

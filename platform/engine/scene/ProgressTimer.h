@@ -24,7 +24,7 @@ namespace eng {
 class Sprite;
 
 class ProgressTimer : public Node {
-public:
+  public:
     enum class Type { RADIAL, BAR };
 
     // Null (with a log line) without a sprite.
@@ -53,14 +53,14 @@ public:
     int getQuadCount() const { return m_quadCount; }
     const Quad* getQuads() const { return m_quads; }
 
-protected:
+  protected:
     void updateColor() override { m_dirty = true; }
 
-private:
+  private:
     void rebuild();
     QuadVertex vertexAt(float s, float t) const;
 
-    Sprite* m_sprite = nullptr;  // retained
+    Sprite* m_sprite = nullptr; // retained
     Type m_type = Type::RADIAL;
     float m_percentage = 0;
     Vec2 m_midpoint{0.5f, 0.5f};
@@ -69,8 +69,8 @@ private:
     bool m_dirty = true;
 
     static constexpr int kMaxQuads = 6;
-    Quad m_quads[kMaxQuads];       // node space
-    Quad m_worldQuads[kMaxQuads];  // what the command points at
+    Quad m_quads[kMaxQuads];      // node space
+    Quad m_worldQuads[kMaxQuads]; // what the command points at
     int m_quadCount = 0;
     QuadCommand m_command;
 };

@@ -28,13 +28,17 @@ bool splitLine(const std::string& s, Line& out) {
     out.tag.clear();
     out.values.clear();
     size_t i = 0;
-    while (i < s.size() && isSpace(s[i])) ++i;
-    while (i < s.size() && !isSpace(s[i])) out.tag += s[i++];
+    while (i < s.size() && isSpace(s[i]))
+        ++i;
+    while (i < s.size() && !isSpace(s[i]))
+        out.tag += s[i++];
     while (i < s.size()) {
-        while (i < s.size() && isSpace(s[i])) ++i;
+        while (i < s.size() && isSpace(s[i]))
+            ++i;
         if (i >= s.size()) break;
         std::string key;
-        while (i < s.size() && !isSpace(s[i]) && s[i] != '=') key += s[i++];
+        while (i < s.size() && !isSpace(s[i]) && s[i] != '=')
+            key += s[i++];
         std::string value;
         if (i < s.size() && s[i] == '=') {
             ++i;
@@ -44,7 +48,8 @@ bool splitLine(const std::string& s, Line& out) {
                 value = s.substr(i + 1, end - i - 1);
                 i = end + 1;
             } else {
-                while (i < s.size() && !isSpace(s[i])) value += s[i++];
+                while (i < s.size() && !isSpace(s[i]))
+                    value += s[i++];
             }
         }
         out.values[key] = value;
@@ -118,6 +123,8 @@ bool BitmapFont::parse(const std::string& text, const std::string& folder, const
         engineLog("BitmapFont: \"%s\" is not a text .fnt (binary or XML)", fname);
         return false;
     }
+    // A byte-order mark some editors put in front would hide the first tag.
+    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     bool haveCommon = false;
     long pages = 0;
     std::map<long, std::string> pageNames;
@@ -129,7 +136,7 @@ bool BitmapFont::parse(const std::string& text, const std::string& folder, const
 
     Line l;
     int lineNo = 0;
-    size_t pos = 0;
+    size_t pos = start;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();

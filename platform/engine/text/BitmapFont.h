@@ -24,7 +24,7 @@ namespace eng {
 class Texture2D;
 
 class BitmapFont : public FontAtlas {
-public:
+  public:
     // Null with a log line when the file is missing, not a text .fnt, inconsistent (a char on a
     // page that is not declared, numbers that do not parse) or names a page image that is missing.
     static BitmapFont* create(const std::string& fntFile, const Vec2& imageOffset = Vec2::ZERO);
@@ -41,14 +41,14 @@ public:
     const std::string& pageFile(int page) const;
     size_t glyphCount() const { return m_glyphs.size(); }
 
-private:
+  private:
     BitmapFont() = default;
     bool parse(const std::string& text, const std::string& folder, const Vec2& offset, const std::string& name);
 
     FontMetrics m_metrics;
     std::unordered_map<char32_t, Glyph> m_glyphs;
     std::unordered_map<uint64_t, float> m_kerning;
-    std::vector<std::string> m_pageFiles;  // full paths
+    std::vector<std::string> m_pageFiles; // full paths
     std::vector<RefPtr<Texture2D>> m_pages;
     std::vector<bool> m_pageFailed;
 };

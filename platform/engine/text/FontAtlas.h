@@ -27,18 +27,18 @@ struct GlyphBox {
 struct Glyph {
     float advance = 0;
     GlyphBox fill;
-    GlyphBox outline;  // the glyph widened by the atlas's outline width; empty without an outline
-    unsigned faceIndex = 0;   // which face of a fallback chain drew it (kerning needs the same face)
-    unsigned glyphIndex = 0;  // the glyph's index in that face
+    GlyphBox outline;        // the glyph widened by the atlas's outline width; empty without an outline
+    unsigned faceIndex = 0;  // which face of a fallback chain drew it (kerning needs the same face)
+    unsigned glyphIndex = 0; // the glyph's index in that face
 };
 
 struct FontMetrics {
     float lineHeight = 0;
-    float ascent = 0;  // from the top of a line down to its baseline
+    float ascent = 0; // from the top of a line down to its baseline
 };
 
 class FontAtlas : public RefCounted {
-public:
+  public:
     // The glyph of a code point, rasterised on first use; null when the font has nothing for it
     // (the label then skips it with no advance). The pointer stays valid while the atlas lives.
     virtual const Glyph* glyph(char32_t cp) = 0;

@@ -34,8 +34,7 @@ std::string key(const char* kind, const std::string& name, float a, float b) {
     return std::string(kind) + "|" + name + nums;
 }
 
-template <class T>
-T* lookup(const std::string& k) {
+template <class T> T* lookup(const std::string& k) {
     auto& fonts = store().fonts;
     auto it = fonts.find(k);
     return it == fonts.end() ? nullptr : static_cast<T*>(it->second.get());

@@ -17,7 +17,7 @@ class BitmapFont;
 class FontFreeType;
 
 class FontCache {
-public:
+  public:
     // Null with a log line when the font cannot be made (see FontFreeType / BitmapFont).
     static FontFreeType* ttf(const std::string& fontFile, float size, int outline);
     static FontFreeType* system(const std::string& name, float size, int outline);

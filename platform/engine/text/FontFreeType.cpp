@@ -47,7 +47,8 @@ bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 int pageSideFor(float lineHeight) {
     // About 16 lines of glyphs per page.
     int side = 256;
-    while (side < 1024 && side < lineHeight * 16) side *= 2;
+    while (side < 1024 && side < lineHeight * 16)
+        side *= 2;
     return std::min(side, Texture2D::maxTextureSize());
 }
 
@@ -61,7 +62,7 @@ struct FontFreeType::Impl {
         bool tried = false;
     };
     std::shared_ptr<Library> lib;
-    std::vector<Slot> slots;  // slot 0 is the TTF file when there is one, then the system chain
+    std::vector<Slot> slots; // slot 0 is the TTF file when there is one, then the system chain
     bool hasFileFace = false;
     std::shared_ptr<const FontChain> chain;
     FT_Stroker stroker = nullptr;
@@ -177,17 +178,19 @@ bool FontFreeType::init(const std::string& file, const std::string& systemName, 
     if (!file.empty()) {
         m_impl->slots.push_back({file, 0});
         m_impl->hasFileFace = true;
-        if (!m_impl->face(0)) return false;  // a file that is no font is refused here
+        if (!m_impl->face(0)) return false; // a file that is no font is refused here
         // The file's own face first; the default system order fills its gaps.
         m_impl->chain = SystemFont::resolve(std::string());
     } else {
         m_impl->chain = SystemFont::resolve(systemName);
     }
-    for (const FontChain::Face& f : m_impl->chain->faces()) m_impl->slots.push_back({f.file, f.index});
+    for (const FontChain::Face& f : m_impl->chain->faces())
+        m_impl->slots.push_back({f.file, f.index});
 
     // Line metrics come from the first face that opens.
     FT_Face primary = nullptr;
-    for (size_t i = 0; i < m_impl->slots.size() && !primary; ++i) primary = m_impl->face(i);
+    for (size_t i = 0; i < m_impl->slots.size() && !primary; ++i)
+        primary = m_impl->face(i);
     if (!primary) {
         engineLog("FontFreeType: no face could be opened for \"%s\"", file.empty() ? systemName.c_str() : file.c_str());
         return false;
@@ -231,19 +234,20 @@ bool renderCoverage(FT_Glyph glyph, std::vector<uint8_t>& out, int* w, int* h, i
     *h = static_cast<int>(bm.rows);
     *left = bg->left;
     *top = bg->top;
-    bool ok = *w > 0 && *h > 0 && bm.buffer &&
-              (bm.pixel_mode == FT_PIXEL_MODE_GRAY || bm.pixel_mode == FT_PIXEL_MODE_MONO);
+    bool ok =
+        *w > 0 && *h > 0 && bm.buffer && (bm.pixel_mode == FT_PIXEL_MODE_GRAY || bm.pixel_mode == FT_PIXEL_MODE_MONO);
     if (ok) {
         out.assign(size_t(*w) * size_t(*h), 0);
         const int pitch = bm.pitch;
         for (int y = 0; y < *h; ++y) {
-            const uint8_t* row = pitch >= 0 ? bm.buffer + size_t(y) * size_t(pitch)
-                                            : bm.buffer + size_t(*h - 1 - y) * size_t(-pitch);
+            const uint8_t* row =
+                pitch >= 0 ? bm.buffer + size_t(y) * size_t(pitch) : bm.buffer + size_t(*h - 1 - y) * size_t(-pitch);
             uint8_t* dst = out.data() + size_t(y) * size_t(*w);
             if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
                 std::memcpy(dst, row, size_t(*w));
             } else {
-                for (int x = 0; x < *w; ++x) dst[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                for (int x = 0; x < *w; ++x)
+                    dst[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
             }
         }
     }

@@ -27,7 +27,7 @@ class FontChain;
 class Texture2D;
 
 class FontFreeType : public FontAtlas {
-public:
+  public:
     static constexpr float kMaxSize = 512;
     static constexpr int kMaxOutline = 64;
 
@@ -50,7 +50,7 @@ public:
     // The file of face i of this atlas (tests check which face drew a glyph).
     const std::string& faceFile(unsigned faceIndex) const;
 
-private:
+  private:
     struct Impl;
     FontFreeType();
     bool init(const std::string& file, const std::string& systemName, float size, int outline);
@@ -61,13 +61,13 @@ private:
     float m_size = 0;
     int m_outline = 0;
     FontMetrics m_metrics;
-    std::unordered_map<char32_t, std::unique_ptr<Glyph>> m_glyphs;  // null: the font has none
+    std::unordered_map<char32_t, std::unique_ptr<Glyph>> m_glyphs; // null: the font has none
 
     struct Page {
-        std::vector<uint8_t> pixels;  // luminance-alpha, rows top to bottom
+        std::vector<uint8_t> pixels; // luminance-alpha, rows top to bottom
         RefPtr<Texture2D> texture;
         int cursorX = 0, cursorY = 0, rowHeight = 0;
-        int dirtyTop = 0, dirtyBottom = 0;  // rows [top, bottom) not yet uploaded
+        int dirtyTop = 0, dirtyBottom = 0; // rows [top, bottom) not yet uploaded
     };
     std::vector<Page> m_pages;
     int m_pageSide = 256;

@@ -18,9 +18,14 @@
 namespace eng {
 
 struct Label::Slot {
-    Vec2 pen;  // node-space pen position on the baseline
+    Vec2 pen; // node-space pen position on the baseline
     GlyphBox fill;
     GlyphBox outline;
+};
+
+struct Label::Line {
+    size_t begin, end; // code points of the line, without the space or line break that ends it
+    float width;       // to the end of its last letter that is not a space
 };
 
 struct Label::Segment {
@@ -89,8 +94,7 @@ Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, Te
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
                                    const Size& dimensions, TextHAlignment h, TextVAlignment v) {
     auto* l = new Label();
-    if (!l->init() || !(fontSize > 0) ||
-        !l->applyFont(FontKind::SYSTEM, fontName, fontSize, 0, Vec2::ZERO)) {
+    if (!l->init() || !(fontSize > 0) || !l->applyFont(FontKind::SYSTEM, fontName, fontSize, 0, Vec2::ZERO)) {
         if (!(fontSize > 0)) engineLog("Label: system font size %.1f", fontSize);
         delete l;
         return nullptr;
@@ -143,9 +147,15 @@ void Label::setString(const std::string& text) {
 bool Label::applyFont(FontKind kind, const std::string& name, float size, int outline, const Vec2& offset) {
     FontAtlas* font = nullptr;
     switch (kind) {
-    case FontKind::TTF: font = FontCache::ttf(name, size, outline); break;
-    case FontKind::SYSTEM: font = FontCache::system(name, size, outline); break;
-    case FontKind::BMFONT: font = FontCache::bitmap(name, offset); break;
+    case FontKind::TTF:
+        font = FontCache::ttf(name, size, outline);
+        break;
+    case FontKind::SYSTEM:
+        font = FontCache::system(name, size, outline);
+        break;
+    case FontKind::BMFONT:
+        font = FontCache::bitmap(name, offset);
+        break;
     }
     if (!font) return false;
     font->retain();
@@ -284,7 +294,7 @@ void Label::updateColor() { m_quadsDirty = true; }
 
 void Label::relayout() {
     m_quadsDirty = true;
-    m_slots.assign(m_codePoints.size(), Slot());
+    m_slots.assign(m_codePoints.size(), Slot()); // keeps its capacity
     m_lineCount = 0;
     if (!m_font && !m_codePoints.empty() && m_kind == FontKind::SYSTEM)
         applyFont(FontKind::SYSTEM, m_systemFontName, m_systemFontSize, m_outlineSize, Vec2::ZERO);
@@ -296,16 +306,17 @@ void Label::relayout() {
     const FontMetrics& fm = m_font->metrics();
     const float pad = static_cast<float>(m_outlineSize);
     float wrap = m_maxLineWidth;
-    if (m_dimensions.width > 0) wrap = wrap > 0 ? std::min(wrap, m_dimensions.width - 2 * pad) : m_dimensions.width - 2 * pad;
+    if (m_dimensions.width > 0)
+        wrap = wrap > 0 ? std::min(wrap, m_dimensions.width - 2 * pad) : m_dimensions.width - 2 * pad;
 
     // Pass 1: pen positions relative to each line's start, and the line breaks.
-    struct Line {
-        size_t begin, end;
-        float width;
-    };
-    std::vector<Line> lines;
-    std::vector<float> xs(m_codePoints.size(), 0.f);
-    std::vector<const Glyph*> glyphs(m_codePoints.size(), nullptr);
+    // Scratch kept between layouts: a text that changes every frame lays out without allocating.
+    std::vector<Line>& lines = m_scratchLines;
+    std::vector<float>& xs = m_scratchX;
+    std::vector<const Glyph*>& glyphs = m_scratchGlyphs;
+    lines.clear();
+    xs.assign(m_codePoints.size(), 0.f);
+    glyphs.assign(m_codePoints.size(), nullptr);
     const size_t n = m_codePoints.size();
     for (size_t i = 0; i < n; ++i)
         if (m_codePoints[i] != '\n') glyphs[i] = m_font->glyph(m_codePoints[i]);
@@ -322,7 +333,8 @@ void Label::relayout() {
     size_t hardStart = 0;
     while (hardStart <= n) {
         size_t hardEnd = hardStart;
-        while (hardEnd < n && m_codePoints[hardEnd] != '\n') ++hardEnd;
+        while (hardEnd < n && m_codePoints[hardEnd] != '\n')
+            ++hardEnd;
         size_t lineStart = hardStart;
         size_t lastSpace = SIZE_MAX;
         float pen = 0;
@@ -341,7 +353,8 @@ void Label::relayout() {
                 lineStart = lastSpace + 1;
                 lastSpace = SIZE_MAX;
                 const float shift = lineStart < i ? xs[lineStart] : pen + k;
-                for (size_t j = lineStart; j < i; ++j) xs[j] -= shift;
+                for (size_t j = lineStart; j < i; ++j)
+                    xs[j] -= shift;
                 pen -= shift;
             }
             xs[i] = pen + k;
@@ -355,7 +368,8 @@ void Label::relayout() {
 
     // Pass 2: the box, then every glyph's place in it.
     float textWidth = 0;
-    for (const Line& l : lines) textWidth = std::max(textWidth, l.width);
+    for (const Line& l : lines)
+        textWidth = std::max(textWidth, l.width);
     const float textHeight = fm.lineHeight * static_cast<float>(lines.size());
     const Size box(m_dimensions.width > 0 ? m_dimensions.width : textWidth + 2 * pad,
                    m_dimensions.height > 0 ? m_dimensions.height : textHeight + 2 * pad);
@@ -385,7 +399,9 @@ void Label::relayout() {
 
 namespace {
 
-Rect boxRect(const Vec2& pen, const GlyphBox& b) { return Rect(pen.x + b.left, pen.y + b.top - b.height, b.width, b.height); }
+Rect boxRect(const Vec2& pen, const GlyphBox& b) {
+    return Rect(pen.x + b.left, pen.y + b.top - b.height, b.width, b.height);
+}
 
 } // namespace
 
@@ -435,7 +451,8 @@ void Label::updateLetters() {
         Sprite* s = m_letters[i];
         if (!s) continue;
         Texture2D* tex = nullptr;
-        if (i < m_slots.size() && !m_slots[i].fill.empty()) tex = m_font ? m_font->pageTexture(m_slots[i].fill.page) : nullptr;
+        if (i < m_slots.size() && !m_slots[i].fill.empty())
+            tex = m_font ? m_font->pageTexture(m_slots[i].fill.page) : nullptr;
         if (!tex) {
             m_letters[i] = nullptr;
             --m_liveLetters;
@@ -462,8 +479,9 @@ void Label::rebuildQuads() {
     const size_t pages = m_font->pageCount();
     const bool outline = m_outlineSize > 0;
     const auto tint = [this](const Rgba8& c, bool premultiplied) {
-        Rgba8 v(static_cast<uint8_t>(c.r * m_displayedColor.r / 255), static_cast<uint8_t>(c.g * m_displayedColor.g / 255),
-                static_cast<uint8_t>(c.b * m_displayedColor.b / 255), static_cast<uint8_t>(c.a * m_displayedOpacity / 255));
+        Rgba8 v(
+            static_cast<uint8_t>(c.r * m_displayedColor.r / 255), static_cast<uint8_t>(c.g * m_displayedColor.g / 255),
+            static_cast<uint8_t>(c.b * m_displayedColor.b / 255), static_cast<uint8_t>(c.a * m_displayedOpacity / 255));
         if (premultiplied) {
             v.r = static_cast<uint8_t>(v.r * v.a / 255);
             v.g = static_cast<uint8_t>(v.g * v.a / 255);
@@ -491,7 +509,7 @@ void Label::rebuildQuads() {
                 const Slot& s = m_slots[i];
                 const GlyphBox& b = (layer == FILL || !outline || s.outline.empty()) ? s.fill : s.outline;
                 if (b.empty() || b.page != static_cast<int>(p)) continue;
-                if (layer == FILL && i < m_letters.size() && m_letters[i]) continue;  // the letter draws it
+                if (layer == FILL && i < m_letters.size() && m_letters[i]) continue; // the letter draws it
                 const Rect r = boxRect(s.pen + shift, b);
                 const float u0 = b.texRect.getMinX() / tw, u1 = b.texRect.getMaxX() / tw;
                 const float v0 = b.texRect.getMinY() / th, v1 = b.texRect.getMaxY() / th;
@@ -538,7 +556,7 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (m_commands.size() < m_segments.size()) m_commands.resize(m_segments.size());
     for (size_t k = 0; k < m_segments.size(); ++k) {
         const Segment& seg = m_segments[k];
-        Texture2D* tex = m_font->pageTexture(seg.page);  // also uploads glyphs added since the last frame
+        Texture2D* tex = m_font->pageTexture(seg.page); // also uploads glyphs added since the last frame
         if (!tex || tex->getName() == 0) continue;
         const BlendFunc blend = seg.premultiplied ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
         m_commands[k].init(m_globalZOrder, tex->getName(), nullptr, blend, &m_worldQuads[seg.first], seg.count,

@@ -39,6 +39,7 @@
 namespace eng {
 
 class FontAtlas;
+struct Glyph;
 class Sprite;
 class Texture2D;
 
@@ -55,7 +56,7 @@ struct TTFConfig {
 };
 
 class Label : public Node {
-public:
+  public:
     enum class FontKind { SYSTEM, TTF, BMFONT };
     static constexpr float kDefaultFontSize = 12;
 
@@ -139,11 +140,12 @@ public:
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-protected:
+  protected:
     void updateColor() override;
 
-private:
+  private:
     struct Slot;
+    struct Line;
     struct Segment;
     bool applyFont(FontKind kind, const std::string& name, float size, int outline, const Vec2& offset);
     void relayout();
@@ -153,7 +155,7 @@ private:
     void rebuildQuads();
 
     FontKind m_kind = FontKind::SYSTEM;
-    FontAtlas* m_font = nullptr;  // retained
+    FontAtlas* m_font = nullptr; // retained
     std::string m_ttfFile;
     float m_ttfSize = kDefaultFontSize;
     std::string m_systemFontName;
@@ -176,13 +178,16 @@ private:
     Rgba8 m_shadowColor = Rgba8(0, 0, 0, 255);
     Size m_shadowOffset = Size(2, -2);
 
-    std::vector<Slot> m_slots;            // one per code point, from the layout
-    std::vector<Sprite*> m_letters;       // retained; null where no letter was asked for
+    std::vector<Slot> m_slots;      // one per code point, from the layout
+    std::vector<Sprite*> m_letters; // retained; null where no letter was asked for
     size_t m_liveLetters = 0;
-    std::vector<Quad> m_quads;            // node space
+    std::vector<Quad> m_quads; // node space
     std::vector<Segment> m_segments;
     bool m_quadsDirty = true;
-    std::vector<Quad> m_worldQuads;       // what the commands point at
+    std::vector<Quad> m_worldQuads; // what the commands point at
+    std::vector<Line> m_scratchLines;
+    std::vector<float> m_scratchX;
+    std::vector<const Glyph*> m_scratchGlyphs;
     std::vector<QuadCommand> m_commands;
 };
 

@@ -15,10 +15,10 @@
 namespace eng {
 
 class FontChain {
-public:
+  public:
     struct Face {
         std::string file;
-        int index = 0;  // face index inside the file (collections hold several)
+        int index = 0; // face index inside the file (collections hold several)
     };
 
     ~FontChain();
@@ -27,14 +27,14 @@ public:
     // Position in faces() of the first face that covers cp; -1 when none does.
     int faceFor(char32_t cp) const;
 
-private:
+  private:
     friend class SystemFont;
     std::vector<Face> m_faces;
-    std::vector<void*> m_charsets;  // FcCharSet*, one per face, owned
+    std::vector<void*> m_charsets; // FcCharSet*, one per face, owned
 };
 
 class SystemFont {
-public:
+  public:
     // The chain for a family name ("" or an unknown name gives the default sans-serif order).
     // An empty chain (no fonts on the machine) logs one line.
     static std::shared_ptr<const FontChain> resolve(const std::string& name);

@@ -17,11 +17,17 @@ size_t decodeOne(const std::string& s, size_t i, char32_t* cp) {
         *cp = b0;
         return 1;
     } else if ((b0 & 0xE0) == 0xC0) {
-        len = 2; v = b0 & 0x1F; min = 0x80;
+        len = 2;
+        v = b0 & 0x1F;
+        min = 0x80;
     } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3; v = b0 & 0x0F; min = 0x800;
+        len = 3;
+        v = b0 & 0x0F;
+        min = 0x800;
     } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4; v = b0 & 0x07; min = 0x10000;
+        len = 4;
+        v = b0 & 0x07;
+        min = 0x10000;
     } else {
         return 0;
     }

@@ -13,7 +13,7 @@ namespace eng {
 
 // The quads of one tile set: node space, and world space for the command to point at.
 struct TMXLayer::Batch {
-    TMXTilesetInfo* set = nullptr;  // held by m_tilesets
+    TMXTilesetInfo* set = nullptr; // held by m_tilesets
     std::vector<Quad> local;
     std::vector<Quad> world;
     QuadCommand command;
@@ -120,14 +120,16 @@ TMXTilesetInfo* TMXLayer::getTileset() const {
 size_t TMXLayer::getBatchCount() const {
     if (m_quadsDirty) const_cast<TMXLayer*>(this)->rebuildQuads();
     size_t n = 0;
-    for (const auto& b : m_batches) n += b->local.empty() ? 0 : 1;
+    for (const auto& b : m_batches)
+        n += b->local.empty() ? 0 : 1;
     return n;
 }
 
 size_t TMXLayer::getDrawnTileCount() const {
     if (m_quadsDirty) const_cast<TMXLayer*>(this)->rebuildQuads();
     size_t n = 0;
-    for (const auto& b : m_batches) n += b->local.size();
+    for (const auto& b : m_batches)
+        n += b->local.size();
     return n;
 }
 
@@ -143,10 +145,22 @@ Rgba8 TMXLayer::colorFor(const TMXTilesetInfo* set) const {
     return c;
 }
 
-void TMXLayer::updateColor() { m_quadsDirty = true; }
+// A fade changes colours only: the quads keep their places and texture coordinates.
+void TMXLayer::updateColor() { m_colorDirty = true; }
+
+void TMXLayer::recolorQuads() {
+    for (auto& b : m_batches) {
+        const Rgba8 c = colorFor(b->set);
+        for (Quad& q : b->local)
+            q.bl.color = q.br.color = q.tl.color = q.tr.color = c;
+    }
+    m_colorDirty = false;
+    m_worldValid = false;
+}
 
 void TMXLayer::rebuildQuads() {
-    for (auto& b : m_batches) b->local.clear();
+    for (auto& b : m_batches)
+        b->local.clear();
     const float mtw = m_mapTileSize.width, mth = m_mapTileSize.height;
     for (int r = 0; r < m_info.height; ++r) {
         for (int c = 0; c < m_info.width; ++c) {
@@ -169,7 +183,7 @@ void TMXLayer::rebuildQuads() {
             const Rect rect = set->getRectForGID(raw);
             const float tw = float(tex->getPixelsWide()), th = float(tex->getPixelsHigh());
             const float u[2] = {rect.getMinX() / tw, rect.getMaxX() / tw};
-            const float v[2] = {rect.getMinY() / th, rect.getMaxY() / th};  // top, bottom of the tile image
+            const float v[2] = {rect.getMinY() / th, rect.getMaxY() / th}; // top, bottom of the tile image
             const Rgba8 color = colorFor(set);
             // (sx, sy): corner of the drawn tile, x right and y down, each 0 or 1. The drawn picture
             // is the image diagonally flipped, then flipped horizontally, then vertically; each step
@@ -195,15 +209,20 @@ void TMXLayer::rebuildQuads() {
             batch->local.push_back(quad);
         }
     }
-    for (auto& b : m_batches) b->world.resize(b->local.size());
+    for (auto& b : m_batches)
+        b->world.resize(b->local.size());
     m_quadsDirty = false;
+    m_colorDirty = false;
     m_worldValid = false;
 }
 
 // ---- 4. drawing ----------------------------------------------------------------------------------
 void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
-    if (m_quadsDirty) rebuildQuads();
+    if (m_quadsDirty)
+        rebuildQuads();
+    else if (m_colorDirty)
+        recolorQuads();
     if (!m_worldValid || !(transform == m_lastTransform)) {
         const float* m = transform.m;
         auto place = [m](const QuadVertex& in, QuadVertex& out) {

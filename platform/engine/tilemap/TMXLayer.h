@@ -6,9 +6,10 @@
 // extends to the right and upwards from that corner; the set's tile offset moves it.
 //
 // Drawing: every tile is one quad; the quads of one tile set go out as one quad command, so a
-// layer is one draw call per tile set it uses. Quads are rebuilt only when tiles, colour or
-// opacity change; the per-frame work is the transform into world space, skipped while the
-// transform stays the same. GIDs that name no tile of any set are kept (and answered) but not drawn.
+// layer is one draw call per tile set it uses. Quads are rebuilt only when tiles change, and
+// recoloured when colour or opacity change; the per-frame work is the transform into world
+// space, skipped while the transform stays the same. GIDs that name no tile of any set are kept
+// (and answered) but not drawn.
 #pragma once
 
 #include "engine/base/Value.h"
@@ -25,7 +26,7 @@
 namespace eng {
 
 class TMXLayer : public Node {
-public:
+  public:
     // Autoreleased; null (with a log line) when the info's tile count does not match its size.
     static TMXLayer* create(TMXLayerInfo info, const RefVector<TMXTilesetInfo>& tilesets, const Size& mapTileSize);
 
@@ -65,20 +66,22 @@ public:
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-protected:
+  protected:
     void updateColor() override;
 
-private:
+  private:
     struct Batch;
     bool toIndex(const Vec2& tileCoord, size_t& index) const;
     void rebuildQuads();
+    void recolorQuads();
     Rgba8 colorFor(const TMXTilesetInfo* set) const;
 
     TMXLayerInfo m_info;
-    RefVector<TMXTilesetInfo> m_tilesets;  // by ascending firstGid
+    RefVector<TMXTilesetInfo> m_tilesets; // by ascending firstGid
     Size m_mapTileSize;
     std::vector<std::unique_ptr<Batch>> m_batches;
     bool m_quadsDirty = true;
+    bool m_colorDirty = false;
     bool m_worldValid = false;
     Mat4 m_lastTransform;
 };

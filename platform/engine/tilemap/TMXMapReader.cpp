@@ -22,7 +22,7 @@ namespace {
 
 // ---- 1. small helpers ---------------------------------------------------------------------------
 struct Context {
-    const std::string& name;  // for log lines
+    const std::string& name; // for log lines
     bool fail(const char* why, const std::string& detail = std::string()) const {
         logPrint(LogPriority::Warn, "engine", "TMX %s: %s%s%s", name.c_str(), why, detail.empty() ? "" : ": ",
                  detail.c_str());
@@ -156,7 +156,8 @@ bool readCsv(const Context& cx, const char* s, size_t expected, std::vector<uint
     out.reserve(expected);
     const char* p = s;
     while (true) {
-        while (isSpace(*p)) ++p;
+        while (isSpace(*p))
+            ++p;
         if (*p == '\0') break;
         if (*p < '0' || *p > '9') return cx.fail("bad character in CSV layer data");
         uint64_t v = 0;
@@ -167,7 +168,8 @@ bool readCsv(const Context& cx, const char* s, size_t expected, std::vector<uint
         }
         if (out.size() == expected) return cx.fail("more GIDs than the layer has tiles");
         out.push_back(static_cast<uint32_t>(v));
-        while (isSpace(*p)) ++p;
+        while (isSpace(*p))
+            ++p;
         if (*p == ',')
             ++p;
         else if (*p != '\0')
@@ -187,7 +189,8 @@ bool readBase64(const Context& cx, const pugi::xml_node& data, size_t expected, 
         bytes.swap(raw);
     } else if (compression == "zlib" || compression == "gzip") {
         // Inflating one byte beyond the expected size tells "too much data" from "exactly right".
-        if (!inflateBytes(raw, bytes, want + 1, compression == "zlib" ? CompressedFormat::Zlib : CompressedFormat::Gzip))
+        if (!inflateBytes(raw, bytes, want + 1,
+                          compression == "zlib" ? CompressedFormat::Zlib : CompressedFormat::Gzip))
             return cx.fail("damaged compressed layer data");
     } else {
         return cx.fail("unsupported layer compression", compression);
@@ -288,8 +291,8 @@ bool readTMXMap(const std::string& xml, const std::string& name, const std::stri
     if (map.attribute("infinite").as_int(0) != 0) return cx.fail("infinite maps are not supported");
 
     int w = 0, h = 0, tw = 0, th = 0;
-    if (!intAttr(map, "width", 0, w) || !intAttr(map, "height", 0, h) || w <= 0 || h <= 0 ||
-        w > TMXMapInfo::kMaxSide || h > TMXMapInfo::kMaxSide || int64_t(w) * h > TMXMapInfo::kMaxTiles)
+    if (!intAttr(map, "width", 0, w) || !intAttr(map, "height", 0, h) || w <= 0 || h <= 0 || w > TMXMapInfo::kMaxSide ||
+        h > TMXMapInfo::kMaxSide || int64_t(w) * h > TMXMapInfo::kMaxTiles)
         return cx.fail("bad map size");
     if (!intAttr(map, "tilewidth", 0, tw) || !intAttr(map, "tileheight", 0, th) || tw <= 0 || th <= 0 ||
         tw > TMXMapInfo::kMaxTilePixels || th > TMXMapInfo::kMaxTilePixels)
@@ -311,7 +314,8 @@ bool readTMXMap(const std::string& xml, const std::string& name, const std::stri
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const TMXTilesetInfo* a, const TMXTilesetInfo* b) { return a->firstGid < b->firstGid; });
     RefVector<TMXTilesetInfo> ordered;
-    for (TMXTilesetInfo* t : sorted) ordered.pushBack(t);
+    for (TMXTilesetInfo* t : sorted)
+        ordered.pushBack(t);
     out.tilesets = ordered;
 
     return readLayers(cx, map, Inherited(), out);

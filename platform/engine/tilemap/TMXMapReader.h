@@ -27,24 +27,24 @@ namespace eng {
 
 struct TMXLayerInfo {
     std::string name;
-    int width = 0, height = 0;    // tiles
-    std::vector<uint32_t> tiles;  // raw GIDs (flags kept), row 0 at the top, width * height
+    int width = 0, height = 0;   // tiles
+    std::vector<uint32_t> tiles; // raw GIDs (flags kept), row 0 at the top, width * height
     float opacity = 1;
     bool visible = true;
-    Vec2 offset;  // pixels, x right, y down
+    Vec2 offset; // pixels, x right, y down
     ValueMap properties;
 };
 
 struct TMXMapInfo {
-    static constexpr int kMaxSide = 1 << 16;      // tiles per side
-    static constexpr int kMaxTiles = 1 << 24;     // tiles per layer
-    static constexpr int kMaxTilePixels = 4096;   // tile width or height
+    static constexpr int kMaxSide = 1 << 16;    // tiles per side
+    static constexpr int kMaxTiles = 1 << 24;   // tiles per layer
+    static constexpr int kMaxTilePixels = 4096; // tile width or height
 
-    int width = 0, height = 0;  // tiles
-    Size tileSize;              // pixels
+    int width = 0, height = 0; // tiles
+    Size tileSize;             // pixels
     ValueMap properties;
-    RefVector<TMXTilesetInfo> tilesets;  // by ascending firstGid
-    std::vector<TMXLayerInfo> layers;    // in document order (bottom first)
+    RefVector<TMXTilesetInfo> tilesets; // by ascending firstGid
+    std::vector<TMXLayerInfo> layers;   // in document order (bottom first)
 };
 
 // `name` is used in log lines; `resourceDir` is the folder relative names start from ("" or

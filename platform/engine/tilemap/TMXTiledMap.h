@@ -18,7 +18,7 @@
 namespace eng {
 
 class TMXTiledMap : public Node {
-public:
+  public:
     // From a file through FileUtils' search paths; image and tile-set names in it are relative
     // to the file's folder. Autoreleased, or null with a log line.
     static TMXTiledMap* create(const std::string& tmxFile);
@@ -48,7 +48,7 @@ public:
     const RefVector<TMXTilesetInfo>& getTilesets() const { return m_tilesets; }
     TMXTilesetInfo* getTilesetForGID(uint32_t gid) const;
 
-private:
+  private:
     bool initWithInfo(TMXMapInfo& info, const std::string& name);
 
     Size m_mapSize;

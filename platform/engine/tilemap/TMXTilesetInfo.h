@@ -19,15 +19,15 @@
 namespace eng {
 
 class TMXTilesetInfo : public RefCounted {
-public:
+  public:
     std::string name;
     uint32_t firstGid = 1;
-    Size tileSize;       // pixels
-    int spacing = 0;     // pixels between tiles
-    int margin = 0;      // pixels around the grid
-    Vec2 tileOffset;     // drawing offset, x right, y down (as TMX gives it)
-    std::string imageSource;  // the path the image was loaded from
-    Size imageSize;      // pixels of the loaded image
+    Size tileSize;           // pixels
+    int spacing = 0;         // pixels between tiles
+    int margin = 0;          // pixels around the grid
+    Vec2 tileOffset;         // drawing offset, x right, y down (as TMX gives it)
+    std::string imageSource; // the path the image was loaded from
+    Size imageSize;          // pixels of the loaded image
     int columns = 0;
     int tileCount = 0;
     // Properties of single tiles by local id (gid - firstGid).
@@ -43,7 +43,7 @@ public:
     // The tile's properties; null when it has none.
     const ValueMap* getTileProperties(uint32_t gid) const;
 
-private:
+  private:
     RefPtr<Texture2D> m_texture;
 };
 

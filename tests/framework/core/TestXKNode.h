@@ -11,7 +11,7 @@
 #include <vector>
 
 class TestXKNode : public eng::Node, public XKBase {
-public:
+  public:
     static TestXKNode* create(const eng::Size& size = eng::Size(100, 100), int kind = kTypeOther) {
         auto* n = new TestXKNode();
         n->init();
@@ -62,9 +62,9 @@ public:
     int unloads = 0;
     std::vector<std::string> swaps;
 
-protected:
+  protected:
     int xkInstanceKind() const override { return m_kind; }
 
-private:
+  private:
     int m_kind = kTypeOther;
 };

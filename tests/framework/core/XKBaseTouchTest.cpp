@@ -22,7 +22,7 @@ using eng::Vec2;
 namespace {
 
 class XKTouchTest : public AppFixture {
-protected:
+  protected:
     void SetUp() override {
         AppFixture::SetUp();
         XKBase::globalMovingTouchId = -1;
@@ -51,12 +51,12 @@ protected:
     }
     void recordClicks(TestXKNode* n, bool doubleClick = true, const std::string& tag = "") {
         n->setOnClick([this, tag](eng::Node*, XKTouchEvent*) { log.push_back(tag + "click"); });
-        if (doubleClick)
-            n->setOnDoubleClick([this, tag](eng::Node*, XKTouchEvent*) { log.push_back(tag + "dbl"); });
+        if (doubleClick) n->setOnDoubleClick([this, tag](eng::Node*, XKTouchEvent*) { log.push_back(tag + "dbl"); });
     }
     void recordMoves(TestXKNode* n) {
         n->setOnMoving([this](eng::Node*, XKTouchEvent* e) {
-            log.push_back("moving " + std::to_string(static_cast<int>(e->x)) + "," + std::to_string(static_cast<int>(e->y)));
+            log.push_back("moving " + std::to_string(static_cast<int>(e->x)) + "," +
+                          std::to_string(static_cast<int>(e->y)));
         });
         n->setOnMoveEnded([this](eng::Node*, XKTouchEvent*) { log.push_back("moveEnded"); });
     }
@@ -114,7 +114,7 @@ TEST_F(XKTouchTest, ListenersFollowTheStageWithAutoRegister) {
     n->addTouchEventListener(true, false);
     n->removeFromParent();
     EXPECT_TRUE(n->hasOneByOneListener()) << "auto register off keeps listeners off stage";
-    n->release();  // destroyed with its listener still registered: the destructor removes it
+    n->release(); // destroyed with its listener still registered: the destructor removes it
     step(1);
     eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("_zpGetFreeStartedXKBase");
 }
@@ -186,7 +186,7 @@ TEST_F(XKTouchTest, RelativeDragFollowsTheFingerAndEndsWithMoveEnded) {
     recordMoves(n);
     testtouch::down(Vec2(150, 150));
     testtouch::move(Vec2(170, 160));
-    n->setPosition(Vec2(100, 300));  // moved by something else: a relative drag keeps going from there
+    n->setPosition(Vec2(100, 300)); // moved by something else: a relative drag keeps going from there
     testtouch::move(Vec2(180, 160));
     testtouch::up(Vec2(180, 160));
     EXPECT_EQ(log, (Log{"moving 120,110", "moving 110,300", "moveEnded"})) << "a drag is no click";
@@ -241,7 +241,7 @@ TEST_F(XKTouchTest, RefusedStepKeepsTheNodeAndAdvancesTheFinger) {
     recordMoves(n);
     bool allow = false;
     n->setOnWillMoveTo([&](eng::Node*, XKTouchEvent* e) {
-        e->x += 1;  // a callback may adjust the target
+        e->x += 1; // a callback may adjust the target
         return allow;
     });
     testtouch::down(Vec2(150, 150));
@@ -260,9 +260,9 @@ TEST_F(XKTouchTest, TurnPointAndOffsetsOfTheRecord) {
     std::vector<XKTouchEvent> events;
     n->setOnMoving([&](eng::Node*, XKTouchEvent* e) { events.push_back(*e); });
     testtouch::down(Vec2(100, 100));
-    testtouch::move(Vec2(150, 100));  // right
-    testtouch::move(Vec2(200, 130));  // right and up
-    testtouch::move(Vec2(160, 130));  // turns left at (200, 130)
+    testtouch::move(Vec2(150, 100)); // right
+    testtouch::move(Vec2(200, 130)); // right and up
+    testtouch::move(Vec2(160, 130)); // turns left at (200, 130)
     testtouch::move(Vec2(150, 120));
     testtouch::up(Vec2(150, 120));
     ASSERT_EQ(events.size(), 4u);
@@ -461,7 +461,7 @@ TEST_F(XKTouchTest, NodeDestroyedWithAPendingEndTimer) {
     }
     eng::AutoreleasePool::instance().drain();
     EXPECT_EQ(TestXKNode::liveCount(), before) << "the node is gone";
-    step(2);  // the timer must not run on the freed node
+    step(2); // the timer must not run on the freed node
     testtouch::up(Vec2(150, 150));
     EXPECT_TRUE(log.empty());
 }
@@ -540,6 +540,19 @@ TEST_F(XKTouchTest, PinchTimingFirstStepsOnlyRecord) {
     testtouch::up(Vec2(500, 300), 1);
 }
 
+TEST_F(XKTouchTest, ZoomAboutTheFingersMidpoint) {
+    TestXKNode* n = addNode(Vec2(100, 100));
+    n->setContentSize(eng::Size(400, 400));
+    n->setZoomAble(true, true);
+    testtouch::pinch(Vec2(250, 200), 100, 300, 10);
+    EXPECT_GT(n->getScale(), 1.2f);
+    EXPECT_NEAR(n->getAnchorPoint().x, 0.375f, 1e-5);
+    EXPECT_NEAR(n->getAnchorPoint().y, 0.25f, 1e-5);
+    const Vec2 pivot = n->convertToWorldSpace(n->getAnchorPointInPoints());
+    EXPECT_NEAR(pivot.x, 250, 1e-3) << "the point between the fingers stays put";
+    EXPECT_NEAR(pivot.y, 200, 1e-3);
+}
+
 TEST_F(XKTouchTest, RotateTurnsFromTheThirdStepAndPivotKeepsTheNodeInPlace) {
     TestXKNode* n = addNode(Vec2(300, 200));
     n->setContentSize(eng::Size(400, 400));
@@ -554,13 +567,13 @@ TEST_F(XKTouchTest, RotateTurnsFromTheThirdStepAndPivotKeepsTheNodeInPlace) {
     EXPECT_NEAR(after.origin.y, before.origin.y, 1e-3);
     EXPECT_NEAR(n->getAnchorPoint().x, 0.375f, 1e-5);
     EXPECT_NEAR(n->getAnchorPoint().y, 0.2625f, 1e-5);
-    testtouch::move(Vec2(500, 320), 2);  // records the distance
-    testtouch::move(Vec2(500, 330), 2);  // records the angle
+    testtouch::move(Vec2(500, 320), 2); // records the distance
+    testtouch::move(Vec2(500, 330), 2); // records the angle
     EXPECT_EQ(n->getRotation(), 0.0f);
-    testtouch::move(Vec2(400, 400), 2);  // now straight up: 90 degrees counter-clockwise of the fingers
+    testtouch::move(Vec2(400, 400), 2); // now straight up: 90 degrees counter-clockwise of the fingers
     const float turned = n->getRotation();
     EXPECT_NEAR(turned, 360 - (90 - eng::radToDeg(std::atan2(30.0f, 100.0f))), 1e-3);
-    testtouch::move(Vec2(400, 300), 2);  // both fingers on one point: no direction, no turn
+    testtouch::move(Vec2(400, 300), 2); // both fingers on one point: no direction, no turn
     EXPECT_EQ(n->getRotation(), turned);
     testtouch::up(Vec2(400, 300), 2);
     testtouch::up(Vec2(400, 300), 1);

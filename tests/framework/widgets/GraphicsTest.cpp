@@ -130,14 +130,17 @@ TEST(Graphics, FillOfAnIrregularAreaReachesEveryPocket) {
 
 TEST(Graphics, FillStartsClampedAndOnBoundaries) {
     // (-5, 1000) on a 100 x 50 picture starts at (0, 49): the bottom row's right walk paints from
-    // column 0 (the seed's own column) to the last column but one; no other row is reached.
+    // column 0 (the seed's own column) to the last column but one; the rows above fill as usual,
+    // without column 0, the last column and row 0.
     {
         auto img = picture(std::vector<std::string>(50, std::string(100, '.')));
         XKGraphics::fillColor(img.get(), {-5, 1000}, kRed, std::vector<Rgba8>{}, 0);
         EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 0, 49), kRed);
         EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 98, 49), kRed);
         EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 99, 49), kWhite);
-        EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 50, 48), kWhite);
+        EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 50, 1), kRed);
+        EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 0, 48), kWhite);
+        EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 50, 0), kWhite);
     }
     // Started on a boundary pixel: nothing to its right, the left walk still paints.
     {

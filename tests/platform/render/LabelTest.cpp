@@ -2,11 +2,13 @@
 #include "support/GLFixture.h"
 #include "support/TestEnv.h"
 
+#include "engine/base/RefCounted.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/BitmapFont.h"
+#include "engine/text/FontAtlas.h"
 #include "engine/text/FontFreeType.h"
 #include "engine/text/Label.h"
 #include "engine/text/SystemFont.h"
@@ -42,8 +44,7 @@ struct Frame {
         int width() const { return count ? maxX - minX + 1 : 0; }
         int height() const { return count ? maxY - minY + 1 : 0; }
     };
-    template <class Pred>
-    Ink ink(const Rect& area, Pred pred) const {
+    template <class Pred> Ink ink(const Rect& area, Pred pred) const {
         Ink k;
         for (int y = int(area.getMinY()); y < int(area.getMaxY()); ++y)
             for (int x = int(area.getMinX()); x < int(area.getMaxX()); ++x)
@@ -62,14 +63,18 @@ struct Frame {
 };
 
 class LabelTest : public GLFixture {
-protected:
+  protected:
     void SetUp() override {
         GLFixture::SetUp();
         FileUtils* fu = FileUtils::getInstance();
         m_oldRoot = fu->getDefaultResourceRootPath();
         fu->setDefaultResourceRootPath(testenv::demoAssets());
     }
-    void TearDown() override { FileUtils::getInstance()->setDefaultResourceRootPath(m_oldRoot); }
+    void TearDown() override {
+        // Labels made here go now, so that what they hold (fonts, letters) is freed by the test.
+        AutoreleasePool::instance().drain();
+        FileUtils::getInstance()->setDefaultResourceRootPath(m_oldRoot);
+    }
 
     Frame drawOnly(Node* n) {
         clearScreen();
@@ -190,7 +195,8 @@ TEST_F(LabelTest, OutlineWidensTheInkedAreaInTheOutlineColour) {
     EXPECT_NEAR(io.height(), ip.height() + 6, 2);
     EXPECT_GT(io.count, ip.count + 400);
     // The ring around the glyphs is outline colour; the glyphs stay white.
-    EXPECT_GT(fo.ink(Rect(0, 0, kWidth, kHeight), [](const Rgba8& c) { return c == Rgba8(0, 0, 255, 255); }).count, 300);
+    EXPECT_GT(fo.ink(Rect(0, 0, kWidth, kHeight), [](const Rgba8& c) { return c == Rgba8(0, 0, 255, 255); }).count,
+              300);
     EXPECT_GT(fo.ink(Rect(0, 0, kWidth, kHeight), [](const Rgba8& c) { return c == Rgba8(255, 255, 255, 255); }).count,
               150);
     // Outline and text share the font's page: still one draw call.
@@ -199,7 +205,8 @@ TEST_F(LabelTest, OutlineWidensTheInkedAreaInTheOutlineColour) {
     // A shadow lands at its offset, under the text; switching effects off gives the plain look.
     plain->enableShadow(Rgba8(0, 255, 0, 255), Size(5, -5));
     const Frame fs = drawOnly(plain);
-    const Frame::Ink shadow = fs.ink(Rect(0, 0, kWidth, kHeight), [](const Rgba8& c) { return c == Rgba8(0, 255, 0, 255); });
+    const Frame::Ink shadow =
+        fs.ink(Rect(0, 0, kWidth, kHeight), [](const Rgba8& c) { return c == Rgba8(0, 255, 0, 255); });
     EXPECT_GT(shadow.count, 100);
     EXPECT_NEAR(shadow.maxX, ip.maxX + 5, 1);
     EXPECT_NEAR(shadow.minY, ip.minY - 5, 1);
@@ -223,12 +230,12 @@ TEST_F(LabelTest, BitmapFontLabelDrawsItsGlyphsFromTheirPages) {
     EXPECT_EQ(f.at(105, 110), red);
     EXPECT_EQ(f.at(101, 104), red);
     EXPECT_EQ(f.at(110, 115), red);
-    EXPECT_EQ(f.at(105, 117), kClear);  // above the A
-    EXPECT_EQ(f.at(111, 110), kClear);  // between A and B (kerned)
+    EXPECT_EQ(f.at(105, 117), kClear); // above the A
+    EXPECT_EQ(f.at(111, 110), kClear); // between A and B (kerned)
     EXPECT_EQ(f.at(115, 119), blue);
     EXPECT_EQ(f.at(112, 104), blue);
-    EXPECT_EQ(f.at(125, 110), kClear);  // the space
-    EXPECT_EQ(f.at(135, 110), red);     // the second A at pen 130
+    EXPECT_EQ(f.at(125, 110), kClear); // the space
+    EXPECT_EQ(f.at(135, 110), red);    // the second A at pen 130
     EXPECT_EQ(f.ink().count, 2 * 10 * 12 + 8 * 16);
 
     // Letters: one per code point, none for the space; the image offset moves the rectangle.
@@ -238,6 +245,12 @@ TEST_F(LabelTest, BitmapFontLabelDrawsItsGlyphsFromTheirPages) {
     ASSERT_NE(shifted, nullptr);
     ASSERT_NE(shifted->getLetter(0), nullptr);
     EXPECT_EQ(shifted->getLetter(0)->getTextureRect(), Rect(4, 2, 10, 12));
+
+    // The demo pack's score font: one page per glyph.
+    Label* score = Label::createWithBMFont("fonts/num.fnt", "+1");
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->getContentSize(), Size(80, 60));
+    EXPECT_EQ(score->getFontAtlas()->pageCount(), 11u);
 
     // A label that had no font gets one; bad files leave it as it was.
     Label* later = Label::create();
@@ -253,7 +266,8 @@ TEST_F(LabelTest, BitmapFontLabelDrawsItsGlyphsFromTheirPages) {
 // ---- layout ------------------------------------------------------------------------------------------
 
 TEST_F(LabelTest, LinesBreakAtSpacesOnly) {
-    Label* probe = Label::createWithTTF("aaa bbb", kLatinFont, 20);
+    // One letter throughout, so that letters of different lines differ by whole lines only.
+    Label* probe = Label::createWithTTF("aaa aaa", kLatinFont, 20);
     ASSERT_NE(probe, nullptr);
     const float twoWords = probe->getContentSize().width;
     struct Case {
@@ -261,14 +275,14 @@ TEST_F(LabelTest, LinesBreakAtSpacesOnly) {
         const char* text;
         float maxWidth;
         int lines;
-        std::vector<int> firstOfLine;  // code point index of each line's first letter
+        std::vector<int> firstOfLine; // code point index of each line's first letter
     } cases[] = {
-        {"two words fit, the third wraps", "aaa bbb ccc", twoWords + 1, 2, {0, 8}},
-        {"every word on its own line", "aaa bbb ccc", twoWords / 2 + 1, 3, {0, 4, 8}},
-        {"a word wider than the line stays whole", "aaaaaaaaaaaa bb", twoWords / 2, 2, {0, 13}},
+        {"two words fit, the third wraps", "aaa aaa aaa", twoWords + 1, 2, {0, 8}},
+        {"every word on its own line", "aaa aaa aaa", twoWords / 2 + 1, 3, {0, 4, 8}},
+        {"a word wider than the line stays whole", "aaaaaaaaaaaa aa", twoWords / 2, 2, {0, 13}},
         {"no spaces: no break", "\u4f60\u597d\u4e16\u754c\u4f60\u597d\u4e16\u754c", 30, 1, {0}},
-        {"line breaks always break", "aaa\nbbb", 0, 2, {0, 4}},
-        {"no width: one line", "aaa bbb ccc", 0, 1, {0}},
+        {"line breaks always break", "aaa\naaa", 0, 2, {0, 4}},
+        {"no width: one line", "aaa aaa aaa", 0, 1, {0}},
     };
     for (const Case& c : cases) {
         Label* l = Label::createWithTTF(c.text, kLatinFont, 20);
@@ -283,15 +297,14 @@ TEST_F(LabelTest, LinesBreakAtSpacesOnly) {
             Sprite* s = l->getLetter(c.firstOfLine[k]);
             ASSERT_NE(s, nullptr) << c.what;
             EXPECT_NEAR(s->getPositionY(), first->getPositionY() - k * l->getLineHeight(), 0.01) << c.what;
-            Sprite* before = l->getLetter(c.firstOfLine[k] - 2);  // the last letter of the line before
+            Sprite* before = l->getLetter(c.firstOfLine[k] - 2); // the last letter of the line before
             ASSERT_NE(before, nullptr) << c.what;
             EXPECT_GT(before->getPositionX(), s->getPositionX()) << c.what;
         }
-        if (c.lines > 1 && c.maxWidth > twoWords / 2 + 0.5f)
-            EXPECT_LE(l->getContentSize().width, c.maxWidth) << c.what;
+        if (c.lines > 1 && c.maxWidth > twoWords / 2 + 0.5f) EXPECT_LE(l->getContentSize().width, c.maxWidth) << c.what;
     }
     // A fixed box wraps at its width too.
-    Label* boxed = Label::createWithTTF("aaa bbb ccc", kLatinFont, 20, Size(twoWords + 1, 200));
+    Label* boxed = Label::createWithTTF("aaa aaa aaa", kLatinFont, 20, Size(twoWords + 1, 200));
     ASSERT_NE(boxed, nullptr);
     EXPECT_EQ(boxed->getLineCount(), 2);
     EXPECT_EQ(boxed->getContentSize(), Size(twoWords + 1, 200));
@@ -324,7 +337,7 @@ TEST_F(LabelTest, TtfConfigurationIsCopiedChangedAndApplied) {
     EXPECT_EQ(c.fontFilePath, kLatinFont);
     EXPECT_EQ(c.fontSize, 20);
     c.fontSize = 40;
-    EXPECT_EQ(l->getContentSize().height, h20);  // a copy: nothing changes until applied
+    EXPECT_EQ(l->getContentSize().height, h20); // a copy: nothing changes until applied
     EXPECT_TRUE(l->setTTFConfig(c));
     EXPECT_NEAR(l->getContentSize().height, 2 * h20, 2);
     // The system font size shows on system-font labels only.
@@ -350,13 +363,13 @@ TEST_F(LabelTest, EachLetterTakesItsOwnColour) {
     Label* l = Label::createWithTTF("H H", kLatinFont, 40);
     ASSERT_NE(l, nullptr);
     l->setPosition(400, 300);
-    EXPECT_EQ(l->getLetter(1), nullptr);  // the space
+    EXPECT_EQ(l->getLetter(1), nullptr); // the space
     EXPECT_EQ(l->getLetter(3), nullptr);
     EXPECT_EQ(l->getLetter(-1), nullptr);
     Sprite* second = l->getLetter(2);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->getParent(), l);
-    EXPECT_EQ(l->getLetter(2), second);  // one sprite per letter
+    EXPECT_EQ(l->getLetter(2), second); // one sprite per letter
     second->setColor(Rgb8(255, 0, 0));
     Frame f = drawOnly(l);
     const Rect box = worldBox(l);
@@ -410,7 +423,7 @@ TEST_F(LabelTest, LabelsOfOneFontShareTheirPagesAndBatch) {
 TEST_F(LabelTest, BadInputLogsAndGivesNullOrAnEmptyLabel) {
     LogCapture log;
     EXPECT_EQ(Label::createWithTTF("x", "fonts/none.ttf", 20), nullptr);
-    EXPECT_EQ(Label::createWithTTF("x", "test/label/fixture.fnt", 20), nullptr);  // not a font
+    EXPECT_EQ(Label::createWithTTF("x", "test/label/fixture.fnt", 20), nullptr); // not a font
     EXPECT_EQ(Label::createWithTTF("x", "", 20), nullptr);
     EXPECT_EQ(Label::createWithTTF("x", kLatinFont, 0), nullptr);
     EXPECT_EQ(Label::createWithTTF("x", kLatinFont, -5), nullptr);
@@ -454,12 +467,14 @@ TEST_F(LabelTest, BadBitmapFontFilesGiveNull) {
         {"empty", ""},
         {"binary", std::string("BMF\x03\x01\x00\x00", 7)},
         {"xml", "<?xml version=\"1.0\"?><font></font>"},
-        {"no common line", "page id=0 file=\"page.png\"\nchar id=65 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5\n"},
+        {"no common line",
+         "page id=0 file=\"page.png\"\nchar id=65 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5\n"},
         {"missing page image", "common lineHeight=20 base=16 pages=1\npage id=0 file=\"gone.png\"\n"},
         {"page not declared", "common lineHeight=20 base=16 pages=2\npage id=0 file=\"page.png\"\n"},
         {"char on a page beyond the count",
          common + "char id=65 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=3\n"},
-        {"number that does not parse", common + "char id=65 x=abc y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5\n"},
+        {"number that does not parse",
+         common + "char id=65 x=abc y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5\n"},
         {"truncated char line", common + "char id=65 x=0 y=0 width="},
         {"negative size", common + "char id=65 x=0 y=0 width=-4 height=4 xoffset=0 yoffset=0 xadvance=5\n"},
         {"unterminated quote", "common lineHeight=20 base=16 pages=1\npage id=0 file=\"page.png\n"},

@@ -31,7 +31,7 @@ Texture2D* solidTexture(const Rgba8& c, int w = 4, int h = 4) {
 }
 
 class NodeKindsTest : public GLFixture {
-protected:
+  protected:
     void drawNode(Node* n) {
         clearScreen();
         Renderer& r = Renderer::instance();
@@ -49,7 +49,8 @@ protected:
     // Which of the sample points (x, y) are drawn red.
     std::vector<bool> redAt(const std::vector<Vec2>& points) {
         std::vector<bool> out;
-        for (const Vec2& p : points) out.push_back(readPixel(int(p.x), int(p.y)) == kRed);
+        for (const Vec2& p : points)
+            out.push_back(readPixel(int(p.x), int(p.y)) == kRed);
         return out;
     }
 };
@@ -98,12 +99,9 @@ TEST_F(NodeKindsTest, RadialTimerSweepsClockwiseFromTwelveOClock) {
         bool reverse;
         std::vector<bool> red;
     } cases[] = {
-        {0, false, {false, false, false, false}},
-        {25, false, {true, false, false, false}},
-        {50, false, {true, true, false, false}},
-        {100, false, {true, true, true, true}},
-        {25, true, {false, false, false, true}},
-        {50, true, {false, false, true, true}},
+        {0, false, {false, false, false, false}}, {25, false, {true, false, false, false}},
+        {50, false, {true, true, false, false}},  {100, false, {true, true, true, true}},
+        {25, true, {false, false, false, true}},  {50, true, {false, false, true, true}},
     };
     for (const Case& c : cases) {
         ProgressTimer* t = redTimer();
@@ -163,7 +161,7 @@ TEST_F(NodeKindsTest, ProgressActionsMoveThePercentage) {
 
 TEST_F(NodeKindsTest, DrawNodeShapesDrawAndClear) {
     DrawNode* d = DrawNode::create();
-    d->setPosition(100, 0);  // the node's transform applies
+    d->setPosition(100, 0); // the node's transform applies
     const RgbaF red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1), white(1, 1, 1, 1);
     d->drawDot(Vec2(100, 100), 20, red);
     d->drawSegment(Vec2(200, 100), Vec2(300, 100), 5, green);
@@ -171,7 +169,7 @@ TEST_F(NodeKindsTest, DrawNodeShapesDrawAndClear) {
     d->drawPolygon(triangle, 3, blue, 4, white);
     d->drawSolidCircle(Vec2(100, 300), 30, 0, 32, green);
     d->drawSolidRect(Vec2(200, 250), Vec2(300, 350), red);
-    d->drawRect(Vec2(400.5f, 250.5f), Vec2(500.5f, 350.5f), white);  // one-pixel lines on pixel centres
+    d->drawRect(Vec2(400.5f, 250.5f), Vec2(500.5f, 350.5f), white); // one-pixel lines on pixel centres
     d->drawLine(Vec2(600.5f, 250), Vec2(600.5f, 350), white);
     d->drawCircle(Vec2(700, 300), 40, 0, 64, false, red);
     drawNode(d);
@@ -195,7 +193,8 @@ TEST_F(NodeKindsTest, DrawNodeShapesDrawAndClear) {
         {"line", 700, 300, Rgba8(255, 255, 255, 255)},
         {"circle outline centre is empty", 800, 300, kClear},
     };
-    for (const Probe& p : probes) EXPECT_EQ(readPixel(p.x, p.y), p.color) << p.what;
+    for (const Probe& p : probes)
+        EXPECT_EQ(readPixel(p.x, p.y), p.color) << p.what;
     EXPECT_GT(d->getTriangleVertexCount(), 0u);
     EXPECT_EQ(d->getLineVertexCount(), (4u + 1u + 64u) * 2u);
 
@@ -235,7 +234,7 @@ TEST_F(NodeKindsTest, ParallaxMovesChildrenByTheirRatio) {
     EXPECT_TRUE(world(bg).fuzzyEquals(Vec2(-60 + 10, 20), 1e-3f));
     EXPECT_TRUE(world(desk).fuzzyEquals(Vec2(-100, 5), 1e-3f));
 
-    root->setPosition(0, 50);  // the absolute position counts the ancestors
+    root->setPosition(0, 50); // the absolute position counts the ancestors
     root->visit(&r, Mat4::IDENTITY, 0);
     r.render();
     EXPECT_TRUE(world(bg).fuzzyEquals(Vec2(-60 + 10, 50 + 20), 1e-3f));
@@ -267,7 +266,7 @@ TEST_F(NodeKindsTest, MotionStreakFollowsFadesAndResets) {
     EXPECT_LT(tail.a, head.a) << "older points have faded";
     EXPECT_EQ(readPixel(450, 410), kClear) << "the ribbon is 10 points wide";
 
-    s->update(0.2f);  // older than the fade time: only the head, recorded anew, is left
+    s->update(0.2f); // older than the fade time: only the head, recorded anew, is left
     EXPECT_EQ(s->getPointCount(), 1u);
     s->setPosition(100, 100);
     s->update(1.0f / 60);

@@ -1,0 +1,280 @@
+// XKLayer: clip area, protected node, content rectangles, texture passing and cloning.
+#include "framework/core/XKLayer.h"
+
+#include "framework/core/XKProtectedNode.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/render/Renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+
+namespace xkcapture {
+bool s_isCaptureScreen = false;
+bool s_isCaptureScreenFrameSize = false;
+eng::Vec2 s_isCaptureScreenOffset;
+} // namespace xkcapture
+
+namespace {
+void applyScissor(const eng::Rect& r) {
+    glScissor(static_cast<GLint>(r.origin.x), static_cast<GLint>(r.origin.y), static_cast<GLsizei>(r.size.width),
+              static_cast<GLsizei>(r.size.height));
+}
+} // namespace
+
+XKLayer* XKLayer::create() {
+    auto* layer = new XKLayer();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+XKLayer::XKLayer() {
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
+    // Set once: assigning a function every frame would be needless work on the frame path.
+    m_beforeClipCommand.func = [this] { onBeforeVisitScissor(); };
+    m_afterClipCommand.func = [this] { onAfterVisitScissor(); };
+}
+
+XKLayer::~XKLayer() {
+    xkprotected::release(m_protectedNode);
+    m_protectedNode = nullptr;
+}
+
+bool XKLayer::init() { return eng::Layer::init(); }
+
+// ---- clip area ------------------------------------------------------------------------------------
+
+void XKLayer::setClipArea(const eng::Rect& rect, bool inParentSpace) {
+    m_clipEnabled = true;
+    m_clipRect = rect;
+    m_clipInParentSpace = inParentSpace;
+}
+
+void XKLayer::onBeforeVisitScissor() {
+    m_scissorWasEnabled = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (m_scissorWasEnabled) {
+        GLint box[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        m_savedScissorBox = eng::Rect(float(box[0]), float(box[1]), float(box[2]), float(box[3]));
+    }
+    glEnable(GL_SCISSOR_TEST);
+
+    float vx = 0, vy = 0, sx = 1, sy = 1;
+    if (eng::GLView* view = eng::Director::getInstance()->getOpenGLView()) {
+        const eng::Rect vp = view->getViewPortRect();
+        vx = vp.origin.x;
+        vy = vp.origin.y;
+        sx = view->getScaleX();
+        sy = view->getScaleY();
+    }
+
+    if (xkcapture::s_isCaptureScreen) {
+        // The capture renders off screen: reuse the box of the last on-screen draw, moved to where
+        // the captured node sits in the capture.
+        eng::Rect r = m_scissorRect;
+        r.origin.x -= vx;
+        r.origin.y -= vy;
+        if (!xkcapture::s_isCaptureScreenFrameSize && sx != 0 && sy != 0) {
+            r.origin.x /= sx;
+            r.size.width /= sx;
+            r.origin.y /= sy;
+            r.size.height /= sy;
+        }
+        r.origin.x += xkcapture::s_isCaptureScreenOffset.x;
+        r.origin.y += xkcapture::s_isCaptureScreenOffset.y;
+        applyScissor(r);
+        return;
+    }
+
+    eng::Node* parent = getParent();
+    const eng::AffineTransform t =
+        m_clipInParentSpace ? (parent ? parent->getNodeToWorldAffineTransform() : eng::AffineTransform::IDENTITY)
+                            : getNodeToWorldAffineTransform();
+    eng::Rect r = t.applyRect(m_clipRect);
+    r.origin.x = sx * r.origin.x + vx;
+    r.origin.y = sy * r.origin.y + vy;
+    r.size.width *= sx;
+    r.size.height *= sy;
+    m_scissorRect = r;
+
+    if (!m_scissorWasEnabled) {
+        applyScissor(m_scissorRect);
+        return;
+    }
+    const eng::Rect& s = m_savedScissorBox;
+    if (m_scissorRect.intersectsRect(s)) {
+        const float left = std::max(m_scissorRect.getMinX(), s.getMinX());
+        const float right = std::min(m_scissorRect.getMaxX(), s.getMaxX());
+        const float bottom = std::max(m_scissorRect.getMinY(), s.getMinY());
+        const float top = std::min(m_scissorRect.getMaxY(), s.getMaxY());
+        m_scissorRect = eng::Rect(left, bottom, right - left, top - bottom);
+    } else {
+        m_scissorRect = eng::Rect::ZERO;
+    }
+    applyScissor(m_scissorRect);
+}
+
+void XKLayer::onAfterVisitScissor() {
+    eng::Director::getInstance()->setViewport();
+    if (!m_scissorWasEnabled)
+        glDisable(GL_SCISSOR_TEST);
+    else
+        applyScissor(m_savedScissorBox);
+}
+
+void XKLayer::visitContent(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
+    if (m_protectedNode)
+        xkprotected::visit(this, m_protectedNode, renderer, parentTransform, parentFlags);
+    else
+        eng::Layer::visit(renderer, parentTransform, parentFlags);
+}
+
+void XKLayer::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
+    if (!m_clipEnabled || !renderer) {
+        visitContent(renderer, parentTransform, parentFlags);
+        return;
+    }
+    // Queued also when the layer is invisible: they then only set and put back the scissor state.
+    m_beforeClipCommand.init(m_globalZOrder);
+    renderer->addCommand(&m_beforeClipCommand);
+    visitContent(renderer, parentTransform, parentFlags);
+    m_afterClipCommand.init(m_globalZOrder);
+    renderer->addCommand(&m_afterClipCommand);
+}
+
+// ---- protected node -------------------------------------------------------------------------------
+
+eng::Node* XKLayer::getProtectedNode() {
+    if (!m_protectedNode) m_protectedNode = xkprotected::create(this);
+    return m_protectedNode;
+}
+
+// ---- content rectangles ---------------------------------------------------------------------------
+
+eng::Rect XKLayer::getSelfRectInNode() { return eng::Rect(eng::Vec2(), getContentSize()); }
+
+eng::Rect XKLayer::getSelfRectInWorld() { return getNodeToWorldAffineTransform().applyRect(getSelfRectInNode()); }
+
+eng::Rect XKLayer::getContentRectInWorld() {
+    const auto& children = getChildren();
+    if (children.empty()) return getSelfRectInWorld();
+    float minX = 99999, minY = 99999, maxX = -99999, maxY = -99999;
+    initContentRectInWorldEdge(&minX, &minY, &maxX, &maxY);
+    for (size_t i = 0; i < children.size(); ++i) {
+        XKBase* b = convertToXKBase(children.at(i));
+        if (!b) continue;
+        const eng::Rect r = b->getContentRectInWorld();
+        minX = std::min(minX, r.getMinX());
+        minY = std::min(minY, r.getMinY());
+        maxX = std::max(maxX, r.getMaxX());
+        maxY = std::max(maxY, r.getMaxY());
+    }
+    if (minX == 99999) return getSelfRectInWorld();
+    return eng::Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+eng::Rect XKLayer::getContentRectInNode() { return getWorldToNodeAffineTransform().applyRect(getContentRectInWorld()); }
+
+eng::Size XKLayer::getContentScaleSize() { return getContentRectInWorld().size; }
+
+// ---- texture passing ------------------------------------------------------------------------------
+
+void XKLayer::loadSpriteTexture(bool async) {
+    setVisible(true);
+    const auto& children = getChildren();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (XKBase* b = convertToXKBase(children.at(i))) b->loadSpriteTexture(async);
+}
+
+void XKLayer::unloadSpriteTexture() {
+    setVisible(false);
+    const auto& children = getChildren();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (XKBase* b = convertToXKBase(children.at(i))) b->unloadSpriteTexture();
+}
+
+void XKLayer::loadSpriteTextureAddSuffix(const char* suffix, const char* extra, bool async) {
+    const auto& children = getChildren();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (XKBase* b = convertToXKBase(children.at(i))) b->loadSpriteTextureAddSuffix(suffix, extra, async);
+}
+
+void XKLayer::loadSpriteTextureRemoveSuffix(const char* suffix, bool async) {
+    const auto& children = getChildren();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (XKBase* b = convertToXKBase(children.at(i))) b->loadSpriteTextureRemoveSuffix(suffix, async);
+}
+
+// ---- cloning --------------------------------------------------------------------------------------
+
+XKBase* XKLayer::clone(bool withTouch, bool withPlainChildren) {
+    XKLayer* copy = XKLayer::create();
+    if (!copy) return nullptr;
+    copy->setContentSize(getContentSize());
+    copy->setIgnoreAnchorPointForPosition(isIgnoreAnchorPointForPosition());
+    copyProperties(this, copy, withTouch);
+    if (m_protectedNode) cloneSubNodes(m_protectedNode, copy->getProtectedNode(), withTouch, withPlainChildren);
+    cloneSubNodes(this, copy, withTouch, withPlainChildren);
+    return copy;
+}
+
+// ---- engine hooks ---------------------------------------------------------------------------------
+
+void XKLayer::onEnter() {
+    doOnEnter();
+    eng::Layer::onEnter();
+    if (m_protectedNode) m_protectedNode->onEnter();
+}
+
+void XKLayer::onExit() {
+    doOnExit();
+    eng::Layer::onExit();
+    if (m_protectedNode) m_protectedNode->onExit();
+}
+
+void XKLayer::onEnterTransitionDidFinish() {
+    eng::Layer::onEnterTransitionDidFinish();
+    if (m_protectedNode) m_protectedNode->onEnterTransitionDidFinish();
+}
+
+void XKLayer::onExitTransitionDidStart() {
+    eng::Layer::onExitTransitionDidStart();
+    if (m_protectedNode) m_protectedNode->onExitTransitionDidStart();
+}
+
+void XKLayer::cleanup() {
+    eng::Layer::cleanup();
+    if (m_protectedNode) m_protectedNode->cleanup();
+}
+
+void XKLayer::updateDisplayedOpacity(uint8_t parentOpacity) {
+    eng::Layer::updateDisplayedOpacity(parentOpacity);
+    if (m_protectedNode) m_protectedNode->updateDisplayedOpacity(getDisplayedOpacity());
+}
+
+void XKLayer::updateDisplayedColor(const eng::Rgb8& parentColor) {
+    eng::Layer::updateDisplayedColor(parentColor);
+    if (m_protectedNode) m_protectedNode->updateDisplayedColor(getDisplayedColor());
+}
+
+void XKLayer::disableCascadeOpacity() {
+    eng::Layer::disableCascadeOpacity();
+    if (m_protectedNode) m_protectedNode->updateDisplayedOpacity(255);
+}
+
+void XKLayer::disableCascadeColor() {
+    eng::Layer::disableCascadeColor();
+    if (m_protectedNode) m_protectedNode->updateDisplayedColor(eng::Rgb8::WHITE);
+}
+
+void XKLayer::setCameraMask(unsigned short mask, bool applyChildren) {
+    eng::Layer::setCameraMask(mask, applyChildren);
+    if (m_protectedNode) m_protectedNode->setCameraMask(mask, applyChildren);
+}

@@ -1,0 +1,43 @@
+#include "framework/core/XKSpriteBlendEquation.h"
+
+#include "engine/render/Renderer.h"
+
+#include <GLES2/gl2.h>
+
+XKSpriteBlendEquation* XKSpriteBlendEquation::create(const char* file) {
+    auto* s = new XKSpriteBlendEquation();
+    s->autorelease();
+    s->initWithFile(file, true);
+    return s;
+}
+
+XKSpriteBlendEquation::XKSpriteBlendEquation() {
+    // Virtual calls, so subclasses' versions run.
+    m_beforeDrawCommand.func = [this] { onBeforeVisitScissor(); };
+    m_afterDrawCommand.func = [this] { onAfterVisitScissor(); };
+}
+
+XKSpriteBlendEquation::~XKSpriteBlendEquation() = default;
+
+void XKSpriteBlendEquation::onBeforeVisitScissor() {
+    if (m_blendEquation == kBlendSubtract)
+        glBlendEquation(GL_FUNC_SUBTRACT);
+    else if (m_blendEquation == kBlendReverseSubtract)
+        glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+}
+
+void XKSpriteBlendEquation::onAfterVisitScissor() {
+    if (m_blendEquation != kBlendAdd) glBlendEquation(GL_FUNC_ADD);
+}
+
+void XKSpriteBlendEquation::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) {
+        visitSprite(renderer, parentTransform, parentFlags);
+        return;
+    }
+    m_beforeDrawCommand.init(getGlobalZOrder());
+    renderer->addCommand(&m_beforeDrawCommand);
+    visitSprite(renderer, parentTransform, parentFlags);
+    m_afterDrawCommand.init(getGlobalZOrder());
+    renderer->addCommand(&m_afterDrawCommand);
+}

@@ -1,0 +1,33 @@
+#include "framework/widgets/XKScrollItem.h"
+
+#include "framework/core/XKSprite.h"
+
+#include "android/AndroidLog.h"
+
+XKScrollItem* XKScrollItem::create(XKBase* content, float width, float height) {
+    auto* item = new XKScrollItem(content, width, height);
+    item->autorelease();
+    return item;
+}
+
+eng::RefVector<XKScrollItem> XKScrollItem::create(const std::vector<std::string>& files, float x, float y,
+                                                  float scale) {
+    eng::RefVector<XKScrollItem> items;
+    for (size_t i = 0; i < files.size(); ++i) {
+        XKSprite* sprite = XKSprite::create(files[i].c_str(), true);
+        if (!sprite) {
+            eng::android::logPrint(3, "XKUtils", "%s: %s", "XKScrollItem::create", files[i].c_str());
+            continue;
+        }
+        sprite->setTag(static_cast<int>(i));
+        sprite->setPosition(x, y);
+        sprite->setScale(scale);
+        const eng::Size size = sprite->getContentScaleSize();
+        items.pushBack(create(sprite, size.width, size.height));
+    }
+    return items;
+}
+
+XKScrollItem::~XKScrollItem() = default;
+
+eng::Node* XKScrollItem::getContentNode() const { return m_content ? m_content->nodeInstance() : nullptr; }
