@@ -40,8 +40,8 @@ void fill(benchmark::State& state, bool maze) {
         XKGraphics::fillColor(image.get(), eng::Vec2(5, 5), eng::Rgba8(255, 0, 0, 255), boundary, 64);
         benchmark::DoNotOptimize(image->getData());
     }
-    state.counters["Mpx/s"] = benchmark::Counter(2048.0 * 2048.0 / 1e6 * double(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+    state.counters["Mpx/s"] =
+        benchmark::Counter(2048.0 * 2048.0 / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_FloodFillOpen(benchmark::State& state) { fill(state, false); }

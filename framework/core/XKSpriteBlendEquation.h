@@ -9,7 +9,7 @@
 #include "engine/render/CustomCommand.h"
 
 class XKSpriteBlendEquation : public XKSprite {
-public:
+  public:
     enum { kBlendAdd = 0, kBlendSubtract = 1, kBlendReverseSubtract = 2 };
 
     // The sprite is returned even when the file can't be loaded (it then shows nothing).
@@ -28,7 +28,7 @@ public:
 
     void visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) override;
 
-private:
+  private:
     int m_blendEquation = kBlendAdd;
     eng::CustomCommand m_beforeDrawCommand;
     eng::CustomCommand m_afterDrawCommand;

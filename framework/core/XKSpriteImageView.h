@@ -20,7 +20,7 @@ class NineSliceSprite;
 }
 
 class XKSpriteImageView : public XKSprite {
-public:
+  public:
     static XKSpriteImageView* create(const char* file, bool premultiply = true);
     XKSpriteImageView();
     ~XKSpriteImageView() override;
@@ -58,7 +58,7 @@ public:
     // A plain XKSpriteImageView (whatever this class is).
     XKBase* clone(bool withTouch, bool withPlainChildren) override;
 
-private:
+  private:
     // The image view's content size without recording it or refitting the inner sprite.
     void setPlainContentSize(const eng::Size& size) { eng::Node::setContentSize(size); }
 

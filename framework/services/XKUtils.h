@@ -9,6 +9,7 @@
 //   6. one-shot delayed calls (XKUtilsTimer.h)
 //   7. sound (provided by the sound layer)
 //   8. the Java bridge and platform services
+//   9. screenshots
 //
 // Failures are never thrown: bad input gives a log line under the tag "XKUtils" and a safe result.
 #pragma once
@@ -22,8 +23,11 @@
 #include <vector>
 
 namespace eng {
+class Image;
 class Node;
+class RenderTexture;
 class Scene;
+class Texture2D;
 class TransitionScene;
 } // namespace eng
 
@@ -435,6 +439,44 @@ public:
     // Appends the sample points of one cubic segment to out (never cleared): p0 up to short of p3.
     static void getPointVector(std::vector<eng::Vec2>& out, const eng::Vec2& p0, const eng::Vec2& p1,
                                const eng::Vec2& p2, const eng::Vec2& p3, int spacing, int samples);
+
+    // ---- 9. screenshots (XKUtilsScreenshot.cpp) ------------------------------------------------------------
+    // One last screenshot per process: an image captured from a node or render texture (its texture
+    // cached under "_K_XK_SC"), or an image file taken as if captured. Every capture releases the
+    // previous one first. Failures (no node, no GL, a file that cannot be read or written) log a line
+    // under "XKUtils" and answer null, false or "".
+    static constexpr const char* kLastScreenShotKey = "_K_XK_SC";
+    // Renders the rectangle (in the node's own space; width 0: the director's visible area) of the node
+    // off screen and keeps it upright. frameSize: at the GL view's pixel size instead of design units.
+    // The node's position, scale and anchor are put back afterwards.
+    static eng::Texture2D* captureScreen(eng::Node* node, const eng::Rect& rect, bool frameSize);
+    static eng::Texture2D* captureScreen(eng::Node* node, bool frameSize);
+    // The render texture's present pixels (run the renderer first when it queues its work).
+    static eng::Texture2D* captureScreenFromRender(eng::RenderTexture* renderTexture);
+    static eng::Texture2D* captureScreenFromFile(const std::string& path);
+    static eng::Texture2D* getLastScreenShotTexture();
+    // Null for a screenshot taken from a file. The kept image is never changed by saving.
+    static eng::Image* getLastScreenShotImage();
+    static void releaseLastScreenShot();
+    // Format by the path's extension; asJpeg drops alpha; unpremultiply writes straight colours (from a
+    // copy). True only when the whole file was written.
+    static bool saveLastScreenShot(const std::string& path, bool asJpeg, bool unpremultiply);
+    // To the temporary folder as "screenshot.jpg" or ".png": the path, or "" when nothing was written.
+    static std::string saveLastScreenShot(bool asJpeg, bool unpremultiply);
+    // A path literal with two flags would pick the form above without a word.
+    static std::string saveLastScreenShot(const char* path, bool asJpeg) = delete;
+    // Into the album folder the Java side names (action 5): folder/<name without "/"><YmdHMS>.jpg|.png,
+    // then actions 17 (the path) and 34. False, and nothing sent, when the folder answer is empty or
+    // the file could not be written.
+    static bool saveLastScreenShotToSystemAlbum(const char* name, bool asJpeg, bool unpremultiply);
+
+    // Capture state read by the layer's clip while a capture renders (the same variables as XKLayer.h's
+    // xkcapture ones). The offset is the captured node's position during the capture.
+    static bool& s_isCaptureScreen;
+    static bool& s_isCaptureScreenFrameSize;
+    static eng::Vec2& s_isCaptureScreenOffset;
+    static eng::Image* last_screenshot_image; // one reference held
+    static std::string last_screenshot_fromfilename;
 
 private:
     // Last allowed click time per name.

@@ -72,8 +72,9 @@ bool readPathFile(const char* function, const std::string& file, PathFile& out) 
 bool inPool(const char* function, const std::string& file, const std::vector<int>& curve, size_t poolSize) {
     for (int k : curve)
         if (k < 0 || static_cast<size_t>(k) >= poolSize) {
-            logBad(function, file, "curve position " + std::to_string(k) + " outside the " +
-                                       std::to_string(poolSize) + " points; curve left empty");
+            logBad(function, file,
+                   "curve position " + std::to_string(k) + " outside the " + std::to_string(poolSize) +
+                       " points; curve left empty");
             return false;
         }
     return true;
@@ -86,8 +87,8 @@ eng::Vec2 bezierPoint(const eng::Vec2& p0, const eng::Vec2& p1, const eng::Vec2&
 } // namespace
 
 // ---- 2. sampling a segment -------------------------------------------------------------------------------------
-void XKUtils::getPointVector(std::vector<eng::Vec2>& out, const eng::Vec2& p0, const eng::Vec2& p1,
-                             const eng::Vec2& p2, const eng::Vec2& p3, int spacing, int samples) {
+void XKUtils::getPointVector(std::vector<eng::Vec2>& out, const eng::Vec2& p0, const eng::Vec2& p1, const eng::Vec2& p2,
+                             const eng::Vec2& p3, int spacing, int samples) {
     const int n = samples < 2 ? 2 : samples;
     const float step = 1.0f / n;
     // The estimate walks t = 0, 1/n, ..., (n-1)/n: the last stretch to p3 is left out.
@@ -118,7 +119,8 @@ std::vector<std::vector<eng::BezierConfig>> XKUtils::preReadBezierPlist(const st
     for (const std::vector<int>& positions : path.curves) {
         std::vector<eng::BezierConfig> curve;
         if (inPool("preReadBezierPlist", file, positions, path.pool.size()))
-            for (int k : positions) curve.push_back(path.pool[static_cast<size_t>(k)]);
+            for (int k : positions)
+                curve.push_back(path.pool[static_cast<size_t>(k)]);
         result.push_back(std::move(curve));
     }
     return result;
@@ -133,7 +135,8 @@ std::vector<std::vector<eng::Vec2>> XKUtils::readBezierPonitsFromPlist(const std
             for (size_t i = 0; i + 1 < curve.size(); ++i) {
                 const eng::BezierConfig& a = curve[i];
                 const eng::BezierConfig& b = curve[i + 1];
-                getPointVector(points, a.endPosition, a.controlPoint2, b.controlPoint1, b.endPosition, spacing, samples);
+                getPointVector(points, a.endPosition, a.controlPoint2, b.controlPoint1, b.endPosition, spacing,
+                               samples);
             }
             points.push_back(curve.back().endPosition);
         }
@@ -143,7 +146,7 @@ std::vector<std::vector<eng::Vec2>> XKUtils::readBezierPonitsFromPlist(const std
 }
 
 std::vector<XKUtils::BezierActionList> XKUtils::readBezierActionPlist(const std::string& file, float duration,
-                                                                       bool close) {
+                                                                      bool close) {
     const char* const function = "readBezierActionPlist";
     std::vector<BezierActionList> result;
     PathFile path;

@@ -38,8 +38,6 @@ constexpr const char* kCallbackSignature = "(IILjava/lang/String;)V";
 constexpr const char* kStringMethod = "cpp_action_retstring";
 constexpr const char* kStringSignature = "(ILjava/lang/String;)Ljava/lang/String;";
 
-// The scheduler key of the answer delivery on s_utilsTimer.
-constexpr const char* kDeliveryKey = "_utilsTimerAnswers";
 // Posts of the built-in answers run this long after the answer was handled.
 constexpr float kPostDelay = 0.1f;
 
@@ -206,15 +204,8 @@ bool XKUtils::handleActionCallback() {
 }
 
 // ---- 5. delivery ------------------------------------------------------------------------------------------------
-// A one-shot run on the framework timer's object: interval 0, no repeat, no delay, so it runs at the
-// next scheduler tick; scheduling the pending key again before then does not make it run twice.
-// (This is XKUtilsTimer's start/onTimer pair; it lives here until that class declares them.)
-void XKUtils::startAnswerDelivery() {
-    eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler();
-    if (!scheduler) return;
-    scheduler->schedule([](float dt) { XKUtils::deliverWaitingAnswers(dt); }, XKUtilsTimer::instance(), 0.0f, 0,
-                        0.0f, false, kDeliveryKey);
-}
+// The framework timer's start/onTimer pair runs the delivery once at the next scheduler tick.
+void XKUtils::startAnswerDelivery() { XKUtilsTimer::instance()->start(); }
 
 void XKUtils::deliverWaitingAnswers(float) {
     std::vector<std::pair<int, std::string>> waiting;

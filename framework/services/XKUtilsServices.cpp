@@ -185,7 +185,8 @@ void XKUtils::richSharePhoto(const char* image, const char* text, const char*, c
     sharePhoto(image, text, nullptr);
 }
 
-// ---- 5. banners and full-screen ads ------------------------------------------------------------------------------------
+// ---- 5. banners and full-screen ads
+// ------------------------------------------------------------------------------------
 void XKUtils::showAds(const char* adUnitId, char kind, int x, int y, int w, int h, XKAlignment alignment,
                       const eng::Vec2& size) {
     if (!s_started) {
@@ -277,7 +278,8 @@ void XKUtils::setVormaNativeAndroidVersion(int n) {
     if (askString(136, formatted("%d", n)) == "Y") settings()->setInt(kNewAdRuleKey, 1);
 }
 
-// ---- 6. cross-promotion ----------------------------------------------------------------------------------------------
+// ---- 6. cross-promotion
+// ----------------------------------------------------------------------------------------------
 void XKUtils::showMoreGameButton(int x, int y, int w, int h, const char* text1, const char* text2,
                                  XKAlignment alignment, char kind) {
     if (x >= 0) x = design2RuntimeX(x, alignment);
@@ -316,7 +318,8 @@ bool XKUtils::isMoreGameEnabled() { return askString(79) != "0"; }
 void XKUtils::setMoreGameDialogClickCallbackEnabled(bool flag) { sendVoid(83, flagText(flag)); }
 void XKUtils::setMoreGameEventCallbackEnabled() { sendVoid(89, ""); }
 
-// ---- 7. rating and analytics -------------------------------------------------------------------------------------------
+// ---- 7. rating and analytics
+// -------------------------------------------------------------------------------------------
 void XKUtils::callRating(bool prompt, const char* a, const char* message, const char* link, bool flag) {
     sendVoid(prompt ? 23 : 22, join({str(a), str(message), str(link), flagText(flag)}, ","));
 }
@@ -344,7 +347,8 @@ void XKUtils::umengEvent(const char* name, ...) {
     std::string arg = str(name);
     va_list ap;
     va_start(ap, name);
-    while (const char* p = va_arg(ap, const char*)) arg += std::string(",") + p;
+    while (const char* p = va_arg(ap, const char*))
+        arg += std::string(",") + p;
     va_end(ap);
     sendVoid(43, arg);
 }
@@ -352,7 +356,8 @@ void XKUtils::umengEvent(const char* name, ...) {
 void XKUtils::umengEvent0(const char* name) { sendVoid(43, str(name)); }
 void XKUtils::umengEvent1(const char* name, const char* p) { sendVoid(43, str(name) + "," + str(p)); }
 
-// ---- 8. files and folders -----------------------------------------------------------------------------------------------
+// ---- 8. files and folders
+// -----------------------------------------------------------------------------------------------
 void XKUtils::getFolderFiles(const char* folder, std::vector<std::string>& out, const char* extension, int order) {
     const std::string dir = str(folder);
     const std::string ext = str(extension);
@@ -386,7 +391,8 @@ void XKUtils::getFolderFiles(const char* folder, std::vector<std::string>& out, 
 
 std::string XKUtils::getTemporaryFolderPath() { return askString(40); }
 
-// ---- 9. camera, voice, video, notifications, dialogs -------------------------------------------------------------------
+// ---- 9. camera, voice, video, notifications, dialogs
+// -------------------------------------------------------------------
 void XKUtils::showAwardDialog(const char* a, const char* b) { sendVoid(29, join({str(a), str(b)}, "|")); }
 void XKUtils::showForParentDialog(const char* a, const char* b) { sendVoid(63, join({str(a), str(b)}, "|")); }
 void XKUtils::showVerificationDialog(int n) { sendVoid(108, std::to_string(n)); }
@@ -452,7 +458,8 @@ void XKUtils::hideFeedList() { sendVoid(140, ""); }
 void XKUtils::playVibrateEffect() { sendVoid(117, ""); }
 void XKUtils::playUIImpactFeedback(int n) { sendVoid(133, std::to_string(n)); }
 
-// ---- 10. device and network queries --------------------------------------------------------------------------------------
+// ---- 10. device and network queries
+// --------------------------------------------------------------------------------------
 bool XKUtils::backPressed() { return askString(32).compare(0, 1, "1") == 0; }
 bool XKUtils::isNetworkAvailable() { return askYes(64); }
 bool XKUtils::isWifiNetworkAvailable() { return askYes(104); }
@@ -519,7 +526,8 @@ bool XKUtils::isIosRetina() { return true; }
 int XKUtils::getIOSDisplayScaleTimes() { return 1; }
 void XKUtils::onAppResume(bool) {}
 
-// ---- 11. permissions ---------------------------------------------------------------------------------------------------------
+// ---- 11. permissions
+// ---------------------------------------------------------------------------------------------------------
 std::string XKUtils::permission2Str(const PermissionList& list) {
     std::string out;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -546,7 +554,9 @@ XKUtils::PermissionList XKUtils::str2Permission(const std::string& text) {
 }
 
 bool XKUtils::hasAndroidPermission(const PermissionList& list) { return askString(6000, permission2Str(list)) == "Y"; }
-bool XKUtils::hasAndroidPermission(AndroidPermission permission) { return hasAndroidPermission(PermissionList{permission}); }
+bool XKUtils::hasAndroidPermission(AndroidPermission permission) {
+    return hasAndroidPermission(PermissionList{permission});
+}
 
 void XKUtils::requestAndroidPermission(const PermissionList& list) {
     permissionListCache = list;

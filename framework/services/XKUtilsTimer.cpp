@@ -29,3 +29,16 @@ void XKUtilsTimer::execute(float delay, const std::function<void(float)>& fn) {
     const std::string key = "_utilsTimer" + std::to_string(++XKUtils::s_timerKeyCount);
     scheduler->schedule(fn, XKUtils::s_utilsTimer ? XKUtils::s_utilsTimer : this, 0.0f, 0, delay, false, key);
 }
+
+namespace {
+// The one key of the answer delivery: scheduling it again while pending updates it, never doubles it.
+const char* const kDeliveryKey = "_utilsTimerAnswers";
+} // namespace
+
+void XKUtilsTimer::start() {
+    eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler();
+    if (!scheduler) return;
+    scheduler->schedule([this](float dt) { onTimer(dt); }, this, 0.0f, 0, 0.0f, false, kDeliveryKey);
+}
+
+void XKUtilsTimer::onTimer(float dt) { XKUtils::deliverWaitingAnswers(dt); }

@@ -18,4 +18,10 @@ class XKUtilsTimer : public eng::RefCounted {
 
     // Schedules fn once, `delay` seconds from now, under the key "_utilsTimer<n>" (n counts from 1).
     void execute(float delay, const std::function<void(float)>& fn);
+
+    // The Java bridge's answer delivery: `start` schedules `onTimer` once for the next frame
+    // (starting it again before it ran still gives one run); `onTimer` hands every waiting answer
+    // to the pending callback, oldest first.
+    void start();
+    void onTimer(float dt);
 };

@@ -133,9 +133,9 @@ void XKButton::playNormalAni() {
     eng::ActionInterval* pass = nullptr;
     switch (m_normalAniType) {
     case kNormalAniBounce:
-        pass = Sequence::create(eng::Delay::create(5), scaleTo(0.1f, 1.2f, s), scaleTo(0.1f, 1, s),
-                                scaleTo(0.1f, 1.15f, s), scaleTo(0.1f, 1, s), scaleTo(0.1f, 1.1f, s),
-                                scaleTo(0.1f, 1, s));
+        pass =
+            Sequence::create(eng::Delay::create(5), scaleTo(0.1f, 1.2f, s), scaleTo(0.1f, 1, s),
+                             scaleTo(0.1f, 1.15f, s), scaleTo(0.1f, 1, s), scaleTo(0.1f, 1.1f, s), scaleTo(0.1f, 1, s));
         break;
     case kNormalAniBreath:
         pass = Sequence::create(scaleTo(1, 0.8f, s), scaleTo(1, 1, s));
@@ -156,9 +156,9 @@ bool XKButton::playClickAniScale() {
     stopActionByTag(kTagIdle);
     stopActionByTag(kTagJump);
     const float s = getSavedScale();
-    eng::Action* bounce =
-        Sequence::create(scaleTo(0.1f, 1.2f, s), scaleTo(0.1f, 1, s), scaleTo(0.1f, 1.15f, s), scaleTo(0.1f, 1, s),
-                         scaleTo(0.1f, 1.1f, s), scaleTo(0.1f, 1, s), eng::CallFunction::create([this] { playNormalAni(); }));
+    eng::Action* bounce = Sequence::create(scaleTo(0.1f, 1.2f, s), scaleTo(0.1f, 1, s), scaleTo(0.1f, 1.15f, s),
+                                           scaleTo(0.1f, 1, s), scaleTo(0.1f, 1.1f, s), scaleTo(0.1f, 1, s),
+                                           eng::CallFunction::create([this] { playNormalAni(); }));
     bounce->setTag(kTagClickBounce);
     runAction(bounce);
     return true;

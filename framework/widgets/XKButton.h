@@ -24,10 +24,15 @@ class Label;
 }
 
 class XKButton : public XKSpriteImageView {
-public:
+  public:
     enum ClickAniType : int32_t { kClickAniNone = 0, kClickAniScale = 1, kClickAniPress = 2 };
     // 1: a scale bounce every 5 s; 2: breathing between 100 % and 80 %; 3: alternating squash to 95 %.
-    enum NormalAniType : int32_t { kNormalAniNone = 0, kNormalAniBounce = 1, kNormalAniBreath = 2, kNormalAniSquash = 3 };
+    enum NormalAniType : int32_t {
+        kNormalAniNone = 0,
+        kNormalAniBounce = 1,
+        kNormalAniBreath = 2,
+        kNormalAniSquash = 3
+    };
 
     enum ActionTag {
         kTagClickBounce = 6387,
@@ -86,7 +91,7 @@ public:
     static NormalAniType s_defaultNormalAniType;
     static std::string s_defaultClickSoundName;
 
-private:
+  private:
     void checkLabelControl();
     void addTitle(eng::Label* label, const eng::Rgb8& color);
     void runPressSquash(eng::Node* target);

@@ -31,11 +31,27 @@ inline int distance(const uint8_t* p, const eng::Rgba8& c) {
     return std::abs(p[0] - c.r) + std::abs(p[1] - c.g) + std::abs(p[2] - c.b) + std::abs(p[3] - c.a);
 }
 
-inline bool isBoundary(const uint8_t* p, const std::vector<eng::Rgba8>& boundary, int tolerance) {
-    for (const eng::Rgba8& c : boundary)
-        if (distance(p, c) <= tolerance) return true;
-    return false;
-}
+// The boundary test, held by value in the fill so that its colours stay in registers: the pixel
+// stores go through uint8_t*, which may alias anything the compiler would otherwise reload.
+struct Boundary {
+    const eng::Rgba8* colors;
+    size_t count;
+    int tolerance;
+    int r0, g0, b0, a0; // the first colour, the common single-colour case
+
+    Boundary(const std::vector<eng::Rgba8>& list, int tol)
+        : colors(list.data()), count(list.size()), tolerance(tol), r0(count ? list[0].r : 0), g0(count ? list[0].g : 0),
+          b0(count ? list[0].b : 0), a0(count ? list[0].a : 0) {}
+
+    bool operator()(const uint8_t* p) const {
+        if (count == 0) return false;
+        if (std::abs(p[0] - r0) + std::abs(p[1] - g0) + std::abs(p[2] - b0) + std::abs(p[3] - a0) <= tolerance)
+            return true;
+        for (size_t i = 1; i < count; ++i)
+            if (distance(p, colors[i]) <= tolerance) return true;
+        return false;
+    }
+};
 
 inline uint32_t word(const uint8_t* p) {
     uint32_t v;
@@ -57,7 +73,7 @@ inline void paint(uint8_t* p, const eng::Rgba8& c) {
 
 // Row scan on a checked buffer; see XKGraphics::searchNewSeed.
 void scanRow(uint8_t* data, int w, int h, std::vector<eng::Vec2>& seeds, int xLeft, int xRight, int y,
-             const eng::Rgba8& fill, const std::vector<eng::Rgba8>& boundary, int tolerance) {
+             const eng::Rgba8& fill, const Boundary isBoundary) {
     if (y <= 0 || y >= h - 1) return;
     if (xLeft < 0) xLeft = 0;
     if (xRight > w - 1) xRight = w - 1;
@@ -67,7 +83,7 @@ void scanRow(uint8_t* data, int w, int h, std::vector<eng::Vec2>& seeds, int xLe
     int pending = -1;
     for (int x = xLeft; x <= xRight; ++x) {
         const uint8_t* p = row + size_t(x) * 4;
-        const bool fillable = word(p) != fillWord && !isBoundary(p, boundary, tolerance);
+        const bool fillable = word(p) != fillWord && !isBoundary(p);
         if (fillable) {
             pending = x;
         } else if (pending >= 0) {
@@ -160,6 +176,7 @@ void XKGraphics::fillColor(eng::Image* image, const eng::Vec2& point, const eng:
     if (!(start.y >= 0)) start.y = 0;
     if (start.y > h - 1) start.y = static_cast<float>(h - 1);
 
+    const Boundary isBoundary(boundary, tolerance);
     // Explicit stack: the depth is bounded by memory, not by the call stack.
     std::vector<eng::Vec2> seeds;
     seeds.reserve(256);
@@ -174,7 +191,7 @@ void XKGraphics::fillColor(eng::Image* image, const eng::Vec2& point, const eng:
         int painted = 0; // left walk: column 0 is not visited
         for (int c = x - 1; c >= 1; --c) {
             uint8_t* p = row + size_t(c) * 4;
-            if (isBoundary(p, boundary, tolerance)) break;
+            if (isBoundary(p)) break;
             paint(p, fill);
             ++painted;
         }
@@ -182,7 +199,7 @@ void XKGraphics::fillColor(eng::Image* image, const eng::Vec2& point, const eng:
         painted = 0; // right walk, from the seed itself: the last column is not visited
         for (int c = x; c <= w - 2; ++c) {
             uint8_t* p = row + size_t(c) * 4;
-            if (isBoundary(p, boundary, tolerance)) break;
+            if (isBoundary(p)) break;
             paint(p, fill);
             ++painted;
         }
@@ -190,8 +207,8 @@ void XKGraphics::fillColor(eng::Image* image, const eng::Vec2& point, const eng:
         int xRight = static_cast<int>(seed.x + painted - 1);
         if (xLeft < 0) xLeft = 0;
         if (xRight > w - 1) xRight = w - 1;
-        scanRow(data, w, h, seeds, xLeft, xRight, static_cast<int>(seed.y - 1), fill, boundary, tolerance);
-        scanRow(data, w, h, seeds, xLeft, xRight, static_cast<int>(seed.y + 1), fill, boundary, tolerance);
+        scanRow(data, w, h, seeds, xLeft, xRight, static_cast<int>(seed.y - 1), fill, isBoundary);
+        scanRow(data, w, h, seeds, xLeft, xRight, static_cast<int>(seed.y + 1), fill, isBoundary);
     }
 }
 
@@ -200,6 +217,6 @@ void XKGraphics::searchNewSeed(eng::Image* image, std::vector<eng::Vec2>& seeds,
                                int tolerance) {
     uint8_t* data = rgbaBuffer(image, "searchNewSeed");
     if (!data) return;
-    scanRow(data, image->getWidth(), image->getHeight(), seeds, xLeft, xRight, y, fillColor, boundaryColors,
-            tolerance);
+    scanRow(data, image->getWidth(), image->getHeight(), seeds, xLeft, xRight, y, fillColor,
+            Boundary(boundaryColors, tolerance));
 }

@@ -19,7 +19,7 @@ class Image;
 }
 
 class XKGraphics {
-public:
+  public:
     XKGraphics() = delete;
 
     // R, G and B become trunc(c * (A / 255)); A is unchanged. One pass.

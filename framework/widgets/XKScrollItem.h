@@ -14,7 +14,7 @@ class Node;
 class XKBase;
 
 class XKScrollItem : public eng::RefCounted {
-public:
+  public:
     static XKScrollItem* create(XKBase* content, float width, float height);
     // One XKSprite per file (tag i, position (x, y), uniform scale), each wrapped in an entry as
     // large as the sprite's content scale size. Files that cannot be loaded give no entry.
@@ -30,7 +30,7 @@ public:
     void setWidth(float w) { m_width = w; }
     void setHeight(float h) { m_height = h; }
 
-private:
+  private:
     XKBase* m_content;
     float m_width;
     float m_height;

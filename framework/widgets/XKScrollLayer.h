@@ -28,11 +28,14 @@
 
 #include <functional>
 
+namespace eng {
+class FiniteTimeAction;
+}
 class XKTrackBar;
 class XKTouchEvent;
 
 class XKScrollLayer : public XKLayer {
-public:
+  public:
     using ItemClickCallback = std::function<void(eng::Node*, XKTouchEvent*)>;
     using PageChangeCallback = std::function<void(eng::Node*, int newPage, int oldPage)>;
     using ScrollStopedCallback = std::function<void(XKScrollLayer*)>;
@@ -52,9 +55,9 @@ public:
     void initWithSubNodes(bool clip);
     // Entries from given items, laid out along the axis from the scroll rectangle's start.
     // touchRect null: the scroll rectangle. effectOpacity 255 with white: no pressed look.
-    void initWithItems(const eng::RefVector<XKScrollItem>& items, const eng::Rect& scrollRect, const eng::Rect* touchRect,
-                       bool lazyLoad, uint8_t effectOpacity, const eng::Rgb8& effectColor, bool clickAble,
-                       bool layerItemTouchRect, bool clip, float spacing = 0, float firstOffset = 0);
+    void initWithItems(const eng::RefVector<XKScrollItem>& items, const eng::Rect& scrollRect,
+                       const eng::Rect* touchRect, bool lazyLoad, uint8_t effectOpacity, const eng::Rgb8& effectColor,
+                       bool clickAble, bool layerItemTouchRect, bool clip, float spacing = 0, float firstOffset = 0);
     void setScrollRect(const eng::Rect& rect);
     void resetScrollRectWithBoundingBox();
     void setScrollFirstLastSpace(float first, float last);
@@ -149,14 +152,14 @@ public:
     void onExit() override;
     void update(float dt) override;
 
-protected:
+  protected:
     float axisPosition() const { return isHScrollbox() ? getPositionX() : getPositionY(); }
     eng::Vec2 withAxisPosition(float value) const {
         return isHScrollbox() ? eng::Vec2(value, getPositionY()) : eng::Vec2(getPositionX(), value);
     }
     eng::Vec2 touchInParent(eng::Touch* touch) const;
     void computePageCount();
-    // Stops the running scroll move and runs `steps` followed by the stop callback, tagged 3101.
+    // Stops the running scroll move and runs a (then b) followed by the stop callback, tagged 3101.
     void runScrollSequence(eng::FiniteTimeAction* a, eng::FiniteTimeAction* b = nullptr);
 
     bool m_lazyLoad = false;
@@ -191,7 +194,7 @@ protected:
 };
 
 class XKHScrollLayer : public XKScrollLayer {
-public:
+  public:
     static XKHScrollLayer* create();
     XKHScrollLayer();
     bool isHScrollbox() const override { return true; }
@@ -200,7 +203,7 @@ public:
 };
 
 class XKVScrollLayer : public XKScrollLayer {
-public:
+  public:
     static XKVScrollLayer* create();
     XKVScrollLayer();
     bool isHScrollbox() const override { return false; }

@@ -17,7 +17,7 @@
 class XKSprite;
 
 class XKTrackBar : public XKLayer {
-public:
+  public:
     static XKTrackBar* create();
     XKTrackBar();
     ~XKTrackBar() override;
@@ -39,7 +39,7 @@ public:
     // A new bar with the same files, count, scale, spacing and selection; both flags are ignored.
     XKBase* clone(bool withTouch, bool withPlainChildren) override;
 
-private:
+  private:
     int m_selectedIndex = -1;
     int m_count = 0;
     std::string m_normalFile;

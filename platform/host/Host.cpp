@@ -271,6 +271,8 @@ int runHost(const HostOptions& options, const std::function<Application*()>& mak
                 } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && background) {
                     background = false;
                     app->applicationWillEnterForeground();
+                    // What the engine tells its nodes when the app is back (GL objects may be rebuilt).
+                    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("event_come_to_foreground");
                 }
                 break;
             default: break;

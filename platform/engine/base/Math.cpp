@@ -127,6 +127,10 @@ AffineTransform Mat4::toAffine() const { return {m[0], m[1], m[4], m[5], m[12], 
 
 Mat4 Mat4::operator*(const Mat4& o) const {
     Mat4 r;
+    if (is2DAffine() && o.is2DAffine()) {
+        multiply2DAffine(*this, o, &r);
+        return r;
+    }
     for (int c = 0; c < 4; ++c)
         for (int rr = 0; rr < 4; ++rr) {
             float s = 0;

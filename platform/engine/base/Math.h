@@ -149,7 +149,32 @@ struct Mat4 {
     static Mat4 fromAffine(const AffineTransform& t);
     AffineTransform toAffine() const;
 
+    // Products of two 2D-affine matrices (see is2DAffine), the usual case of node transforms,
+    // take the short way (multiply2DAffine); the values are the same either way.
     Mat4 operator*(const Mat4& o) const;
+    // True when x and y are mapped affinely and z only scaled and moved: m[2], m[3], m[6], m[7],
+    // m[8], m[9], m[11] are 0 and m[15] is 1. Every 2D node transform is such a matrix.
+    bool is2DAffine() const {
+        return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[11] == 0 &&
+               m[15] == 1;
+    }
+    // out = a * b for 2D-affine a and b (finite entries), bit for bit what the full product gives:
+    // the terms it leaves out are exact zeros and ones, and the sums run in the same order.
+    static void multiply2DAffine(const Mat4& a, const Mat4& b, Mat4* out) {
+        const float* x = a.m;
+        const float* y = b.m;
+        float* r = out->m;
+        const float r0 = 0.0f + x[0] * y[0] + x[4] * y[1], r1 = 0.0f + x[1] * y[0] + x[5] * y[1];
+        const float r4 = 0.0f + x[0] * y[4] + x[4] * y[5], r5 = 0.0f + x[1] * y[4] + x[5] * y[5];
+        const float r10 = 0.0f + x[10] * y[10];
+        const float r12 = 0.0f + x[0] * y[12] + x[4] * y[13] + x[12];
+        const float r13 = 0.0f + x[1] * y[12] + x[5] * y[13] + x[13];
+        const float r14 = 0.0f + x[10] * y[14] + x[14];
+        r[0] = r0; r[1] = r1; r[2] = 0; r[3] = 0;
+        r[4] = r4; r[5] = r5; r[6] = 0; r[7] = 0;
+        r[8] = 0; r[9] = 0; r[10] = r10; r[11] = 0;
+        r[12] = r12; r[13] = r13; r[14] = r14; r[15] = 1;
+    }
     Vec3 transformPoint(const Vec3& p) const;   // w = 1, divided by w
     Vec3 transformVector(const Vec3& v) const;  // w = 0
     Vec4 transform(const Vec4& v) const;

@@ -74,7 +74,10 @@ RenderTexture* RenderTexture::create(int width, int height, PixelFormat format, 
 
 RenderTexture::RenderTexture() = default;
 
-RenderTexture::~RenderTexture() { releaseGL(); }
+RenderTexture::~RenderTexture() {
+    if (m_sprite && m_sprite->isRunning()) m_sprite->onExit();
+    releaseGL();
+}
 
 void RenderTexture::releaseGL() {
     if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
@@ -179,6 +182,32 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat fo
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (m_sprite) m_sprite->visit(renderer, transform, flags);
+}
+
+// The inner sprite follows the render texture's life cycle, after the render texture itself.
+void RenderTexture::onEnter() {
+    Node::onEnter();
+    if (m_sprite) m_sprite->onEnter();
+}
+
+void RenderTexture::onEnterTransitionDidFinish() {
+    Node::onEnterTransitionDidFinish();
+    if (m_sprite) m_sprite->onEnterTransitionDidFinish();
+}
+
+void RenderTexture::onExitTransitionDidStart() {
+    Node::onExitTransitionDidStart();
+    if (m_sprite) m_sprite->onExitTransitionDidStart();
+}
+
+void RenderTexture::onExit() {
+    Node::onExit();
+    if (m_sprite) m_sprite->onExit();
+}
+
+void RenderTexture::cleanup() {
+    Node::cleanup();
+    if (m_sprite) m_sprite->cleanup();
 }
 
 // ---- 3. passes -----------------------------------------------------------------------------------------

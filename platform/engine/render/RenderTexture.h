@@ -18,7 +18,8 @@
 // keeps its own commands (they are reused once run).
 //
 // The inner sprite shows the texture flipped in y (GL rows run bottom-up); it is centred on the
-// node's origin and is not a child. The texture holds premultiplied colours (sprites blend
+// node's origin and is not a child, but it enters, exits and is cleaned up with the render texture,
+// so actions run on it (a fade of the picture) play while the render texture is on stage. The texture holds premultiplied colours (sprites blend
 // ONE / ONE_MINUS_SRC_ALPHA into it) and reports so.
 //
 // Pixel formats: RGBA8888 and the 16-bit ones (RGBA4444, RGB5A1, RGB565) and RGB888; a format the
@@ -100,6 +101,11 @@ class RenderTexture : public Node {
 
     // Shows the inner sprite.
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
+    void onExit() override;
+    void cleanup() override;
 
   private:
     struct Pass;

@@ -177,7 +177,8 @@ void NineSliceSprite::relayout() {
     }
 
     Rect c = m_capInsets;
-    if (c.size.width == 0 && c.size.height == 0 && c.origin.x == 0 && c.origin.y == 0) c = Rect(W / 3, H / 3, W / 3, H / 3);
+    if (c.size.width == 0 && c.size.height == 0 && c.origin.x == 0 && c.origin.y == 0)
+        c = Rect(W / 3, H / 3, W / 3, H / 3);
     // Caps in image pixels, kept inside the image.
     float left = clampf(c.origin.x, 0, W);
     float right = clampf(W - (c.origin.x + c.size.width), 0, W - left);

@@ -37,6 +37,7 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace eng {
@@ -350,6 +351,8 @@ void Node::setSkewY(float degrees) {
 //                  * R(rotation skews, clockwise) * S(scale) * K(skews) * T(-anchor)
 // Rotation and scale therefore pivot on the anchor point in both cases; ignoring the anchor only
 // changes what the position names (the bottom-left corner instead of the anchor).
+// Without 3D rotation every factor is 2D-affine, so the skew and anchor products are the short
+// affine ones (Mat4::multiply2DAffine), with the same values as the full products.
 const Mat4& Node::getNodeToParentTransform() const {
     if (!m_transformDirty) return m_transform;
 
@@ -358,9 +361,21 @@ const Mat4& Node::getNodeToParentTransform() const {
         x += m_anchorPointInPoints.x;
         y += m_anchorPointInPoints.y;
     }
-    // Clockwise-positive degrees become counter-clockwise radians by the sign.
-    const float rx = -degToRad(m_rotationSkewX), ry = -degToRad(m_rotationSkewY);
-    const float cx = std::cos(rx), sx = std::sin(rx), cy = std::cos(ry), sy = std::sin(ry);
+    // Clockwise-positive degrees become counter-clockwise radians by the sign. Most nodes are not
+    // turned, or turned by equal skews: those skip the trigonometry, with the values (down to the
+    // sign of a zero sine) that it would give.
+    float cx = 1, sx = std::signbit(m_rotationSkewX) ? 0.0f : -0.0f;
+    if (m_rotationSkewX != 0) {
+        const float rx = -degToRad(m_rotationSkewX);
+        cx = std::cos(rx);
+        sx = std::sin(rx);
+    }
+    float cy = cx, sy = sx;
+    if (!(m_rotationSkewY == m_rotationSkewX && std::signbit(m_rotationSkewY) == std::signbit(m_rotationSkewX))) {
+        const float ry = -degToRad(m_rotationSkewY);
+        cy = std::cos(ry);
+        sy = std::sin(ry);
+    }
     // Image of the x axis turns by the Y rotation skew, the y axis by the X one.
     Mat4 m;
     m.m[0] = cy * m_scaleX;
@@ -372,7 +387,8 @@ const Mat4& Node::getNodeToParentTransform() const {
     m.m[13] = y;
     m.m[14] = m_positionZ;
 
-    if (m_rotationX3D != 0 || m_rotationY3D != 0) {
+    const bool flat = m_rotationX3D == 0 && m_rotationY3D == 0;
+    if (!flat) {
         Mat4 r3 = Mat4::rotationY(-degToRad(m_rotationY3D)) * Mat4::rotationX(-degToRad(m_rotationX3D));
         Mat4 t = Mat4::translation(x, y, m_positionZ);
         Mat4 lin = m;
@@ -383,12 +399,20 @@ const Mat4& Node::getNodeToParentTransform() const {
         Mat4 k;
         k.m[1] = std::tan(degToRad(m_skewY));
         k.m[4] = std::tan(degToRad(m_skewX));
-        m = m * k;
+        if (flat)
+            Mat4::multiply2DAffine(m, k, &m);
+        else
+            m = m * k;
     }
-    if (m_anchorPointInPoints.x != 0 || m_anchorPointInPoints.y != 0)
-        m = m * Mat4::translation(-m_anchorPointInPoints.x, -m_anchorPointInPoints.y, 0);
-
-    m_transform = m;
+    if (m_anchorPointInPoints.x != 0 || m_anchorPointInPoints.y != 0) {
+        Mat4 t = Mat4::translation(-m_anchorPointInPoints.x, -m_anchorPointInPoints.y, 0);
+        if (flat)
+            Mat4::multiply2DAffine(m, t, &m_transform);
+        else
+            m_transform = m * t;
+    } else {
+        m_transform = m;
+    }
     m_transformDirty = false;
     return m_transform;
 }
@@ -579,7 +603,13 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     uint32_t flags = parentFlags;
     if (m_transformUpdated || m_transformDirty) flags |= FLAGS_TRANSFORM_DIRTY;
     if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    if (flags & FLAGS_DIRTY_MASK) m_modelViewTransform = parentTransform * getNodeToParentTransform();
+    if (flags & FLAGS_DIRTY_MASK) {
+        const Mat4& local = getNodeToParentTransform();
+        if (local.is2DAffine() && parentTransform.is2DAffine())
+            Mat4::multiply2DAffine(parentTransform, local, &m_modelViewTransform);
+        else
+            m_modelViewTransform = parentTransform * local;
+    }
     m_transformUpdated = false;
     m_contentSizeDirty = false;
     return flags;

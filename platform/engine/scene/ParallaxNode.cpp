@@ -6,6 +6,8 @@
 
 namespace eng {
 
+Vec2 ParallaxNode::s_visitPosOffset;
+
 ParallaxNode* ParallaxNode::create() {
     auto* n = new ParallaxNode();
     if (!n->init()) {

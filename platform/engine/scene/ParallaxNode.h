@@ -7,6 +7,8 @@
 // with the node, one of ratio (0.5, 1) moves half as far horizontally. The children are then drawn
 // as a plain node draws them.
 //
+// While a screen capture renders, a process-wide visit offset is added to p (see below).
+//
 // Children must come with a ratio: the plain addChild forms refuse (log line, nothing added).
 // Removing a child forgets its ratio and offset.
 #pragma once
@@ -35,11 +37,16 @@ class ParallaxNode : public Node {
 
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
+    // Engine extension for the framework's screen capture: one process-wide offset, (0, 0) unless a
+    // capture is rendering, added to every parallax node's absolute position. The capture moves the
+    // captured node by some amount and sets minus that amount here, so parallax children are placed
+    // as they stand on screen. Engine thread only.
+    static void setVisitPositionOffset(const Vec2& offset) { s_visitPosOffset = offset; }
+    static const Vec2& getVisitPositionOffset() { return s_visitPosOffset; }
+
   protected:
-    // Added to the absolute position before the children are placed. Zero here; the place for a
-    // visit-offset extension (placing children as they stand on screen while a capture has moved
-    // an ancestor) to supply its offset.
-    virtual Vec2 visitPositionOffset() const { return Vec2::ZERO; }
+    // Added to the absolute position before the children are placed: the process-wide offset above.
+    virtual Vec2 visitPositionOffset() const { return s_visitPosOffset; }
     // Own position plus the positions of all ancestors.
     Vec2 absolutePosition() const;
 
@@ -49,6 +56,8 @@ class ParallaxNode : public Node {
         Vec2 ratio;
         Vec2 offset;
     };
+    static Vec2 s_visitPosOffset;
+
     std::vector<Entry> m_entries;
     Vec2 m_lastPosition;
     bool m_placed = false;

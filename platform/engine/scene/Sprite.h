@@ -73,7 +73,7 @@ class Sprite : public Node {
     bool isFlippedX() const { return m_flippedX; }
     bool isFlippedY() const { return m_flippedY; }
 
-    void setBlendFunc(const BlendFunc& blend) { m_blendFunc = blend; }
+    virtual void setBlendFunc(const BlendFunc& blend) { m_blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return m_blendFunc; }
     // Null gives back the default program state.
     virtual void setProgramState(ProgramState* state);

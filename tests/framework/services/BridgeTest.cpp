@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-using javaside::Call;
 using eng::audio::AudioEngine;
+using javaside::Call;
 
 namespace {
 
@@ -64,7 +64,8 @@ class Bridge : public AppFixture {
 
 std::vector<std::string> names(const std::vector<Posted>& p) {
     std::vector<std::string> out;
-    for (const Posted& e : p) out.push_back(e.name + "=" + e.data);
+    for (const Posted& e : p)
+        out.push_back(e.name + "=" + e.data);
     return out;
 }
 
@@ -112,9 +113,9 @@ TEST_F(Bridge, AdStartStopsTheLoopAndSilencesUntilItCloses) {
     step(4);
     EXPECT_TRUE(posted.empty()) << "posted before 0.1 s";
     step(4);
-    ASSERT_EQ(names(posted), (std::vector<std::string>{"_zpGetFreeStartedXKBase=<null>",
-                                                       "zpInterstitialStartedNotif=ad-1",
-                                                       "zpInterstitialClosedNotif=ad-1"}));
+    ASSERT_EQ(names(posted),
+              (std::vector<std::string>{"_zpGetFreeStartedXKBase=<null>", "zpInterstitialStartedNotif=ad-1",
+                                        "zpInterstitialClosedNotif=ad-1"}));
     // About 0.1 s after the loop ran again: the close event in the 6th frame, the start events no
     // later (their wait began in the frame that stopped the loop, which still ran the scheduler).
     EXPECT_EQ(posted[2].frame - restartedAt, 5u);
@@ -216,8 +217,8 @@ TEST_F(Bridge, BuiltInAnswersPostTheirEventsAndAreConsumed) {
     XKUtils::callaction_void_callback(3, 1, "", [&toCallback](int, const char*) { ++toCallback; });
     step(2);
     toCallback = 0;
-    XKUtils::requestAndroidPermission(XKUtils::PermissionList{XKUtils::AndroidPermissionStorage,
-                                                              XKUtils::AndroidPermissionMicrophone});
+    XKUtils::requestAndroidPermission(
+        XKUtils::PermissionList{XKUtils::AndroidPermissionStorage, XKUtils::AndroidPermissionMicrophone});
     step(10); // the desktop grants it at once (6002 "Y")
     struct Case {
         int type;
@@ -227,16 +228,11 @@ TEST_F(Bridge, BuiltInAnswersPostTheirEventsAndAreConsumed) {
         bool asValue;
     };
     const Case cases[] = {
-        {68, "", "zpMoreGameEvent", "show", false},
-        {69, "", "zpMoreGameEvent", "close", false},
-        {70, "", "zpMoreGameEvent", "selected", false},
-        {121, "no fill", "zpInterstitialFailNotif", "no fill", true},
-        {122, "clicked", "zpAdsClick", "clicked", true},
-        {141, "f1", "zpFeedListShowNotif", "f1", true},
-        {142, "f2", "zpFeedListHideNotif", "f2", true},
-        {6002, "Y", "zpAndroidPermissionNotif", "1,3", true},
-        {6002, "y", "zpAndroidPermissionNotif", "", true},
-        {6002, "YES", "zpAndroidPermissionNotif", "", true},
+        {68, "", "zpMoreGameEvent", "show", false},        {69, "", "zpMoreGameEvent", "close", false},
+        {70, "", "zpMoreGameEvent", "selected", false},    {121, "no fill", "zpInterstitialFailNotif", "no fill", true},
+        {122, "clicked", "zpAdsClick", "clicked", true},   {141, "f1", "zpFeedListShowNotif", "f1", true},
+        {142, "f2", "zpFeedListHideNotif", "f2", true},    {6002, "Y", "zpAndroidPermissionNotif", "1,3", true},
+        {6002, "y", "zpAndroidPermissionNotif", "", true}, {6002, "YES", "zpAndroidPermissionNotif", "", true},
     };
     for (const Case& c : cases) {
         eng::Director::getInstance()->getEventDispatcher()->removeAllEventListeners();

@@ -58,6 +58,7 @@ inline std::vector<Call> record() {
         c.argument = eng::jni::callStaticString(kCls, "recordArgument", "(I)Ljava/lang/String;", i);
         eng::jni::StaticMethod isNull = eng::jni::findStatic(kCls, "recordArgumentIsNull", "(I)Z");
         c.argumentIsNull = isNull && isNull.env->CallStaticBooleanMethod(isNull.cls, isNull.id, i);
+        if (isNull) eng::jni::clearException(isNull.env, "recordArgumentIsNull");
         out.push_back(c);
     }
     return out;

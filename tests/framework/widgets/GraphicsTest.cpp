@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 using eng::Rgba8;
+using eng::Vec2;
 
 namespace {
 
@@ -21,10 +23,14 @@ const Rgba8 kRed(255, 0, 0, 255);
 
 Rgba8 colourOf(char c) {
     switch (c) {
-    case '#': return kBlack;
-    case 'g': return kGrey;
-    case 'R': return kRed;
-    default: return kWhite;
+    case '#':
+        return kBlack;
+    case 'g':
+        return kGrey;
+    case 'R':
+        return kRed;
+    default:
+        return kWhite;
     }
 }
 
@@ -54,31 +60,31 @@ std::vector<std::string> rowsOf(eng::Image* img) {
     std::vector<std::string> rows;
     for (int y = 0; y < img->getHeight(); ++y) {
         std::string row;
-        for (int x = 0; x < img->getWidth(); ++x) row += charOf(XKGraphics::getImagePointColor(img, x, y));
+        for (int x = 0; x < img->getWidth(); ++x)
+            row += charOf(XKGraphics::getImagePointColor(img, x, y));
         rows.push_back(row);
     }
     return rows;
 }
 
+// Images are autoreleased; nothing drains the pool without frames, so each test does.
+struct Graphics : ::testing::Test {
+    void TearDown() override { eng::AutoreleasePool::instance().drain(); }
+};
+
 } // namespace
 
-TEST(Graphics, FillWithoutBoundaryLeavesTheOnePixelFrame) {
+// clang-format off: the pictures keep one row per line.
+TEST_F(Graphics, FillWithoutBoundaryLeavesTheOnePixelFrame) {
     auto img = picture({"......", "......", "......", "......", "......"});
     XKGraphics::fillColor(img.get(), {3, 2}, kRed, std::vector<Rgba8>{}, 0);
     EXPECT_EQ(rowsOf(img.get()), (std::vector<std::string>{"......", ".RRRR.", ".RRRR.", ".RRRR.", "......"}));
 }
 
-TEST(Graphics, FillStopsAtTheOutlineWithinTheTolerance) {
+TEST_F(Graphics, FillStopsAtTheOutlineWithinTheTolerance) {
     // A closed black outline with a grey anti-aliased inner edge; a second area outside it.
     const std::vector<std::string> fixture = {
-        "..........",
-        ".#######..",
-        ".#ggggg#..",
-        ".#g...g#..",
-        ".#g...g#..",
-        ".#ggggg#..",
-        ".#######..",
-        "..........",
+        "..........", ".#######..", ".#ggggg#..", ".#g...g#..", ".#g...g#..", ".#ggggg#..", ".#######..", "..........",
     };
     struct Case {
         int tolerance;
@@ -86,13 +92,40 @@ TEST(Graphics, FillStopsAtTheOutlineWithinTheTolerance) {
     };
     const Case cases[] = {
         // Grey is 384 away from black: a boundary at 384, painted over at 383.
-        {384, {"..........", ".#######..", ".#ggggg#..", ".#gRRRg#..", ".#gRRRg#..", ".#ggggg#..", ".#######..",
-               ".........."}},
-        {383, {"..........", ".#######..", ".#RRRRR#..", ".#RRRRR#..", ".#RRRRR#..", ".#RRRRR#..", ".#######..",
-               ".........."}},
+        {384,
+         {
+             "..........",
+             ".#######..",
+             ".#ggggg#..",
+             ".#gRRRg#..",
+             ".#gRRRg#..",
+             ".#ggggg#..",
+             ".#######..",
+             "..........",
+         }},
+        {383,
+         {
+             "..........",
+             ".#######..",
+             ".#RRRRR#..",
+             ".#RRRRR#..",
+             ".#RRRRR#..",
+             ".#RRRRR#..",
+             ".#######..",
+             "..........",
+         }},
         // Tolerance 0 with black only: the grey ring counts as fillable too.
-        {0, {"..........", ".#######..", ".#RRRRR#..", ".#RRRRR#..", ".#RRRRR#..", ".#RRRRR#..", ".#######..",
-             ".........."}},
+        {0,
+         {
+             "..........",
+             ".#######..",
+             ".#RRRRR#..",
+             ".#RRRRR#..",
+             ".#RRRRR#..",
+             ".#RRRRR#..",
+             ".#######..",
+             "..........",
+         }},
     };
     for (const Case& c : cases) {
         auto img = picture(fixture);
@@ -101,7 +134,7 @@ TEST(Graphics, FillStopsAtTheOutlineWithinTheTolerance) {
     }
 }
 
-TEST(Graphics, FillOfAnIrregularAreaReachesEveryPocket) {
+TEST_F(Graphics, FillOfAnIrregularAreaReachesEveryPocket) {
     // Pockets above and below the seed row and a U-turn: the row scans must seed every run.
     auto img = picture({
         "............",
@@ -128,7 +161,8 @@ TEST(Graphics, FillOfAnIrregularAreaReachesEveryPocket) {
                                  }));
 }
 
-TEST(Graphics, FillStartsClampedAndOnBoundaries) {
+// clang-format on
+TEST_F(Graphics, FillStartsClampedAndOnBoundaries) {
     // (-5, 1000) on a 100 x 50 picture starts at (0, 49): the bottom row's right walk paints from
     // column 0 (the seed's own column) to the last column but one; the rows above fill as usual,
     // without column 0, the last column and row 0.
@@ -150,7 +184,42 @@ TEST(Graphics, FillStartsClampedAndOnBoundaries) {
     }
 }
 
-TEST(Graphics, PixelAccessOutsideTheImageAnswersNothing) {
+TEST_F(Graphics, FillFromInsideCoversExactlyTheInsideComponent) {
+    // Random black walls on white: started on an inner white pixel, the fill paints exactly the white
+    // pixels 4-connected to it through the inner area (all but the one-pixel frame).
+    std::mt19937 rng(20261227);
+    for (int round = 0; round < 300; ++round) {
+        const int w = 3 + static_cast<int>(rng() % 30), h = 3 + static_cast<int>(rng() % 20);
+        std::vector<std::string> rows(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
+        for (auto& row : rows)
+            for (char& c : row)
+                if (rng() % 100 < 35) c = '#';
+        const int sx = 1 + static_cast<int>(rng() % static_cast<unsigned>(w - 2));
+        const int sy = 1 + static_cast<int>(rng() % static_cast<unsigned>(h - 2));
+        rows[static_cast<size_t>(sy)][static_cast<size_t>(sx)] = '.';
+
+        std::vector<std::string> expected = rows;
+        std::vector<std::pair<int, int>> todo{{sx, sy}};
+        expected[static_cast<size_t>(sy)][static_cast<size_t>(sx)] = 'R';
+        while (!todo.empty()) {
+            auto [x, y] = todo.back();
+            todo.pop_back();
+            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : next) {
+                if (n[0] < 1 || n[1] < 1 || n[0] > w - 2 || n[1] > h - 2) continue;
+                char& c = expected[static_cast<size_t>(n[1])][static_cast<size_t>(n[0])];
+                if (c != '.') continue;
+                c = 'R';
+                todo.push_back({n[0], n[1]});
+            }
+        }
+        auto img = picture(rows);
+        XKGraphics::fillColor(img.get(), Vec2(sx + 0.5f, sy + 0.5f), kRed, kBlack, 0);
+        ASSERT_EQ(rowsOf(img.get()), expected) << "round " << round;
+    }
+}
+
+TEST_F(Graphics, PixelAccessOutsideTheImageAnswersNothing) {
     auto img = picture({"#.", ".R"});
     EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 1, 1), kRed);
     const int outside[][2] = {{-1, 0}, {0, -1}, {2, 0}, {0, 2}, {1 << 30, 1 << 30}, {-100000, 5}};
@@ -180,7 +249,7 @@ TEST(Graphics, PixelAccessOutsideTheImageAnswersNothing) {
     EXPECT_TRUE(log.contains("no image", "XKUtils"));
 }
 
-TEST(Graphics, PremultiplyAndBack) {
+TEST_F(Graphics, PremultiplyAndBack) {
     auto img = picture({"..."});
     XKGraphics::setImagePointColor(img.get(), 0, 0, Rgba8(200, 100, 50, 128));
     XKGraphics::setImagePointColor(img.get(), 1, 0, Rgba8(9, 8, 7, 0));

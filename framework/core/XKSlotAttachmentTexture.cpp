@@ -1,0 +1,115 @@
+// Slot-attachment texture registry and the atlas page hooks (see the header for the rules).
+#include "framework/core/XKSlotAttachmentTexture.h"
+
+#include "android/AndroidLog.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "skeleton/Atlas.h"
+
+#include <atomic>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, eng::Texture2D*>& registry() {
+    static std::map<std::string, eng::Texture2D*> r;
+    return r;
+}
+
+std::atomic<std::thread::id>& engineThread() {
+    static std::atomic<std::thread::id> id{std::thread::id()};
+    return id;
+}
+
+// Engine thread: the page takes one reference to the registry's or the cache's texture.
+void attachPageTexture(skel::AtlasPage& page, const std::string& path) {
+    eng::Texture2D* texture = _getSlotAttachmentTexture(path);
+    if (!texture) texture = eng::TextureCache::getInstance()->addImage(path);
+    if (!texture) {
+        eng::android::logPrint(3, "XKUtils", "%s: %s", "_spAtlasPage_createTexture", path.c_str());
+        return;
+    }
+    texture->retain();
+    page.texture = texture;
+    page.width = texture->getPixelsWide();
+    page.height = texture->getPixelsHigh();
+}
+
+} // namespace
+
+// ---- registry -------------------------------------------------------------------------------------
+
+void _addSlotAttachmentTexture(const std::string& key, eng::Texture2D* texture) {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    registry().emplace(key, texture);
+}
+
+eng::Texture2D* _getSlotAttachmentTexture(const std::string& key) {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = registry().find(key);
+    return it == registry().end() ? nullptr : it->second;
+}
+
+void _removeSlotAttachmentTexture(const std::string& key) {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    registry().erase(key);
+}
+
+void _clearSlotAttachmentTexture() {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    registry().clear();
+}
+
+// ---- page hooks -----------------------------------------------------------------------------------
+
+void _spAtlasPage_createTexture(skel::AtlasPage& page, const std::string& path) {
+    if (isSkeletonGlueEngineThread()) {
+        attachPageTexture(page, path);
+        return;
+    }
+    // A worker reading an atlas: the texture cache and reference counts are the engine thread's.
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    eng::Director::getInstance()->getScheduler()->performFunctionInEngineThread([&page, &path, &done] {
+        attachPageTexture(page, path);
+        done.set_value();
+    });
+    finished.wait();
+}
+
+void _spAtlasPage_disposeTexture(skel::AtlasPage& page) {
+    eng::RefCounted* texture = page.texture;
+    page.texture = nullptr;
+    if (!texture) return;
+    if (isSkeletonGlueEngineThread())
+        texture->release();
+    else
+        eng::Director::getInstance()->getScheduler()->performFunctionInEngineThread([texture] { texture->release(); });
+}
+
+// ---- installation ---------------------------------------------------------------------------------
+
+void installSkeletonRuntimeGlue() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engineThread().store(std::this_thread::get_id());
+        skel::setFileReader([](const std::string& path, std::string& out) {
+            return eng::FileUtils::getInstance()->readFile(path, out);
+        });
+        skel::setPageTextureHook(_spAtlasPage_createTexture);
+        skel::setPageDisposeHook(_spAtlasPage_disposeTexture);
+    });
+}
+
+bool isSkeletonGlueEngineThread() { return engineThread().load() == std::this_thread::get_id(); }

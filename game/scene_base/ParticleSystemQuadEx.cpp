@@ -1,0 +1,27 @@
+#include "game/scene_base/ParticleSystemQuadEx.h"
+
+#include "game/scene_base/KeyedSoundStandIn.h"
+#include "game/shell/tables/SoundTemplate.h"
+
+ParticleSystemQuadEx* ParticleSystemQuadEx::create(const std::string& file) {
+    auto* system = new ParticleSystemQuadEx();
+    if (!system->initWithFile(file)) {
+        system->release();
+        return nullptr;
+    }
+    system->autorelease();
+    playSoundEffect(file);
+    return system;
+}
+
+void ParticleSystemQuadEx::playSoundEffect(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return;
+    std::string base = file.substr(slash + 1);
+    const size_t dot = base.rfind('.');
+    if (dot == std::string::npos) return;
+    base.erase(dot);
+    const std::string key = "Effect:" + base;
+    if (!ConfigDataTemplate<SoundTemplate>::hasKey(key)) return;
+    keyedSoundPlay(key); // Common::sound.play(key) once the keyed sound controller exists
+}
