@@ -11,7 +11,7 @@
 #include "engine/text/Label.h"
 #include "framework/core/XKBase.h"
 #include "framework/core/XKSprite.h"
-#include "game/scene_base/KeyedSoundStandIn.h"
+#include "game/shell/Common.h"
 
 #include <vector>
 
@@ -267,7 +267,7 @@ void InteractiveAnimation::tip(Node* node, ZPAniTypeTip type, float delay, int c
         built = eng::RepeatForever::create(eng::Sequence::create(steps));
     } else {
         // A single shake is heard as an error.
-        if (type == ZPAniTypeTipShake) steps.push_back(call([] { keyedSoundPlay("Common:error"); }));
+        if (type == ZPAniTypeTipShake) steps.push_back(call([] { Common::sound.play("Common:error"); }));
         steps.push_back(call(start));
         steps.insert(steps.end(), body.begin(), body.end());
         steps.push_back(call(end));
@@ -319,7 +319,7 @@ float InteractiveAnimation::move(Node* node, ZPAniTypeMove type, const Vec2& tar
         break;
     }
     case ZPAniTypeMoveSnap:
-        steps = {wait(delay), call([] { keyedSoundPlay("Common:sfx_02"); }), call(start),
+        steps = {wait(delay), call([] { Common::sound.play("Common:sfx_02"); }), call(start),
                  eng::MoveTo::create(timeOf(0.1f), dest)};
         break;
     case ZPAniTypeMoveDropIn: {

@@ -1,6 +1,6 @@
 #include "game/scene_base/ParticleSystemQuadEx.h"
 
-#include "game/scene_base/KeyedSoundStandIn.h"
+#include "game/shell/Common.h"
 #include "game/shell/tables/SoundTemplate.h"
 
 ParticleSystemQuadEx* ParticleSystemQuadEx::create(const std::string& file) {
@@ -23,5 +23,5 @@ void ParticleSystemQuadEx::playSoundEffect(const std::string& file) {
     base.erase(dot);
     const std::string key = "Effect:" + base;
     if (!ConfigDataTemplate<SoundTemplate>::hasKey(key)) return;
-    keyedSoundPlay(key); // Common::sound.play(key) once the keyed sound controller exists
+    Common::sound.play(key); // the audio id is not kept: the sound lives on its own
 }

@@ -23,7 +23,7 @@ namespace eng {
 struct RenderTexture::Pass {
     GroupCommand group;
     CustomCommand beginCommand, clearCommand, endCommand;
-    Mat4 projection;   // loaded while the pass draws (queued mode)
+    Mat4 projection; // loaded while the pass draws (queued mode)
     bool queued = true;
     bool open = false; // between begin and end
     bool busy = false; // open, or queued and not yet run

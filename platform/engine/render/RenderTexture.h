@@ -19,8 +19,8 @@
 //
 // The inner sprite shows the texture flipped in y (GL rows run bottom-up); it is centred on the
 // node's origin and is not a child, but it enters, exits and is cleaned up with the render texture,
-// so actions run on it (a fade of the picture) play while the render texture is on stage. The texture holds premultiplied colours (sprites blend
-// ONE / ONE_MINUS_SRC_ALPHA into it) and reports so.
+// so actions run on it (a fade of the picture) play while the render texture is on stage. The texture holds
+// premultiplied colours (sprites blend ONE / ONE_MINUS_SRC_ALPHA into it) and reports so.
 //
 // Pixel formats: RGBA8888 and the 16-bit ones (RGBA4444, RGB5A1, RGB565) and RGB888; a format the
 // GPU cannot render to falls back to RGBA8888 with a log line. Depth-stencil: 0 for none, or
@@ -110,8 +110,8 @@ class RenderTexture : public Node {
   private:
     struct Pass;
     Pass* takePass();
-    void openPass(Pass* p);   // framebuffer, viewport (and projection when queued) at run time
-    void closePass(Pass* p);  // restores them
+    void openPass(Pass* p);  // framebuffer, viewport (and projection when queued) at run time
+    void closePass(Pass* p); // restores them
     void runClear(const Pass& p) const;
     void beginClearPass(unsigned mask, float r, float g, float b, float a, float depth, int stencil);
     void clearTileMemory() const;

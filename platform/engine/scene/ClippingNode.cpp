@@ -12,6 +12,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/render/CustomCommand.h"
+#include "engine/render/GroupCommand.h"
 #include "engine/render/Program.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
@@ -29,6 +31,19 @@ constexpr int kStencilBits = 8; // the GL context's stencil buffer and the rende
 
 int ClippingNode::s_runningLayers = 0;
 
+struct ClippingNode::Use {
+    GroupCommand group;
+    CustomCommand beginStencil, beginContent, end;
+    bool busy = false;     // queued, not yet run
+    bool inverted = false; // as it was when visited
+    int layer = -1;        // -1: this use draws unclipped (too deep)
+    bool savedTest = false;
+    GLint savedWriteMask = 0, savedFunc = 0, savedRef = 0, savedValueMask = 0;
+    GLint savedFail = 0, savedDepthFail = 0, savedDepthPass = 0;
+    bool savedDepthWrite = true;
+    GLboolean savedColorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE}; // too deep only
+};
+
 // ---- 1. creation and stencil -----------------------------------------------------------------------
 ClippingNode* ClippingNode::create() { return create(nullptr); }
 
@@ -42,11 +57,7 @@ ClippingNode* ClippingNode::create(Node* stencil) {
     return nullptr;
 }
 
-ClippingNode::ClippingNode() {
-    m_beginStencil.func = [this] { beginStencil(); };
-    m_beginContent.func = [this] { beginContent(); };
-    m_end.func = [this] { endClipping(); };
-}
+ClippingNode::ClippingNode() = default;
 
 ClippingNode::~ClippingNode() {
     restoreStencilPrograms();
@@ -117,17 +128,20 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     dir->pushMatrix(Director::MatrixStack::MODELVIEW);
     dir->loadMatrix(Director::MatrixStack::MODELVIEW, m_modelViewTransform);
 
-    m_group.init(m_globalZOrder);
-    renderer->addCommand(&m_group);
-    renderer->pushGroup(m_group.getRenderQueueId());
+    Use* use = takeUse();
+    use->busy = true;
+    use->inverted = m_inverted;
+    use->group.init(m_globalZOrder);
+    renderer->addCommand(&use->group);
+    renderer->pushGroup(use->group.getRenderQueueId());
 
-    m_beginStencil.init(m_globalZOrder, m_modelViewTransform, flags);
-    renderer->addCommand(&m_beginStencil);
+    use->beginStencil.init(m_globalZOrder, m_modelViewTransform, flags);
+    renderer->addCommand(&use->beginStencil);
     swapStencilPrograms();
     m_stencil->visit(renderer, m_modelViewTransform, flags);
     restoreStencilPrograms();
-    m_beginContent.init(m_globalZOrder, m_modelViewTransform, flags);
-    renderer->addCommand(&m_beginContent);
+    use->beginContent.init(m_globalZOrder, m_modelViewTransform, flags);
+    renderer->addCommand(&use->beginContent);
 
     // As Node::visit: children below zero, the node itself, the rest.
     const bool drawSelf = isVisitableByVisitingCamera();
@@ -142,10 +156,23 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     for (; i < m_children.size(); ++i)
         m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
 
-    m_end.init(m_globalZOrder, m_modelViewTransform, flags);
-    renderer->addCommand(&m_end);
+    use->end.init(m_globalZOrder, m_modelViewTransform, flags);
+    renderer->addCommand(&use->end);
     renderer->popGroup();
     dir->popMatrix(Director::MatrixStack::MODELVIEW);
+}
+
+ClippingNode::Use* ClippingNode::takeUse() {
+    const Renderer& r = Renderer::instance();
+    const bool idle = !r.isRendering() && r.getQueuedCommandCount() == 0;
+    for (auto& u : m_uses)
+        if (!u->busy || idle) return u.get();
+    m_uses.push_back(std::make_unique<Use>());
+    Use* u = m_uses.back().get();
+    u->beginStencil.func = [this, u] { beginStencil(*u); };
+    u->beginContent.func = [this, u] { beginContent(*u); };
+    u->end.func = [this, u] { endClipping(*u); };
+    return u;
 }
 
 // The quads keep the program state they were queued with, so the sprites get their own states back
@@ -186,65 +213,64 @@ void ClippingNode::restoreStencilPrograms() {
 }
 
 // ---- 4. the stencil commands (run by the renderer) ---------------------------------------------------
-void ClippingNode::beginStencil() {
+void ClippingNode::beginStencil(Use& u) {
     if (s_runningLayers >= kStencilBits) {
         if (s_runningLayers == kStencilBits)
             logPrint(LogPriority::Warn, "engine", "ClippingNode: nested deeper than %d; drawn unclipped", kStencilBits);
-        m_layer = -1;
+        u.layer = -1;
         ++s_runningLayers;
+        // No bit left to mark: the stencil must still not show.
+        glGetBooleanv(GL_COLOR_WRITEMASK, u.savedColorMask);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         return;
     }
-    m_layer = s_runningLayers++;
-    GLint v = 0;
-    m_savedTest = glIsEnabled(GL_STENCIL_TEST) == GL_TRUE;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &v);
-    m_savedWriteMask = v;
-    glGetIntegerv(GL_STENCIL_FUNC, &v);
-    m_savedFunc = v;
-    glGetIntegerv(GL_STENCIL_REF, &v);
-    m_savedRef = v;
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &v);
-    m_savedValueMask = v;
-    glGetIntegerv(GL_STENCIL_FAIL, &v);
-    m_savedFail = v;
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &v);
-    m_savedDepthFail = v;
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &v);
-    m_savedDepthPass = v;
+    u.layer = s_runningLayers++;
+    u.savedTest = glIsEnabled(GL_STENCIL_TEST) == GL_TRUE;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &u.savedWriteMask);
+    glGetIntegerv(GL_STENCIL_FUNC, &u.savedFunc);
+    glGetIntegerv(GL_STENCIL_REF, &u.savedRef);
+    glGetIntegerv(GL_STENCIL_VALUE_MASK, &u.savedValueMask);
+    glGetIntegerv(GL_STENCIL_FAIL, &u.savedFail);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &u.savedDepthFail);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &u.savedDepthPass);
     GLboolean depthWrite = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
-    m_savedDepthWrite = depthWrite == GL_TRUE;
+    u.savedDepthWrite = depthWrite == GL_TRUE;
 
-    const GLuint bit = 1u << m_layer;
+    const GLuint bit = 1u << u.layer;
     glEnable(GL_STENCIL_TEST);
     glStencilMask(bit);
-    glClearStencil(m_inverted ? static_cast<GLint>(bit) : 0);
+    glClearStencil(u.inverted ? static_cast<GLint>(bit) : 0);
     glClear(GL_STENCIL_BUFFER_BIT);
     glClearStencil(0);
-    glStencilFunc(GL_NEVER, m_inverted ? 0 : static_cast<GLint>(bit), bit);
+    glStencilFunc(GL_NEVER, u.inverted ? 0 : static_cast<GLint>(bit), bit);
     glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
     glDepthMask(GL_FALSE);
 }
 
-void ClippingNode::beginContent() {
-    if (m_layer < 0) return;
-    const GLuint bit = 1u << m_layer;
+void ClippingNode::beginContent(Use& u) {
+    if (u.layer < 0) {
+        glColorMask(u.savedColorMask[0], u.savedColorMask[1], u.savedColorMask[2], u.savedColorMask[3]);
+        return;
+    }
+    const GLuint bit = 1u << u.layer;
     const GLuint upTo = bit | (bit - 1);
-    glDepthMask(m_savedDepthWrite ? GL_TRUE : GL_FALSE);
+    glDepthMask(u.savedDepthWrite ? GL_TRUE : GL_FALSE);
     glStencilFunc(GL_EQUAL, static_cast<GLint>(upTo), upTo);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-void ClippingNode::endClipping() {
+void ClippingNode::endClipping(Use& u) {
     --s_runningLayers;
-    if (m_layer < 0) return;
-    glStencilFunc(static_cast<GLenum>(m_savedFunc), m_savedRef, static_cast<GLuint>(m_savedValueMask));
-    glStencilOp(static_cast<GLenum>(m_savedFail), static_cast<GLenum>(m_savedDepthFail),
-                static_cast<GLenum>(m_savedDepthPass));
-    glStencilMask(static_cast<GLuint>(m_savedWriteMask));
-    glDepthMask(m_savedDepthWrite ? GL_TRUE : GL_FALSE);
-    if (!m_savedTest) glDisable(GL_STENCIL_TEST);
-    m_layer = -1;
+    u.busy = false;
+    if (u.layer < 0) return;
+    glStencilFunc(static_cast<GLenum>(u.savedFunc), u.savedRef, static_cast<GLuint>(u.savedValueMask));
+    glStencilOp(static_cast<GLenum>(u.savedFail), static_cast<GLenum>(u.savedDepthFail),
+                static_cast<GLenum>(u.savedDepthPass));
+    glStencilMask(static_cast<GLuint>(u.savedWriteMask));
+    glDepthMask(u.savedDepthWrite ? GL_TRUE : GL_FALSE);
+    if (!u.savedTest) glDisable(GL_STENCIL_TEST);
+    u.layer = -1;
 }
 
 } // namespace eng

@@ -11,15 +11,16 @@
 // content, the children (and the node's own draw), and one that puts the stencil state back as it
 // was before. Each clipping node at nesting depth d owns bit d of the stencil buffer, cleared at the
 // start of every use; its content is drawn where its bit and those of all enclosing clipping nodes
-// are set, so nesting works up to the 8 bits of the stencil buffer (deeper nodes draw unclipped,
-// with a log line). Without a stencil (or an invisible one) the node draws like a plain node.
-// A clipping node is visited once per render run (its commands are members).
+// are set, so nesting works up to the 8 bits of the stencil buffer (deeper nodes draw their content
+// clipped by the enclosing ones only, their stencil hidden, with a log line). Without a stencil (or an invisible one)
+// the node draws like a plain node; in a render texture made without a depth-stencil buffer there is nothing to test,
+// and the content shows unclipped. A clipping node may be visited more than once before the renderer runs (into a
+// render texture and on screen): each visit keeps its own commands, reused once they have run.
 #pragma once
 
-#include "engine/render/CustomCommand.h"
-#include "engine/render/GroupCommand.h"
 #include "engine/scene/Node.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -53,10 +54,12 @@ class ClippingNode : public Node {
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
   private:
+    struct Use; // the commands and saved GL state of one visit
+    Use* takeUse();
     // Run by the renderer, in this order.
-    void beginStencil();
-    void beginContent();
-    void endClipping();
+    void beginStencil(Use& use);
+    void beginContent(Use& use);
+    void endClipping(Use& use);
     void swapStencilPrograms();
     void restoreStencilPrograms();
 
@@ -65,17 +68,9 @@ class ClippingNode : public Node {
     bool m_inverted = false;
     ProgramState* m_alphaTestState = nullptr; // retained, made on first use
 
-    GroupCommand m_group;
-    CustomCommand m_beginStencil, m_beginContent, m_end;
+    std::vector<std::unique_ptr<Use>> m_uses;
     std::vector<std::pair<Sprite*, ProgramState*>> m_swapped; // stencil sprites and their own states (retained)
-    std::vector<Node*> m_walk;                                 // reused by the walk over the stencil
-
-    // Stencil state saved by beginStencil and put back by endClipping.
-    int m_layer = -1; // -1: this use draws unclipped (too deep)
-    bool m_savedTest = false;
-    int m_savedWriteMask = 0, m_savedFunc = 0, m_savedRef = 0, m_savedValueMask = 0;
-    int m_savedFail = 0, m_savedDepthFail = 0, m_savedDepthPass = 0;
-    bool m_savedDepthWrite = true;
+    std::vector<Node*> m_walk;                                // reused by the walk over the stencil
 
     // Clipping nodes currently drawing, as the renderer runs them (one GL context per process).
     static int s_runningLayers;

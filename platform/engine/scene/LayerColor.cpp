@@ -87,8 +87,8 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     if (!m_programState)
         m_programState = ProgramCache::getInstance().getProgramState(ProgramCache::kPositionTextureColorNoMVP);
     if (!m_programState) return;
-    m_quadCommand.init(m_globalZOrder, white, m_programState.get(), premultiply ? BlendFunc::ALPHA_PREMULTIPLIED : m_blendFunc,
-                       &m_worldQuad, 1, transform, flags);
+    m_quadCommand.init(m_globalZOrder, white, m_programState.get(),
+                       premultiply ? BlendFunc::ALPHA_PREMULTIPLIED : m_blendFunc, &m_worldQuad, 1, transform, flags);
     renderer->addCommand(&m_quadCommand);
 }
 

@@ -34,6 +34,8 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
+#include "engine/render/MatrixStack.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
@@ -351,8 +353,8 @@ void Node::setSkewY(float degrees) {
 //                  * R(rotation skews, clockwise) * S(scale) * K(skews) * T(-anchor)
 // Rotation and scale therefore pivot on the anchor point in both cases; ignoring the anchor only
 // changes what the position names (the bottom-left corner instead of the anchor).
-// Without 3D rotation every factor is 2D-affine, so the skew and anchor products are the short
-// affine ones (Mat4::multiply2DAffine), with the same values as the full products.
+// Without 3D rotation every factor is 2D-affine, so the skew and anchor products are written out
+// as 2D-affine ones: the same bits as the full 4 x 4 products, for a fraction of the work.
 const Mat4& Node::getNodeToParentTransform() const {
     if (!m_transformDirty) return m_transform;
 
@@ -377,42 +379,53 @@ const Mat4& Node::getNodeToParentTransform() const {
         sy = std::sin(ry);
     }
     // Image of the x axis turns by the Y rotation skew, the y axis by the X one.
-    Mat4 m;
-    m.m[0] = cy * m_scaleX;
-    m.m[1] = sy * m_scaleX;
-    m.m[4] = -sx * m_scaleY;
-    m.m[5] = cx * m_scaleY;
-    m.m[10] = m_scaleZ;
-    m.m[12] = x;
-    m.m[13] = y;
-    m.m[14] = m_positionZ;
+    float a = cy * m_scaleX, b = sy * m_scaleX, c = -sx * m_scaleY, d = cx * m_scaleY;
+    const bool skewed = m_skewX != 0 || m_skewY != 0;
+    const bool anchored = m_anchorPointInPoints.x != 0 || m_anchorPointInPoints.y != 0;
 
-    const bool flat = m_rotationX3D == 0 && m_rotationY3D == 0;
-    if (!flat) {
-        Mat4 r3 = Mat4::rotationY(-degToRad(m_rotationY3D)) * Mat4::rotationX(-degToRad(m_rotationX3D));
-        Mat4 t = Mat4::translation(x, y, m_positionZ);
-        Mat4 lin = m;
-        lin.m[12] = lin.m[13] = lin.m[14] = 0;
-        m = t * r3 * lin;
+    if (m_rotationX3D == 0 && m_rotationY3D == 0) {
+        // The skew and anchor products written out: each is the 2D-affine product with its exact
+        // zeros and ones left out, "0.0f +" keeping the sums (and signs of zero) of the full one.
+        float z = m_scaleZ, tx = x, ty = y, tz = m_positionZ;
+        if (skewed) {
+            const float tanY = std::tan(degToRad(m_skewY)), tanX = std::tan(degToRad(m_skewX));
+            const float a2 = 0.0f + a + c * tanY, b2 = 0.0f + b + d * tanY;
+            const float c2 = 0.0f + a * tanX + c, d2 = 0.0f + b * tanX + d;
+            a = a2, b = b2, c = c2, d = d2;
+            z = 0.0f + z, tx = 0.0f + tx, ty = 0.0f + ty, tz = 0.0f + tz;
+        }
+        if (anchored) {
+            const float ax = -m_anchorPointInPoints.x, ay = -m_anchorPointInPoints.y;
+            tx = 0.0f + a * ax + c * ay + tx;
+            ty = 0.0f + b * ax + d * ay + ty;
+            a = 0.0f + a, b = 0.0f + b, c = 0.0f + c, d = 0.0f + d;
+            z = 0.0f + z, tz = 0.0f + tz;
+        }
+        float* r = m_transform.m;
+        r[0] = a, r[1] = b, r[2] = 0, r[3] = 0;
+        r[4] = c, r[5] = d, r[6] = 0, r[7] = 0;
+        r[8] = 0, r[9] = 0, r[10] = z, r[11] = 0;
+        r[12] = tx, r[13] = ty, r[14] = tz, r[15] = 1;
+        m_transformDirty = false;
+        return m_transform;
     }
-    if (m_skewX != 0 || m_skewY != 0) {
+
+    Mat4 m;
+    m.m[0] = a;
+    m.m[1] = b;
+    m.m[4] = c;
+    m.m[5] = d;
+    m.m[10] = m_scaleZ;
+    Mat4 r3 = Mat4::rotationY(-degToRad(m_rotationY3D)) * Mat4::rotationX(-degToRad(m_rotationX3D));
+    m = Mat4::translation(x, y, m_positionZ) * r3 * m;
+    if (skewed) {
         Mat4 k;
         k.m[1] = std::tan(degToRad(m_skewY));
         k.m[4] = std::tan(degToRad(m_skewX));
-        if (flat)
-            Mat4::multiply2DAffine(m, k, &m);
-        else
-            m = m * k;
+        m = m * k;
     }
-    if (m_anchorPointInPoints.x != 0 || m_anchorPointInPoints.y != 0) {
-        Mat4 t = Mat4::translation(-m_anchorPointInPoints.x, -m_anchorPointInPoints.y, 0);
-        if (flat)
-            Mat4::multiply2DAffine(m, t, &m_transform);
-        else
-            m_transform = m * t;
-    } else {
-        m_transform = m;
-    }
+    if (anchored) m = m * Mat4::translation(-m_anchorPointInPoints.x, -m_anchorPointInPoints.y, 0);
+    m_transform = m;
     m_transformDirty = false;
     return m_transform;
 }
@@ -622,9 +635,11 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!m_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    Director* dir = Director::getInstance();
-    dir->pushMatrix(Director::MatrixStack::MODELVIEW);
-    dir->loadMatrix(Director::MatrixStack::MODELVIEW, m_modelViewTransform);
+    // The director's model-view stack is the renderer's; going to it directly saves two look-ups
+    // per node.
+    MatrixStack& stack = Renderer::instance().getMatrixStack();
+    stack.push(MatrixStackType::ModelView);
+    stack.load(MatrixStackType::ModelView, m_modelViewTransform);
 
     const bool drawSelf = isVisitableByVisitingCamera();
     if (!m_children.empty()) {
@@ -642,7 +657,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         draw(renderer, m_modelViewTransform, flags);
     }
 
-    dir->popMatrix(Director::MatrixStack::MODELVIEW);
+    stack.pop(MatrixStackType::ModelView);
 }
 
 // ---- 9. actions ---------------------------------------------------------------------------------------------

@@ -184,6 +184,32 @@ TEST_F(Snapshot, NodeCaptureOfARectangleAndTheTextureKeyIsReplaced) {
     EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey(XKUtils::kLastScreenShotKey), second);
 }
 
+TEST_F(Snapshot, ClippedLayersClipWhereTheyStandOnScreen) {
+    // The capture moves the scene by the visible origin; the clip box of the last on-screen draw
+    // must move with it.
+    view()->setFrameSize(1024, 768);
+    view()->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::NO_BORDER);
+    const Vec2 origin = eng::Director::getInstance()->getVisibleOrigin();
+    ASSERT_GT(origin.x, 100);
+    XKLayer* clipped = XKLayer::create();
+    clipped->setClipArea(eng::Rect(200, 100, 100, 100));
+    scene()->addChild(clipped);
+    eng::LayerColor* red = eng::LayerColor::create(kRed, 200, 100);
+    red->setPosition(200, 100);
+    clipped->addChild(red);
+    eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
+    step(1); // drawn on screen once
+    eng::Director::getInstance()->setRenderer(nullptr);
+    ASSERT_GT(clipped->getScissorRect().size.width, 0);
+
+    XKUtils::captureScreen(scene(), false);
+    const eng::Image* image = XKUtils::getLastScreenShotImage();
+    auto at = [&](float x, float y) { return pixel(image, int(x - origin.x), 767 - int(y)); };
+
+    EXPECT_EQ(at(250, 150), kRed);
+    EXPECT_EQ(at(350, 150), kClear);
+}
+
 TEST_F(Snapshot, ParallaxChildrenAreCapturedWhereTheyStandOnScreen) {
     XKLayer* layer = XKLayer::create();
     scene()->addChild(layer);

@@ -210,11 +210,16 @@ TEST_F(Presets, MovesReachTargetPlusOffsetAndTheDropInStartsAboveTheWindow) {
 TEST_F(Presets, SnapPlaysItsSoundWhenTheDelayHasPassedBeforeTheStartCall) {
     XKSprite* node = addSprite();
     std::vector<std::string> atStart;
-    IA::move(node, ZPAniTypeMoveSnap, Vec2(0, 0), 0.5f, 0, Vec2(), 1, [&] { atStart = keyedSoundRequests(); });
+    int id = -1;
+    IA::move(node, ZPAniTypeMoveSnap, Vec2(0, 0), 0.5f, 0, Vec2(), 1, [&] {
+        atStart = soundKeys();
+        id = soundId("Common:sfx_02");
+    });
     stepSeconds(0.4f);
-    EXPECT_TRUE(keyedSoundRequests().empty());
+    EXPECT_TRUE(soundKeys().empty());
     stepSeconds(0.2f);
     EXPECT_EQ(atStart, std::vector<std::string>{"Common:sfx_02"});
+    EXPECT_NE(id, -1);
 }
 
 // ---- hints -----------------------------------------------------------------------------------------------
@@ -265,16 +270,21 @@ TEST_F(Hints, CountZeroRunsThreeOrFourTimesUnderEachTypesTag) {
 TEST_F(Hints, ASingleShakeSoundsTheErrorFirstARepeatingOneIsSilent) {
     XKSprite* node = addSprite();
     std::vector<std::string> atStart;
-    IA::tipWithFunc(node, ZPAniTypeTipShake, [&] { atStart = keyedSoundRequests(); });
+    int id = -1;
+    IA::tipWithFunc(node, ZPAniTypeTipShake, [&] {
+        atStart = soundKeys();
+        id = soundId("Common:error");
+    });
     stepSeconds(1.1f);
     EXPECT_EQ(atStart, std::vector<std::string>{"Common:error"});
-    EXPECT_EQ(keyedSoundRequests().size(), 1u);
+    EXPECT_NE(id, -1);
+    EXPECT_EQ(soundId("Common:error"), id); // once
     EXPECT_NEAR(node->getRotation(), 10, 1e-3f);
 
-    keyedSoundResetRequests();
+    Common::sound.unloadAll();
     IA::tipRepeat(node, ZPAniTypeTipShake);
     stepSeconds(12);
-    EXPECT_TRUE(keyedSoundRequests().empty());
+    EXPECT_TRUE(soundKeys().empty());
 }
 
 TEST_F(Hints, RepeatingStartsEveryCycleAfterTheFiveSecondPauseAndNeverEnds) {

@@ -41,9 +41,10 @@ TEST_F(SoundingParticles, AFileSoundsTheRowNamedAfterItsBaseName) {
         {"particles/.plist", nullptr}, // "Effect:" alone is no row
     };
     for (const auto& c : cases) {
-        keyedSoundResetRequests();
+        Common::sound.unloadAll();
         ParticleSystemQuadEx::playSoundEffect(c.file);
-        EXPECT_EQ(keyedSoundRequests(), c.key ? Requests{c.key} : Requests{}) << c.file;
+        EXPECT_EQ(soundKeys(), c.key ? Requests{c.key} : Requests{}) << c.file;
+        EXPECT_EQ(Common::sound.isPlaying(c.key ? c.key : ""), c.key != nullptr) << c.file;
     }
 }
 
@@ -53,7 +54,7 @@ TEST_F(SoundingParticles, MadeFromAFileItPlaysAndRemovingItDoesNotStopTheSound) 
     const int before = AudioEngine::getPlayingAudioCount();
     ParticleSystemQuadEx* system = ParticleSystemQuadEx::create(writeParticleFile("particles/change01.plist"));
     ASSERT_NE(system, nullptr);
-    EXPECT_EQ(keyedSoundRequests(), Requests{"Effect:change01"});
+    EXPECT_EQ(soundKeys(), Requests{"Effect:change01"});
     EXPECT_EQ(AudioEngine::getPlayingAudioCount(), before + 1);
     EXPECT_TRUE(system->isActive());
     // Emits as the engine's systems do, wherever the caller puts it.
@@ -63,19 +64,20 @@ TEST_F(SoundingParticles, MadeFromAFileItPlaysAndRemovingItDoesNotStopTheSound) 
     system->removeFromParent();
     step(2);
     EXPECT_EQ(AudioEngine::getPlayingAudioCount(), before + 1);
+    EXPECT_TRUE(Common::sound.isPlaying("Effect:change01"));
 }
 
 TEST_F(SoundingParticles, AFileWithoutARowIsSilentAndABadFileGivesNullAndNoSound) {
     if (!hasGL()) GTEST_SKIP() << "no GL";
     EXPECT_NE(ParticleSystemQuadEx::create(writeParticleFile("particles/cheer1.plist")), nullptr);
-    EXPECT_TRUE(keyedSoundRequests().empty());
+    EXPECT_TRUE(soundKeys().empty());
     // A file that cannot be read, one that is not a particle definition.
     EXPECT_EQ(ParticleSystemQuadEx::create("particles/change01_missing/change01.plist"), nullptr);
     const std::string broken = testenv::sandbox() + "broken/change01.plist";
     writeParticleFile("broken/x.plist");
     eng::FileUtils::writeStringToFile("<plist><dict><key>maxParticles</key>", broken);
     EXPECT_EQ(ParticleSystemQuadEx::create(broken), nullptr);
-    EXPECT_TRUE(keyedSoundRequests().empty());
+    EXPECT_TRUE(soundKeys().empty());
 }
 
 } // namespace

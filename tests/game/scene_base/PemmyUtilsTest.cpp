@@ -110,7 +110,7 @@ TEST_F(SceneUtilities, ParticlesGoBesideOrInsideTheNodeAndRemoveThemselves) {
     EXPECT_EQ(beside->getLocalZOrder(), PemmyUtils::kParticleZOrder);
     EXPECT_EQ(beside->getPosition(), Vec2(45, 55));
     EXPECT_TRUE(beside->isAutoRemoveOnFinish());
-    EXPECT_EQ(keyedSoundRequests(), std::vector<std::string>{"Effect:change01"});
+    EXPECT_EQ(soundKeys(), std::vector<std::string>{"Effect:change01"});
 
     eng::RefPtr<ParticleSystemQuadEx> inside(PemmyUtils::playParticleInNode(node, file, Vec2(1, 2)));
     ASSERT_TRUE(inside);
@@ -124,14 +124,14 @@ TEST_F(SceneUtilities, ParticlesGoBesideOrInsideTheNodeAndRemoveThemselves) {
     EXPECT_EQ(inside->getParent(), nullptr);
 
     // Refused: a node without a parent, a file that cannot be read; nothing sounds or is added.
-    keyedSoundResetRequests();
+    Common::sound.unloadAll();
     eng::Node* loose = eng::Node::create();
     EXPECT_EQ(PemmyUtils::playParticle(loose, file, Vec2()), nullptr);
     EXPECT_EQ(PemmyUtils::playParticle(nullptr, file, Vec2()), nullptr);
     EXPECT_EQ(PemmyUtils::playParticleInNode(nullptr, file, Vec2()), nullptr);
     EXPECT_EQ(PemmyUtils::playParticle(node, "particles/none/change01.plist", Vec2()), nullptr);
     EXPECT_EQ(PemmyUtils::playParticleInNode(node, "particles/none/change01.plist", Vec2()), nullptr);
-    EXPECT_TRUE(keyedSoundRequests().empty());
+    EXPECT_TRUE(soundKeys().empty());
     EXPECT_EQ(node->getChildrenCount(), 0u);
     EXPECT_EQ(parent->getChildrenCount(), 1u);
 }

@@ -1,10 +1,11 @@
 // A running test app (virtual clock, GL, the empty running scene) for the shared scene pieces, with
-// helpers that write small images and particle files into the process's sandbox.
+// helpers that write small images and particle files into the process's sandbox. The keyed sounds
+// start empty in every test.
 #pragma once
 
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
-#include "game/scene_base/KeyedSoundStandIn.h"
+#include "game/shell/Common.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 #include "support/TestEnv.h"
@@ -23,10 +24,27 @@ class SceneBaseFixture : public AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         m_hasGL = GLFixture::context() != nullptr;
-        keyedSoundResetRequests();
+        Common::sound.unloadAll();
+    }
+    void TearDown() override {
+        Common::sound.unloadAll();
+        AppFixture::TearDown();
     }
 
     bool hasGL() const { return m_hasGL; }
+
+    // The keys played by key (through Common::sound) since SetUp, in key order.
+    static std::vector<std::string> soundKeys() {
+        std::vector<std::string> keys;
+        for (const auto& entry : Common::sound.conParams)
+            keys.push_back(entry.first);
+        return keys;
+    }
+    // The audio id of the key's last start; -1 when it has none.
+    static int soundId(const std::string& key) {
+        auto it = Common::sound.conParams.find(key);
+        return it == Common::sound.conParams.end() ? -1 : it->second.effectId;
+    }
 
     // Frames until `done` answers true (at most `limit`); the frames it took.
     int framesUntil(const std::function<bool()>& done, int limit = 2000) {

@@ -66,10 +66,11 @@ TEST(AffineTransformPathTest, NodeTransformsAndModelViewsKeepTheirValues) {
         float rotX, rotY, scaleX, scaleY, skewX, skewY, ax, ay, z;
         bool ignoreAnchor;
     } cases[] = {
-        {0, 0, 1, 1, 0, 0, 0, 0, 0, false},       {30, 30, 2, 0.5f, 0, 0, 0.5f, 0.5f, 0, false},
+        {0, 0, 1, 1, 0, 0, 0, 0, 0, false},          {30, 30, 2, 0.5f, 0, 0, 0.5f, 0.5f, 0, false},
         {10, 75, -1, 1, 12, -7, 0.25f, 1, 3, false}, {-90, -90, 3, 3, 0, 20, 0.5f, 0, 0, true},
-        {45, 45, 1, -2, 0, 0, 1, 1, -5, true},    {-0.0f, -0.0f, 1, 1, 0, 0, 0, 0, 0, false},
-        {0, -0.0f, 2, 1, 0, 0, 0, 0, 0, false},  {-0.0f, 15, 1, 1, 0, 0, 0, 0, 0, false},
+        {45, 45, 1, -2, 0, 0, 1, 1, -5, true},       {-0.0f, -0.0f, 1, 1, 0, 0, 0, 0, 0, false},
+        {0, -0.0f, 2, 1, 0, 0, 0, 0, 0, false},      {-0.0f, 15, 1, 1, 0, 0, 0, 0, 0, false},
+        {0, 0, 1.5f, 1, 30, 0, 0, 0, 2, false},      {20, 20, 1, 1, 0, -10, 0, 0, -0.0f, false},
     };
     for (const Case& c : cases) {
         RefPtr<Node> n(Node::create());

@@ -2,9 +2,9 @@
 // every use, the GL state left as it was, and clipping inside a render texture.
 #include "support/GLFixture.h"
 
-#include "engine/render/Renderer.h"
-#include "engine/render/RenderTexture.h"
 #include "engine/render/Image.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/LayerColor.h"
@@ -71,11 +71,9 @@ TEST_F(ClippingTest, AlphaThresholdKeepsOnlyTheOpaquePartAndInvertedTheRest) {
         bool inverted;
         Rgba8 left, right, outside;
     } cases[] = {
-        {0.1f, false, kRed, kClear, kClear},
-        {0.1f, true, kClear, kRed, kRed},
+        {0.1f, false, kRed, kClear, kClear}, {0.1f, true, kClear, kRed, kRed},
         {1.0f, false, kRed, kRed, kClear}, // no alpha test: the whole quad marks the stencil
-        {1.0f, true, kClear, kClear, kRed},
-        {0.0f, false, kRed, kRed, kClear}, // alpha 20 is above 0
+        {1.0f, true, kClear, kClear, kRed},  {0.0f, false, kRed, kRed, kClear}, // alpha 20 is above 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "threshold " << c.threshold << (c.inverted ? " inverted" : ""));
@@ -191,4 +189,52 @@ TEST_F(ClippingTest, ClipsInsideARenderTextureWithAStencilBuffer) {
     EXPECT_EQ(left, kRed);
     EXPECT_EQ(right, kBlue);
     EXPECT_EQ(readPixel(10, 10), kClear) << "the screen is untouched";
+}
+
+TEST_F(ClippingTest, VisitedIntoARenderTextureAndOnScreenBeforeOneRender) {
+    RenderTexture* rt = RenderTexture::create(64, 64, PixelFormat::RGBA8888, RenderTexture::DEPTH24_STENCIL8);
+    ASSERT_NE(rt, nullptr);
+    ClippingNode* clip = ClippingNode::create(stencilRect(0, 0, 32, 64));
+    clip->addChild(LayerColor::create(kRed, 200, 64));
+    rt->beginWithClear(0, 0, 1, 1, 1, 0);
+    rt->visitNode(clip);
+    rt->end();
+    clip->setInverted(true); // the second visit is inverted; the first keeps its own setting
+    clip->visit(&r, Mat4::IDENTITY, 0);
+    r.render();
+    Image* gl = rt->newImage(false);
+    Rgba8 left, right;
+    gl->getPixel(10, 10, &left);
+    gl->getPixel(50, 10, &right);
+    EXPECT_EQ(left, kRed);
+    EXPECT_EQ(right, kBlue);
+    EXPECT_EQ(readPixel(10, 10), kClear);
+    EXPECT_EQ(readPixel(50, 10), kRed);
+    EXPECT_EQ(readPixel(150, 10), kRed);
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+}
+
+TEST_F(ClippingTest, BeyondEightLevelsTheStencilStaysHiddenAndTheOuterClipsHold) {
+    ClippingNode* outer = clipOf(stencilRect(0, 0, 600, 200), kGreen);
+    Node* parent = outer;
+    for (int level = 2; level <= 8; ++level) {
+        ClippingNode* c = ClippingNode::create(stencilRect(0, 0, 600, 200));
+        parent->addChild(c);
+        parent = c;
+    }
+    // The ninth: a blue stencil inside the others' area, beside its small red content.
+    Sprite* ninthStencil = stencilRect(100, 0, 100, 200);
+    ninthStencil->setColor(Rgb8(0, 0, 255));
+    ClippingNode* ninth = ClippingNode::create(ninthStencil);
+    ninth->addChild(LayerColor::create(kRed, 50, 50));
+    parent->addChild(ninth);
+    draw(outer);
+    EXPECT_EQ(readPixel(25, 25), kRed) << "the ninth's content, clipped by the eight around it";
+    EXPECT_EQ(readPixel(150, 100), kGreen) << "its stencil does not show";
+    EXPECT_EQ(readPixel(700, 100), kClear);
+    EXPECT_EQ(readPixel(300, 300), kClear);
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
 }

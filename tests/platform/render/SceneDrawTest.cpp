@@ -4,9 +4,11 @@
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 
+#include "engine/actions/ColorActions.h"
 #include "engine/core/Director.h"
 #include "engine/core/TransitionFade.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/LayerColor.h"
@@ -127,6 +129,7 @@ TEST_F(SceneDrawTest, GradientLayerCornersAndColourLayerOpacity) {
     EXPECT_TRUE(colorNear(px(400, 399), Rgba8(128, 0, 128, 255), 3)) << px(400, 399);
     EXPECT_TRUE(colorNear(px(500, 300), Rgba8(128, 0, 128, 255), 3)) << px(500, 300);
     EXPECT_TRUE(colorNear(px(50, 50), Rgba8(127, 127, 127, 255), 2)) << px(50, 50);
+    EXPECT_EQ(Renderer::instance().getDrawnBatches(), 1u) << "colour layers batch with each other";
 }
 
 TEST_F(SceneDrawTest, FadeTransitionIsBlackAtItsMiddleFrame) {
@@ -162,4 +165,20 @@ TEST_F(SceneDrawTest, FadeTransitionIsBlackAtItsMiddleFrame) {
     step(2);
     EXPECT_EQ(Director::getInstance()->getRunningScene(), next);
     EXPECT_EQ(px(10, 10), kGreen);
+}
+
+TEST_F(SceneDrawTest, RenderTextureOnStageShowsItsPictureAndItsSpriteRunsActions) {
+    RenderTexture* rt = RenderTexture::create(100, 50);
+    ASSERT_NE(rt, nullptr);
+    rt->clear(0, 1, 0, 1);
+    rt->setPosition(200, 200); // the picture covers (150..250, 175..225)
+    scene()->addChild(rt);
+    step(1);
+    EXPECT_EQ(px(160, 180), kGreen);
+    EXPECT_EQ(px(260, 180), Rgba8(0, 0, 0, 0));
+
+    rt->getSprite()->runAction(FadeOut::create(0.2f));
+    step(13);
+    EXPECT_EQ(rt->getSprite()->getOpacity(), 0) << "the inner sprite's actions run while the texture is on stage";
+    EXPECT_EQ(px(160, 180), Rgba8(0, 0, 0, 0));
 }

@@ -1,0 +1,42 @@
+// Splash: the first scene. It draws nothing of its own; on the frame after it appears it builds the
+// title scene (synchronously: the title reads its layout there and then) and shows it, without a
+// transition, once 3000 ms have passed since the splash was made, then tells the Java side that
+// the splash has handed over (action 14).
+//
+// The title scene is made by the creation function registered under GameNumber 22, the title
+// screen's own createSceneNode, called with a null scene argument; no preload and no loading screen
+// are involved. Without a registration the splash logs and stays.
+#pragma once
+
+#include "engine/scene/Layer.h"
+
+#include <cstdint>
+
+namespace eng {
+class Scene;
+}
+
+class Splash : public eng::Layer {
+  public:
+    static constexpr int64_t kMinimumShowMs = 3000;
+    static constexpr int kBridgeActionHandedOver = 14;
+
+    // A new engine scene holding one Splash layer (the layer left out when it fails to initialise).
+    static eng::Scene* createScene();
+    static Splash* create();
+
+    ~Splash() override;
+    bool init() override;
+    void onEnterTransitionDidFinish() override;
+
+    void onCreateNextScene(float dt);
+    void onGotoNextScene(float dt);
+
+    int64_t getStartTime() const { return m_startTime; }
+
+  private:
+    Splash() = default;
+
+    int64_t m_startTime = 0;
+    eng::Scene* m_nextScene = nullptr; // one reference held until the hand-over
+};
