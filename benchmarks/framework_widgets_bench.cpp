@@ -6,35 +6,21 @@
 #include "framework/widgets/XKScrollLayer.h"
 
 #include "engine/base/RefCounted.h"
-#include "engine/io/FileUtils.h"
-#include "engine/render/GLContext.h"
 #include "engine/render/Renderer.h"
+#include "support/BenchApp.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
-constexpr int kWidth = 1363, kHeight = 768;
 constexpr int kEntries = 60;
 
-eng::GLContext* context() {
-    static std::unique_ptr<eng::GLContext> ctx = eng::GLContext::createHeadless(kWidth, kHeight);
-    if (ctx) {
-        ctx->makeCurrent();
-        eng::Renderer::instance().getMatrixStack().setProjection2D(kWidth, kHeight);
-    }
-    return ctx.get();
-}
-
 void BM_ScrollListFrame(benchmark::State& state) {
-    if (!context()) {
+    if (!bench::designContext()) {
         state.SkipWithError("no headless GL context");
         return;
     }
-    eng::FileUtils::getInstance()->setDefaultResourceRootPath(PEMMY_DEMO_ASSETS);
     const bool lazy = state.range(0) != 0;
     eng::RefPtr<eng::Node> root(eng::Node::create());
     XKHScrollLayer* list = XKHScrollLayer::create();

@@ -5,31 +5,19 @@
 //   Frame   both: a new text every frame, then its draw
 // All on the headless context at the design size.
 #include "engine/base/RefCounted.h"
-#include "engine/render/GLContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/text/FontCache.h"
 #include "engine/text/Label.h"
+#include "support/BenchApp.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
 using namespace eng;
 
 namespace {
-
-constexpr int kWidth = 1363, kHeight = 768;
-
-GLContext* context() {
-    static std::unique_ptr<GLContext> ctx = GLContext::createHeadless(kWidth, kHeight);
-    if (ctx) {
-        ctx->makeCurrent();
-        Renderer::instance().getMatrixStack().setProjection2D(kWidth, kHeight);
-    }
-    return ctx.get();
-}
 
 // 200 different CJK ideographs starting at `first`, with a space every 20 so the lines can wrap.
 std::string chinese200(char32_t first) {
@@ -49,13 +37,13 @@ Label* makeLabel(const std::string& text) {
     if (l) {
         l->retain();
         l->setMaxLineWidth(600);
-        l->setPosition(kWidth / 2.f, kHeight / 2.f);
+        l->setPosition(bench::kWidth / 2.f, bench::kHeight / 2.f);
     }
     return l;
 }
 
 void BM_Chinese200Cold(benchmark::State& state) {
-    if (!context()) return state.SkipWithError("no GL");
+    if (!bench::designContext()) return state.SkipWithError("no GL");
     const std::string text = chinese200(0x4E00);
     for (auto _ : state) {
         FontCache::clear();
@@ -68,7 +56,7 @@ void BM_Chinese200Cold(benchmark::State& state) {
 BENCHMARK(BM_Chinese200Cold)->Unit(benchmark::kMicrosecond);
 
 void BM_Chinese200Layout(benchmark::State& state) {
-    if (!context()) return state.SkipWithError("no GL");
+    if (!bench::designContext()) return state.SkipWithError("no GL");
     // The same characters in two orders, so every setString lays out anew.
     const std::string a = chinese200(0x4E00);
     std::string b = a.substr(3) + a.substr(0, 3);
@@ -84,7 +72,7 @@ void BM_Chinese200Layout(benchmark::State& state) {
 BENCHMARK(BM_Chinese200Layout)->Unit(benchmark::kMicrosecond);
 
 void BM_Chinese200Draw(benchmark::State& state) {
-    if (!context()) return state.SkipWithError("no GL");
+    if (!bench::designContext()) return state.SkipWithError("no GL");
     Label* l = makeLabel(chinese200(0x4E00));
     Renderer& r = Renderer::instance();
     for (auto _ : state) {
@@ -99,7 +87,7 @@ void BM_Chinese200Draw(benchmark::State& state) {
 BENCHMARK(BM_Chinese200Draw)->Unit(benchmark::kMicrosecond);
 
 void BM_Chinese200Frame(benchmark::State& state) {
-    if (!context()) return state.SkipWithError("no GL");
+    if (!bench::designContext()) return state.SkipWithError("no GL");
     const std::string a = chinese200(0x4E00);
     std::string b = a.substr(3) + a.substr(0, 3);
     Label* l = makeLabel(a);

@@ -7,14 +7,12 @@
 
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
-#include "engine/render/GLContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
+#include "support/BenchApp.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,15 +36,10 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 const Fixture& fixture() {
     static Fixture f = [] {
         Fixture fx;
-        static std::unique_ptr<eng::GLContext> gl = eng::GLContext::createHeadless(64, 64);
-        if (!gl) return fx;
-        gl->makeCurrent();
+        if (!bench::smallContext()) return fx;
         eng::FileUtils* files = eng::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(PEMMY_DEMO_ASSETS);
-        char tmpl[] = "/tmp/pemmy_preload_bench_XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        if (!made) return fx;
-        const std::string dir = std::string(made) + "/";
+        const std::string dir = bench::makeTempFolder("preload_bench");
+        if (dir.empty()) return fx;
         std::string skeleton, atlas;
         if (!files->readFile("game/skeleton/fixture/gingerbread.json", skeleton) ||
             !files->readFile("game/skeleton/fixture/gingerbread.atlas", atlas))

@@ -4,7 +4,6 @@
 // each frame with glFinish, so the figures are whole frames. Argument 0 draws the quads (8 x 8
 // points each); argument 1 scissors drawing to one pixel, so the software rasteriser's work drops
 // out and what remains is mostly the CPU side: the renderer's overhead against the floor.
-#include "engine/render/GLContext.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Program.h"
 #include "engine/render/ProgramCache.h"
@@ -13,12 +12,12 @@
 #include "engine/render/ShaderSources.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
+#include "support/BenchApp.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 using namespace eng;
@@ -26,16 +25,6 @@ using namespace eng;
 namespace {
 
 constexpr int kQuads = 2000;
-constexpr int kWidth = 1363, kHeight = 768;
-
-GLContext* context() {
-    static std::unique_ptr<GLContext> ctx = GLContext::createHeadless(kWidth, kHeight);
-    if (ctx) {
-        ctx->makeCurrent();
-        Renderer::instance().getMatrixStack().setProjection2D(kWidth, kHeight);
-    }
-    return ctx.get();
-}
 
 GLuint makeTexture() {
     const uint8_t texels[4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
@@ -62,7 +51,7 @@ inline void placeQuad(Quad& q, int i, int frame) {
 }
 
 void BM_QueuedRenderer2000Quads(benchmark::State& st) {
-    if (!context()) {
+    if (!bench::designContext()) {
         st.SkipWithError("no GL context");
         return;
     }
@@ -96,7 +85,7 @@ BENCHMARK(BM_QueuedRenderer2000Quads)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosec
 
 // The same frame as the game makes it: 2,000 sprites under one node, moved, visited and rendered.
 void BM_Visit2000MovingSprites(benchmark::State& st) {
-    if (!context()) {
+    if (!bench::designContext()) {
         st.SkipWithError("no GL context");
         return;
     }
@@ -137,13 +126,13 @@ void BM_Visit2000MovingSprites(benchmark::State& st) {
 BENCHMARK(BM_Visit2000MovingSprites)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_RawGLES2Loop2000Quads(benchmark::State& st) {
-    if (!context()) {
+    if (!bench::designContext()) {
         st.SkipWithError("no GL context");
         return;
     }
     GLuint tex = makeTexture();
     Program* program = ProgramCache::getInstance().getProgram(ProgramCache::kPositionTextureColorNoMVP);
-    const Mat4 proj = Mat4::orthographic(0, kWidth, 0, kHeight, -1024, 1024);
+    const Mat4 proj = Mat4::orthographic(0, bench::kWidth, 0, bench::kHeight, -1024, 1024);
     std::vector<Quad> quads(kQuads);
     std::vector<GLushort> indices(kQuads * 6);
     for (int i = 0; i < kQuads; ++i) {

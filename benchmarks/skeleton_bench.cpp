@@ -1,10 +1,10 @@
 // One frame of 20 skeletons of 30 bones each: animation state step, pose and world transforms.
 // Also the skeleton reader on the same file (parse + build).
-#include "engine/render/GLContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "skeleton/SkeletonNode.h"
 #include "skeleton/SkeletonRuntime.h"
+#include "support/BenchApp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,8 +104,7 @@ BENCHMARK(BM_WorldVertices20Skeletons)->Unit(benchmark::kMicrosecond);
 // renderer's queue is dropped after each frame; the page texture is a texture object never uploaded).
 // A headless context is made so the quads' default program exists.
 void BM_Draw20Skeletons(benchmark::State& st) {
-    static std::unique_ptr<eng::GLContext> gl = eng::GLContext::createHeadless(64, 64);
-    if (!gl) {
+    if (!bench::smallContext()) {
         st.SkipWithError("no GL context");
         return;
     }

@@ -3,16 +3,14 @@
 // every frame, so the transform is never skipped), and the same with the renderer drawing it on
 // the headless context (glFinish included).
 #include "engine/io/Base64.h"
-#include "engine/io/FileUtils.h"
-#include "engine/render/GLContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/tilemap/TMXTiledMap.h"
+#include "support/BenchApp.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,17 +19,6 @@ using namespace eng;
 namespace {
 
 constexpr int kSide = 128;
-constexpr int kWidth = 1363, kHeight = 768;
-
-GLContext* context() {
-    static std::unique_ptr<GLContext> ctx = GLContext::createHeadless(kWidth, kHeight);
-    if (ctx) {
-        ctx->makeCurrent();
-        Renderer::instance().getMatrixStack().setProjection2D(kWidth, kHeight);
-        FileUtils::getInstance()->setDefaultResourceRootPath(PEMMY_DEMO_ASSETS);
-    }
-    return ctx.get();
-}
 
 std::string mapText() {
     std::string csv;
@@ -57,7 +44,7 @@ std::string mapText() {
 }
 
 void BM_TileMapRead(benchmark::State& state) {
-    if (!context()) return state.SkipWithError("no GL");
+    if (!bench::designContext()) return state.SkipWithError("no GL");
     const std::string text = mapText();
     for (auto _ : state) {
         TMXTiledMap* map = TMXTiledMap::createWithXML(text, "");
@@ -72,7 +59,7 @@ void BM_TileMapRead(benchmark::State& state) {
 BENCHMARK(BM_TileMapRead)->Unit(benchmark::kMillisecond);
 
 void BM_TileLayerFrame(benchmark::State& state) {
-    if (!context()) return state.SkipWithError("no GL");
+    if (!bench::designContext()) return state.SkipWithError("no GL");
     const bool drawn = state.range(0) != 0;
     TMXTiledMap* map = TMXTiledMap::createWithXML(mapText(), "");
     if (!map) return state.SkipWithError("map did not load");

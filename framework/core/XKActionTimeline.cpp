@@ -110,11 +110,16 @@ FrameReader readerFor(const char* property) {
     static const struct {
         const char* property;
         FrameReader reader;
-    } table[] = {{"VisibleForFrame", readVisibleFrame}, {"Position", readPositionFrame},
-                 {"Scale", readScaleFrame},             {"RotationSkew", readRotationSkewFrame},
-                 {"CColor", readColorFrame},            {"FrameEvent", readEventFrame},
-                 {"FileData", readTextureFrame},        {"Alpha", readAlphaFrame},
-                 {"AnchorPoint", readAnchorPointFrame}, {"ZOrder", readZOrderFrame},
+    } table[] = {{"VisibleForFrame", readVisibleFrame},
+                 {"Position", readPositionFrame},
+                 {"Scale", readScaleFrame},
+                 {"RotationSkew", readRotationSkewFrame},
+                 {"CColor", readColorFrame},
+                 {"FrameEvent", readEventFrame},
+                 {"FileData", readTextureFrame},
+                 {"Alpha", readAlphaFrame},
+                 {"AnchorPoint", readAnchorPointFrame},
+                 {"ZOrder", readZOrderFrame},
                  {"ActionValue", readInnerActionFrame}};
     if (!property) return nullptr;
     for (const auto& row : table)
@@ -215,7 +220,8 @@ void XKActionTimeline::foreachNodeDescendant(eng::Node* node, const std::functio
 
 void XKActionTimeline::bindTimelines(eng::Node* target) {
     if (m_animationTarget) {
-        for (Timeline* t : getTimelines()) t->setNode(m_animationTarget);
+        for (Timeline* t : getTimelines())
+            t->setNode(m_animationTarget);
         return;
     }
     const auto& byTag = getTimelinesByTag();
@@ -224,7 +230,8 @@ void XKActionTimeline::bindTimelines(eng::Node* target) {
         if (tag == 0) return;
         auto it = byTag.find(tag);
         if (it == byTag.end()) return;
-        for (Timeline* t : it->second) t->setNode(node);
+        for (Timeline* t : it->second)
+            t->setNode(node);
     });
 }
 
@@ -241,7 +248,8 @@ void XKActionTimeline::stopAllNodeAction(eng::Node* node) {
         if (tag != 0 && byTag.count(tag)) nodes.emplace_back(n);
     });
     // Stopped after the walk: stopping may free actions that hold the last reference to something.
-    for (auto& n : nodes) n->stopAllActions();
+    for (auto& n : nodes)
+        n->stopAllActions();
 }
 
 // ---- 3. ranges and durations --------------------------------------------------------------------
@@ -275,9 +283,11 @@ void XKActionTimeline::removeOtherAnimationTimeline(const char* name, bool frame
         std::vector<eng::RefPtr<Frame>> outside;
         for (Frame* f : frames)
             if (f->getFrameIndex() < start || f->getFrameIndex() > end) outside.emplace_back(f);
-        for (auto& f : outside) t->removeFrame(f.get());
+        for (auto& f : outside)
+            t->removeFrame(f.get());
     }
-    for (auto& t : drop) removeTimeline(t.get());
+    for (auto& t : drop)
+        removeTimeline(t.get());
 }
 
 // ---- 4. position edits --------------------------------------------------------------------------
@@ -295,7 +305,8 @@ void XKActionTimeline::setPositionFrameRelative(eng::Node* node) {
 }
 
 void XKActionTimeline::setPositionFrameOffset(const eng::Vec2& offset) {
-    forEachPositionFrame(this, [&](Timeline*, timeline::PositionFrame* p) { p->setPosition(p->getPosition() + offset); });
+    forEachPositionFrame(this,
+                         [&](Timeline*, timeline::PositionFrame* p) { p->setPosition(p->getPosition() + offset); });
 }
 
 void XKActionTimeline::setPositionFrameOffset(const std::string& nodeName, const eng::Vec2& offset) {

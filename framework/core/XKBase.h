@@ -140,6 +140,7 @@ class XKBase {
     // Callbacks. An empty function object unsets one. Click and move setters recompute the capability.
     void setOnTouchAble(const TouchBoolCallback& cb) { m_onTouchAble = cb; }
     void setOnClick(const TouchCallback& cb);
+    bool hasOnClick() const { return static_cast<bool>(m_onClick); }
     void setOnDoubleClick(const TouchCallback& cb);
     void setOnWillMoveTo(const TouchBoolCallback& cb);
     void setOnMoving(const TouchCallback& cb);

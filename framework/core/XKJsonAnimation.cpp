@@ -22,7 +22,8 @@ void XKJsonAnimation::playAnimation(bool stopAll) {
 }
 
 void XKJsonAnimation::stopAnimation() {
-    for (size_t i = 0; i < m_nodes.size(); ++i) m_nodes[i]->stopActionByTag(m_actions[i]->getTag());
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+        m_nodes[i]->stopActionByTag(m_actions[i]->getTag());
 }
 
 bool XKJsonAnimation::isAnimationPlaying() const {

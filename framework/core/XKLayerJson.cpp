@@ -16,7 +16,9 @@
 
 // ---- reading ------------------------------------------------------------------------------------
 
-std::string XKLayerJson::readJsonFileData(const std::string& file) { return XKLayerJsonPreloadScan::readJsonFileData(file); }
+std::string XKLayerJson::readJsonFileData(const std::string& file) {
+    return XKLayerJsonPreloadScan::readJsonFileData(file);
+}
 
 std::unique_ptr<skel::JsonDocument> XKLayerJson::readJsonFromFile(const std::string& file) {
     const std::string data = readJsonFileData(file);
@@ -136,7 +138,9 @@ XKSpriteImageView* XKLayerJson::getSubImageView(const std::string& key) const {
 }
 XKLayer* XKLayerJson::getSubLayer(const std::string& key) const { return dynamic_cast<XKLayer*>(getSubNode(key)); }
 XKButton* XKLayerJson::getSubButton(const std::string& key) const { return dynamic_cast<XKButton*>(getSubNode(key)); }
-eng::Label* XKLayerJson::getSubLabel(const std::string& key) const { return dynamic_cast<eng::Label*>(getSubNode(key)); }
+eng::Label* XKLayerJson::getSubLabel(const std::string& key) const {
+    return dynamic_cast<eng::Label*>(getSubNode(key));
+}
 XKSkeletonAnimation* XKLayerJson::getSubSkeleton(const std::string& key) const {
     return dynamic_cast<XKSkeletonAnimation*>(getSubNode(key));
 }
@@ -153,8 +157,8 @@ eng::TMXTiledMap* XKLayerJson::getSubTMXTiledMap(const std::string& key) const {
     return dynamic_cast<eng::TMXTiledMap*>(getSubNode(key));
 }
 
-XKBase* XKLayerJson::setSubNodeOnClick(const std::string& key, const TouchCallback& onClick, int effect,
-                                       int priority, bool swallow) {
+XKBase* XKLayerJson::setSubNodeOnClick(const std::string& key, const TouchCallback& onClick, int effect, int priority,
+                                       bool swallow) {
     XKBase* base = getSubBase(key);
     if (!base) return nullptr;
     base->setOnClick(onClick);
@@ -172,11 +176,15 @@ XKBase* XKLayerJson::setSubNodeOnClick(const std::string& key, const TouchCallba
 eng::Node* XKLayerJson::createJsonNodeByType(const std::string& name, int kind, const char* file,
                                              const char* secondFile, bool horizontal) {
     switch (kind) {
-    case JsonNodeLayer: return XKLayer::create();
-    case JsonNodeSprite: return XKSprite::create();
-    case JsonNodeButton: return XKButton::create();
+    case JsonNodeLayer:
+        return XKLayer::create();
+    case JsonNodeSprite:
+        return XKSprite::create();
+    case JsonNodeButton:
+        return XKButton::create();
     case JsonNodeText:
-    case JsonNodeBitmapText: return eng::Label::create();
+    case JsonNodeBitmapText:
+        return eng::Label::create();
     case JsonNodeSkeleton: {
         const std::string json = file ? file : "";
         const std::string atlas = secondFile ? secondFile : "";
@@ -196,6 +204,7 @@ eng::Node* XKLayerJson::createJsonNodeByType(const std::string& name, int kind, 
     case JsonNodePage:
         if (horizontal) return XKHScrollLayer::create();
         return XKVScrollLayer::create();
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }

@@ -118,8 +118,8 @@ class XKLayerJson : public XKLayer {
     // ---- virtual operations ----------------------------------------------------------------------
     // A new node of the kind (autoreleased) or null. file/secondFile: skeleton json and atlas, or the
     // particle / tile-map file; horizontal: scroll direction of kinds 7 to 9.
-    virtual eng::Node* createJsonNodeByType(const std::string& name, int kind, const char* file,
-                                            const char* secondFile, bool horizontal);
+    virtual eng::Node* createJsonNodeByType(const std::string& name, int kind, const char* file, const char* secondFile,
+                                            bool horizontal);
     // Once per node below the root, after its options and children, before it joins its parent.
     virtual void readJsonNodeCompleted(const std::string& name, eng::Node* node) {}
     virtual XKActionTimeline* playAllAnimation(bool stopOthers, bool loop, eng::Node* target,
@@ -130,8 +130,8 @@ class XKLayerJson : public XKLayer {
                                                 const AnimationStartCallback& onStart) {
         return nullptr;
     }
-    virtual XKActionTimeline* playAnimationFramesOnly(const char* name, bool stopOthers, bool loop,
-                                                      eng::Node* target, const AnimationStartCallback& onStart) {
+    virtual XKActionTimeline* playAnimationFramesOnly(const char* name, bool stopOthers, bool loop, eng::Node* target,
+                                                      const AnimationStartCallback& onStart) {
         return nullptr;
     }
     virtual XKActionTimeline* playAnimationRelative(eng::Node* target, const char* name, bool stopOthers, bool loop,

@@ -51,13 +51,12 @@ bool isScrollKind(int kind) { return kind == JsonNodeScroll || kind == JsonNodeL
 // "tweenType" 1..27 of the step's ease; anything else is a plain step.
 bool easeOfTweenType(int tweenType, eng::ease::Type* type) {
     using T = eng::ease::Type;
-    static const T table[] = {T::SineIn,         T::SineOut,        T::SineInOut,        T::QuadraticIn,
-                              T::QuadraticOut,   T::QuadraticInOut, T::CubicIn,          T::CubicOut,
-                              T::CubicInOut,     T::QuarticIn,      T::QuarticOut,       T::QuarticInOut,
-                              T::QuinticIn,      T::QuinticOut,     T::QuinticInOut,     T::ExponentialIn,
-                              T::ExponentialOut, T::ExponentialInOut, T::CircularIn,     T::CircularOut,
-                              T::CircularInOut,  T::ElasticIn,      T::BackOut,          T::BackInOut,
-                              T::BounceIn,       T::BounceOut,      T::BounceInOut};
+    static const T table[] = {
+        T::SineIn,     T::SineOut,     T::SineInOut,     T::QuadraticIn,   T::QuadraticOut,   T::QuadraticInOut,
+        T::CubicIn,    T::CubicOut,    T::CubicInOut,    T::QuarticIn,     T::QuarticOut,     T::QuarticInOut,
+        T::QuinticIn,  T::QuinticOut,  T::QuinticInOut,  T::ExponentialIn, T::ExponentialOut, T::ExponentialInOut,
+        T::CircularIn, T::CircularOut, T::CircularInOut, T::ElasticIn,     T::BackOut,        T::BackInOut,
+        T::BounceIn,   T::BounceOut,   T::BounceInOut};
     if (tweenType < 1 || tweenType > 27) return false;
     *type = table[tweenType - 1];
     return true;
@@ -91,9 +90,9 @@ int XKLayerJson1x::getJsonNodeType(const char* className) {
     static const struct {
         const char* name;
         int kind;
-    } table[] = {{"Panel", JsonNodeLayer},        {"ImageView", JsonNodeSprite},    {"Button", JsonNodeButton},
-                 {"Label", JsonNodeText},         {"ZPSpineView", JsonNodeSkeleton}, {"LabelBMFont", JsonNodeBitmapText},
-                 {"ScrollView", JsonNodeScroll},  {"ListView", JsonNodeList},       {"PageView", JsonNodePage}};
+    } table[] = {{"Panel", JsonNodeLayer},       {"ImageView", JsonNodeSprite},     {"Button", JsonNodeButton},
+                 {"Label", JsonNodeText},        {"ZPSpineView", JsonNodeSkeleton}, {"LabelBMFont", JsonNodeBitmapText},
+                 {"ScrollView", JsonNodeScroll}, {"ListView", JsonNodeList},        {"PageView", JsonNodePage}};
     if (!className) return JsonNodeNone;
     for (const auto& row : table)
         if (std::strcmp(row.name, className) == 0) return row.kind;
@@ -142,7 +141,8 @@ bool XKLayerJson1x::initFromJson(const skel::Json* document, const std::string& 
     if (const skel::Json* root = member(document, "widgetTree")) readJsonNode(root, this);
 
     if (const skel::Json* list = member(member(document, "animation"), "actionlist"))
-        for (const skel::Json* a = list->child; a; a = a->next) readJsonAnimation(a);
+        for (const skel::Json* a = list->child; a; a = a->next)
+            readJsonAnimation(a);
     return true;
 }
 
@@ -179,7 +179,8 @@ eng::Node* XKLayerJson1x::readJsonNode(const skel::Json* o, eng::Node* node) {
             node->addChild(child);
             child->setPosition(child->getPosition() + parentAnchorOffset(node));
             if (XKBase* base = XKBase::convertToXKBase(child)) base->saveCurrentPosition();
-            if (auto* scroll = dynamic_cast<XKScrollLayer*>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
+            if (auto* scroll = dynamic_cast<XKScrollLayer*>(child))
+                scroll->initWithSubNodes(scroll->isClipAreaEnabled());
         }
 
     // A vertical list whose first item sticks out above the list: every item moves down by that much.
@@ -238,89 +239,93 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
 
     // 1. the kind's own part (the root, a layer, takes only the panel's)
     if (!isRoot || applyKind == JsonNodeLayer) switch (applyKind) {
-    case JsonNodeSprite:
-    case JsonNodeButton:
-        if (auto* sprite = dynamic_cast<XKSprite*>(node)) {
-            auto loadImage = [this, sprite](const char* path) {
-                const bool ok = m_spriteSheetMode ? sprite->initWithSpriteFrameName(path) : sprite->initWithFile(path, true);
-                if (!ok) logLine("readJsonNodeOptions", std::string("image not loaded: ") + path);
-            };
-            if (applyKind == JsonNodeSprite) {
-                if (const char* path = pathOf(options, "fileNameData")) loadImage(path);
-            } else {
-                if (const char* path = pathOf(options, "normalData")) {
-                    sprite->setNormalFileName(path);
-                    loadImage(path);
+        case JsonNodeSprite:
+        case JsonNodeButton:
+            if (auto* sprite = dynamic_cast<XKSprite*>(node)) {
+                auto loadImage = [this, sprite](const char* path) {
+                    const bool ok =
+                        m_spriteSheetMode ? sprite->initWithSpriteFrameName(path) : sprite->initWithFile(path, true);
+                    if (!ok) logLine("readJsonNodeOptions", std::string("image not loaded: ") + path);
+                };
+                if (applyKind == JsonNodeSprite) {
+                    if (const char* path = pathOf(options, "fileNameData")) loadImage(path);
+                } else {
+                    if (const char* path = pathOf(options, "normalData")) {
+                        sprite->setNormalFileName(path);
+                        loadImage(path);
+                    }
+                    if (const char* path = pathOf(options, "pressedData")) {
+                        sprite->setSelectedFileName(path);
+                        sprite->noClickMoveEffect();
+                    }
+                    if (const char* path = pathOf(options, "disabledData")) sprite->setDisabledFileName(path);
+                    auto* button = dynamic_cast<XKButton*>(sprite);
+                    const char* text = str(options, "text", nullptr);
+                    const char* font = str(options, "fontName", nullptr);
+                    if (button && text && font)
+                        button->setTitle(text, font, numf(options, "fontSize", 20),
+                                         colourOf(options, "textColorR", "textColorG", "textColorB"));
                 }
-                if (const char* path = pathOf(options, "pressedData")) {
-                    sprite->setSelectedFileName(path);
-                    sprite->noClickMoveEffect();
-                }
-                if (const char* path = pathOf(options, "disabledData")) sprite->setDisabledFileName(path);
-                auto* button = dynamic_cast<XKButton*>(sprite);
-                const char* text = str(options, "text", nullptr);
-                const char* font = str(options, "fontName", nullptr);
-                if (button && text && font)
-                    button->setTitle(text, font, numf(options, "fontSize", 20),
-                                     colourOf(options, "textColorR", "textColorG", "textColorB"));
+                sprite->setColor(colourOf(options, "colorR", "colorG", "colorB"));
+                sprite->setOpacity(byte(num(options, "opacity", 255)));
+                sprite->setFlippedX(flag(options, "flipX", false));
+                sprite->setFlippedY(flag(options, "flipY", false));
+                if (!ignoreSize) sprite->setContentSize(eng::Size(width, height));
             }
-            sprite->setColor(colourOf(options, "colorR", "colorG", "colorB"));
-            sprite->setOpacity(byte(num(options, "opacity", 255)));
-            sprite->setFlippedX(flag(options, "flipX", false));
-            sprite->setFlippedY(flag(options, "flipY", false));
-            if (!ignoreSize) sprite->setContentSize(eng::Size(width, height));
+            break;
+        case JsonNodeLayer:
+            node->setContentSize(eng::Size(width, height));
+            if (auto* layer = dynamic_cast<XKLayer*>(node))
+                if (flag(options, "clipAble", false)) layer->setClipArea(eng::Rect(0, 0, width, height), false);
+            break;
+        case JsonNodeScroll:
+        case JsonNodeList:
+        case JsonNodePage:
+            node->setContentSize(eng::Size(width, height));
+            if (auto* scroll = dynamic_cast<XKScrollLayer*>(node)) {
+                // The real clip area comes with initWithSubNodes.
+                if (flag(options, "editorClipAble", false)) scroll->setClipArea(eng::Rect(), false);
+                scroll->setPageMode(applyKind == JsonNodePage);
+            }
+            break;
+        case JsonNodeText:
+            if (auto* label = dynamic_cast<eng::Label*>(node)) {
+                eng::TTFConfig config = label->getTTFConfig();
+                const float areaWidth = numf(options, "areaWidth", 0);
+                const float areaHeight = numf(options, "areaHeight", 0);
+                if (areaWidth != 0 && areaHeight != 0)
+                    label->setDimensions(static_cast<float>(static_cast<int>(areaWidth)),
+                                         static_cast<float>(static_cast<int>(areaHeight)));
+                label->setTextColor(eng::Rgba8(colourOf(options, "colorR", "colorG", "colorB"), 255));
+                label->setOpacity(byte(num(options, "opacity", 255)));
+                config.fontSize = static_cast<float>(static_cast<int>(numf(options, "fontSize", 20)));
+                if (const char* font = str(options, "fontName", nullptr)) config.fontFilePath = font;
+                label->setHorizontalAlignment(
+                    static_cast<eng::TextHAlignment>(std::min(2, std::max(0, num(options, "hAlignment", 1)))));
+                label->setVerticalAlignment(
+                    static_cast<eng::TextVAlignment>(std::min(2, std::max(0, num(options, "vAlignment", 1)))));
+                if (const char* text = str(options, "text", nullptr)) label->setString(text);
+                // Without a font file the label stays in the system font, at the size asked for.
+                if (config.fontFilePath.empty())
+                    label->setSystemFontSize(config.fontSize);
+                else if (!label->setTTFConfig(config))
+                    logLine("readJsonNodeOptions", "font not loaded: " + config.fontFilePath);
+            }
+            break;
+        case JsonNodeBitmapText:
+            if (auto* label = dynamic_cast<eng::Label*>(node)) {
+                label->setColor(colourOf(options, "colorR", "colorG", "colorB"));
+                label->setOpacity(byte(num(options, "opacity", 255)));
+                if (const char* font = pathOf(options, "fileNameData"))
+                    if (!label->setBMFontFilePath(font, eng::Vec2::ZERO))
+                        logLine("readJsonNodeOptions", std::string("bitmap font not loaded: ") + font);
+                if (const char* text = str(options, "text", nullptr)) label->setString(text);
+                if (!ignoreSize) label->setContentSize(eng::Size(width, height));
+            }
+            break;
+        default:
+            break;
         }
-        break;
-    case JsonNodeLayer:
-        node->setContentSize(eng::Size(width, height));
-        if (auto* layer = dynamic_cast<XKLayer*>(node))
-            if (flag(options, "clipAble", false)) layer->setClipArea(eng::Rect(0, 0, width, height), false);
-        break;
-    case JsonNodeScroll:
-    case JsonNodeList:
-    case JsonNodePage:
-        node->setContentSize(eng::Size(width, height));
-        if (auto* scroll = dynamic_cast<XKScrollLayer*>(node)) {
-            // The real clip area comes with initWithSubNodes.
-            if (flag(options, "editorClipAble", false)) scroll->setClipArea(eng::Rect(), false);
-            scroll->setPageMode(applyKind == JsonNodePage);
-        }
-        break;
-    case JsonNodeText:
-        if (auto* label = dynamic_cast<eng::Label*>(node)) {
-            eng::TTFConfig config = label->getTTFConfig();
-            const float areaWidth = numf(options, "areaWidth", 0);
-            const float areaHeight = numf(options, "areaHeight", 0);
-            if (areaWidth != 0 && areaHeight != 0)
-                label->setDimensions(static_cast<float>(static_cast<int>(areaWidth)),
-                                     static_cast<float>(static_cast<int>(areaHeight)));
-            label->setTextColor(eng::Rgba8(colourOf(options, "colorR", "colorG", "colorB"), 255));
-            label->setOpacity(byte(num(options, "opacity", 255)));
-            config.fontSize = static_cast<float>(static_cast<int>(numf(options, "fontSize", 20)));
-            if (const char* font = str(options, "fontName", nullptr)) config.fontFilePath = font;
-            label->setHorizontalAlignment(static_cast<eng::TextHAlignment>(std::min(2, std::max(0, num(options, "hAlignment", 1)))));
-            label->setVerticalAlignment(static_cast<eng::TextVAlignment>(std::min(2, std::max(0, num(options, "vAlignment", 1)))));
-            if (const char* text = str(options, "text", nullptr)) label->setString(text);
-            // Without a font file the label stays in the system font, at the size asked for.
-            if (config.fontFilePath.empty())
-                label->setSystemFontSize(config.fontSize);
-            else if (!label->setTTFConfig(config))
-                logLine("readJsonNodeOptions", "font not loaded: " + config.fontFilePath);
-        }
-        break;
-    case JsonNodeBitmapText:
-        if (auto* label = dynamic_cast<eng::Label*>(node)) {
-            label->setColor(colourOf(options, "colorR", "colorG", "colorB"));
-            label->setOpacity(byte(num(options, "opacity", 255)));
-            if (const char* font = pathOf(options, "fileNameData"))
-                if (!label->setBMFontFilePath(font, eng::Vec2::ZERO))
-                    logLine("readJsonNodeOptions", std::string("bitmap font not loaded: ") + font);
-            if (const char* text = str(options, "text", nullptr)) label->setString(text);
-            if (!ignoreSize) label->setContentSize(eng::Size(width, height));
-        }
-        break;
-    default: break;
-    }
 
     // 2. the common part
     node->setLocalZOrder(num(options, "ZOrder", 0));
@@ -412,8 +417,10 @@ XKActionTimeline* XKLayerJson1x::playAnimation(const char* name, bool stopOthers
 
 XKActionTimeline* XKLayerJson1x::playAllAnimation(bool stopOthers, bool, eng::Node*, const AnimationStartCallback&) {
     std::vector<std::string> names;
-    for (const auto& entry : m_animations) names.push_back(entry.first);
-    for (const std::string& name : names) playAnimation(name.c_str(), stopOthers, true, nullptr, AnimationStartCallback());
+    for (const auto& entry : m_animations)
+        names.push_back(entry.first);
+    for (const std::string& name : names)
+        playAnimation(name.c_str(), stopOthers, true, nullptr, AnimationStartCallback());
     return nullptr;
 }
 
@@ -422,7 +429,8 @@ void XKLayerJson1x::stopAnimation(const char* name) {
 }
 
 void XKLayerJson1x::stopAllAnimation() {
-    for (const auto& entry : m_animations) entry.second->stopAnimation();
+    for (const auto& entry : m_animations)
+        entry.second->stopAnimation();
 }
 
 bool XKLayerJson1x::isAnimationLoop(const char* name) {

@@ -19,8 +19,8 @@
 // plays answer null: there is no timeline object in this generation.
 #pragma once
 
-#include "framework/core/XKLayerJson.h"
 #include "framework/core/XKJsonAnimation.h"
+#include "framework/core/XKLayerJson.h"
 
 #include <map>
 #include <memory>

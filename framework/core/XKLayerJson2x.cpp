@@ -92,14 +92,14 @@ int XKLayerJson2x::getJsonNodeType(const skel::Json* nodeObject) {
     static const struct {
         const char* ctype;
         int kind;
-    } table[] = {{"SpriteObjectData", JsonNodeSprite},         {"ZPSpriteObjectData", JsonNodeSprite},
-                 {"ImageViewObjectData", JsonNodeImageView},   {"PanelObjectData", JsonNodeLayer},
-                 {"LayerObjectData", JsonNodeLayer},           {"SingleNodeObjectData", JsonNodeLayer},
-                 {"ZPSpineObjectData", JsonNodeSkeleton},      {"ButtonObjectData", JsonNodeButton},
-                 {"TextObjectData", JsonNodeText},             {"TextBMFontObjectData", JsonNodeBitmapText},
-                 {"ListViewObjectData", JsonNodeList},         {"ScrollViewObjectData", JsonNodeScroll},
-                 {"PageViewObjectData", JsonNodePage},         {"ParticleObjectData", JsonNodeParticle},
-                 {"ProjectNodeObjectData", JsonNodeLayout},    {"GameMapObjectData", JsonNodeTileMap}};
+    } table[] = {{"SpriteObjectData", JsonNodeSprite},       {"ZPSpriteObjectData", JsonNodeSprite},
+                 {"ImageViewObjectData", JsonNodeImageView}, {"PanelObjectData", JsonNodeLayer},
+                 {"LayerObjectData", JsonNodeLayer},         {"SingleNodeObjectData", JsonNodeLayer},
+                 {"ZPSpineObjectData", JsonNodeSkeleton},    {"ButtonObjectData", JsonNodeButton},
+                 {"TextObjectData", JsonNodeText},           {"TextBMFontObjectData", JsonNodeBitmapText},
+                 {"ListViewObjectData", JsonNodeList},       {"ScrollViewObjectData", JsonNodeScroll},
+                 {"PageViewObjectData", JsonNodePage},       {"ParticleObjectData", JsonNodeParticle},
+                 {"ProjectNodeObjectData", JsonNodeLayout},  {"GameMapObjectData", JsonNodeTileMap}};
     const char* ctype = str(nodeObject, "ctype", nullptr);
     if (!ctype) return JsonNodeNone;
     for (const auto& row : table)
@@ -242,7 +242,8 @@ eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node) {
             node->addChild(child, z);
             if (XKBase* base = XKBase::convertToXKBase(child)) base->saveCurrentProperties();
             if (childKind == JsonNodeScroll || childKind == JsonNodeList || childKind == JsonNodePage)
-                if (auto* scroll = dynamic_cast<XKScrollLayer*>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
+                if (auto* scroll = dynamic_cast<XKScrollLayer*>(child))
+                    scroll->initWithSubNodes(scroll->isClipAreaEnabled());
         }
 
     // A vertical list whose first item sticks out above the list: every item moves down by that much.
@@ -303,20 +304,43 @@ eng::Node* XKLayerJson2x::readJsonNodeOptions(const skel::Json* o, eng::Node* no
         if (*kind == JsonNodeLayer) result = readJsonNodeOptionsLayer(o, node);
     } else {
         switch (*kind) {
-        case JsonNodeLayer: result = readJsonNodeOptionsLayer(o, node); break;
-        case JsonNodeSprite: result = readJsonNodeOptionsSprite(o, node); break;
-        case JsonNodeButton: result = readJsonNodeOptionsButton(o, node); break;
-        case JsonNodeText: result = readJsonNodeOptionsLabel(o, node); break;
-        case JsonNodeSkeleton: result = readJsonNodeOptionsSpine(o, name); break;
-        case JsonNodeBitmapText: result = readJsonNodeOptionsBMFont(o, node); break;
+        case JsonNodeLayer:
+            result = readJsonNodeOptionsLayer(o, node);
+            break;
+        case JsonNodeSprite:
+            result = readJsonNodeOptionsSprite(o, node);
+            break;
+        case JsonNodeButton:
+            result = readJsonNodeOptionsButton(o, node);
+            break;
+        case JsonNodeText:
+            result = readJsonNodeOptionsLabel(o, node);
+            break;
+        case JsonNodeSkeleton:
+            result = readJsonNodeOptionsSpine(o, name);
+            break;
+        case JsonNodeBitmapText:
+            result = readJsonNodeOptionsBMFont(o, node);
+            break;
         case JsonNodeScroll:
         case JsonNodeList:
-        case JsonNodePage: result = readJsonNodeOptionsScrollLayer(o, name, *kind); break;
-        case JsonNodeImageView: result = readJsonNodeOptionsImageView(o, node); break;
-        case JsonNodeParticle: result = readJsonNodeOptionsParticle(o, name); break;
-        case JsonNodeLayout: result = readJsonNodeOptionsLayerJson(o, node); break;
-        case JsonNodeTileMap: result = readJsonNodeOptionsTMXTiledMap(o, name); break;
-        default: break;
+        case JsonNodePage:
+            result = readJsonNodeOptionsScrollLayer(o, name, *kind);
+            break;
+        case JsonNodeImageView:
+            result = readJsonNodeOptionsImageView(o, node);
+            break;
+        case JsonNodeParticle:
+            result = readJsonNodeOptionsParticle(o, name);
+            break;
+        case JsonNodeLayout:
+            result = readJsonNodeOptionsLayerJson(o, node);
+            break;
+        case JsonNodeTileMap:
+            result = readJsonNodeOptionsTMXTiledMap(o, name);
+            break;
+        default:
+            break;
         }
     }
     if (!result) return nullptr;
@@ -395,7 +419,8 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLayer(const skel::Json* o, eng::Nod
         colour = gradient;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (colour) {
         colour->setIgnoreAnchorPointForPosition(false);
@@ -428,7 +453,8 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsSprite(const skel::Json* o, eng::No
     auto* sprite = dynamic_cast<XKSprite*>(node);
     if (!sprite) return node;
     if (const char* file = parseJsonFilePath(member(o, "FileData")))
-        if (!sprite->initWithFile(file, true)) logLine("readJsonNodeOptionsSprite", std::string("image not loaded: ") + file);
+        if (!sprite->initWithFile(file, true))
+            logLine("readJsonNodeOptionsSprite", std::string("image not loaded: ") + file);
     sprite->setFlippedX(flag(o, "FlipX", false));
     sprite->setFlippedY(flag(o, "FlipY", false));
     const eng::BlendFunc blend = parseJsonBlendFunc(member(o, "BlendFunc"));
@@ -460,7 +486,8 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsButton(const skel::Json* o, eng::No
     const skel::Json* normalRef = member(o, "NormalFileData");
     const char* normal = parseJsonFilePath(normalRef);
     if (normal) {
-        if (!button->initWithFile(normal, true)) logLine("readJsonNodeOptionsButton", std::string("image not loaded: ") + normal);
+        if (!button->initWithFile(normal, true))
+            logLine("readJsonNodeOptionsButton", std::string("image not loaded: ") + normal);
         button->setNormalFileName(normal);
     }
     if (const char* disabled = parseJsonFilePath(member(o, "DisabledFileData"))) button->setDisabledFileName(disabled);
@@ -505,10 +532,10 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLabel(const skel::Json* o, eng::Nod
         label->setSystemFontSize(static_cast<float>(fontSize));
     }
     if (flag(o, "ShadowEnabled", false))
-        label->enableShadow(eng::Rgba8(parseJsonColor(member(o, "ShadowColor")), 255),
-                            eng::Size(static_cast<float>(num(o, "ShadowOffsetX", 2)),
-                                      static_cast<float>(num(o, "ShadowOffsetY", -2))),
-                            0);
+        label->enableShadow(
+            eng::Rgba8(parseJsonColor(member(o, "ShadowColor")), 255),
+            eng::Size(static_cast<float>(num(o, "ShadowOffsetX", 2)), static_cast<float>(num(o, "ShadowOffsetY", -2))),
+            0);
     label->setTextColor(eng::Rgba8(parseJsonColor(member(o, "CColor")), 255));
     if (const skel::Json* text = member(o, "LabelText"))
         if (text->isString()) label->setString(text->valueString);
@@ -643,8 +670,8 @@ XKActionTimeline* XKLayerJson2x::playAnimationFramesOnly(const char* name, bool 
     return clone;
 }
 
-XKActionTimeline* XKLayerJson2x::playAnimationRelative(eng::Node* target, const char* name, bool stopOthers,
-                                                       bool loop, const AnimationStartCallback& onStart) {
+XKActionTimeline* XKLayerJson2x::playAnimationRelative(eng::Node* target, const char* name, bool stopOthers, bool loop,
+                                                       const AnimationStartCallback& onStart) {
     if (!target || !m_actionTimeline) return nullptr;
     if (stopOthers) target->stopAllActions();
     XKActionTimeline* clone = m_actionTimeline->clone();

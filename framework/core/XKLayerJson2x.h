@@ -76,9 +76,8 @@ class XKLayerJson2x : public XKLayerJson {
     XKActionTimeline* getActionTimeline() const override { return m_actionTimeline; }
 
     // ---- the reader's own operations --------------------------------------------------------------
-    virtual XKActionTimeline* playAnimationFramesOnly(const char* name, bool stopOthers, bool loop,
-                                                      eng::Node* target, const AnimationStartCallback& onStart,
-                                                      bool framesOnly);
+    virtual XKActionTimeline* playAnimationFramesOnly(const char* name, bool stopOthers, bool loop, eng::Node* target,
+                                                      const AnimationStartCallback& onStart, bool framesOnly);
     // Each kind reader answers the node to keep, or null to drop it with its subtree.
     virtual eng::Node* readJsonNodeOptionsGeneral(const skel::Json* o, eng::Node* node, int kind);
     virtual eng::Node* readJsonNodeOptionsLayer(const skel::Json* o, eng::Node* node);
@@ -95,7 +94,6 @@ class XKLayerJson2x : public XKLayerJson {
     virtual bool initFromJsonFile(const std::string& file);
 
   protected:
-
     eng::Node* readJsonNode(const skel::Json* o, eng::Node* node);
     eng::Node* createAndReadJsonNode(const skel::Json* o, int* kind);
     eng::Node* readJsonNodeOptions(const skel::Json* o, eng::Node* node, int* kind);

@@ -217,8 +217,8 @@ void ZPModalDialog::invokeOrClose() {
     eng::Node* button = contentNode ? XKUtils::findChildByTag(contentNode, kTagCloseButton) : nullptr;
     if (!button && contentNode) button = XKUtils::findChildByTag(contentNode, kTagOkButton);
     XKBase* base = XKBase::convertToXKBase(button);
-    // The mixin keeps its click callback to itself; a node with one is always click-able.
-    if (!base || !base->isClickAble()) {
+    // A close button without a click callback: the dialog closes itself.
+    if (!base || !base->hasOnClick()) {
         close(-1);
         return;
     }

@@ -104,6 +104,17 @@ class PBase : public XKLayer {
     static void pauseGame(eng::Node* node);
     static void resumeGame(eng::Node* node);
 
+    // The creation function every scene class registers, for a scene class whose constructor PBase
+    // may call: allocates the scene, stores the argument, hands it to reference counting, runs its
+    // initialisation without looking at the result and answers the layer.
+    template <class SceneClass> static eng::Node* createSceneNodeOf(void* arg) {
+        SceneClass* scene = new SceneClass();
+        scene->setSceneArg(arg);
+        scene->autorelease();
+        scene->init();
+        return scene;
+    }
+
     // The creation function stores the argument after construction and before init.
     void setSceneArg(void* arg) { m_sceneArg = arg; }
     void* getSceneArg() const { return m_sceneArg; }

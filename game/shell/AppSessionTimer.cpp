@@ -32,7 +32,8 @@ void refreshPromotionAndRating() {
 } // namespace
 
 AppSessionTimer::~AppSessionTimer() {
-    if (eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler()) scheduler->unscheduleAllForTarget(this);
+    if (eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler())
+        scheduler->unscheduleAllForTarget(this);
 }
 
 void AppSessionTimer::sessionStart() { arm(this, &AppSessionTimer::onSessionStartTimer, kStartKey); }

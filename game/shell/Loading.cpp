@@ -32,8 +32,17 @@ const int kRoadLoadingScreen = 2;
 
 bool isSubGame(int n) {
     switch (n) {
-    case 3: case 4: case 5: case 8: case 9: case 12: case 13: case 15: return true;
-    default: return false;
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 9:
+    case 12:
+    case 13:
+    case 15:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -107,8 +116,8 @@ bool Loading::init(GameNumber game, void* arg) {
     setTouchSwallowsTouches(true);
     setCustomizeTouchRect(eng::Rect(0, 0, win.width, win.height), false);
 
-    const char* file = (game == kP032Card || game == kP033Achieve) ? "game/json/p045_loading2.json"
-                                                                   : "game/json/p044_loading1.json";
+    const char* file =
+        (game == kP032Card || game == kP033Achieve) ? "game/json/p045_loading2.json" : "game/json/p044_loading1.json";
     m_layout = XKLayerJson::create(file);
     if (!m_layout) {
         // The screen stays black but still takes every touch, and the change goes on.
@@ -192,11 +201,11 @@ void Loading::loadNextSceneResources() {
     m_startListener = dispatcher->addCustomEventListener(XKLayerJsonPreload::kStartNotification,
                                                          [this](eng::EventCustom*) { ++m_pendingPreloads; });
     m_startListener->retain();
-    m_completeListener = dispatcher->addCustomEventListener(XKLayerJsonPreload::kCompleteNotification,
-                                                            [this](eng::EventCustom*) {
-                                                                --m_pendingPreloads;
-                                                                if (m_pendingPreloads <= 0) createAndShowNextScene();
-                                                            });
+    m_completeListener =
+        dispatcher->addCustomEventListener(XKLayerJsonPreload::kCompleteNotification, [this](eng::EventCustom*) {
+            --m_pendingPreloads;
+            if (m_pendingPreloads <= 0) createAndShowNextScene();
+        });
     m_completeListener->retain();
     preload();
     // Wait only for what this scene announced: a request of someone else still in flight would keep

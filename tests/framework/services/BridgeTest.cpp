@@ -1,6 +1,7 @@
 // The Java bridge against the real desktop Java side: calls and their null arguments, answers that
 // the bridge handles itself (events, sound, the frame loop), and the delivery of the others to the
 // pending callback at the next frame.
+#include "JavaBridgeFixture.h"
 #include "JavaSide.h"
 
 #include "audio/AudioEngine.h"
@@ -9,7 +10,6 @@
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "framework/services/XKUtils.h"
-#include "support/AppFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +28,12 @@ struct Posted {
     unsigned frame;
 };
 
-class Bridge : public AppFixture {
+class Bridge : public JavaBridgeFixture {
   protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        ASSERT_TRUE(javaside::reset());
-        XKUtils::installAnswerHandler();
-        XKUtils::clearActionCallback();
-        XKUtils::s_undelivered.clear();
-        XKUtils::setAdsDisabled(false);
-    }
     void TearDown() override {
-        XKUtils::clearActionCallback();
         AudioEngine::end();
         AudioEngine::setAllVolumeValue(1.0f);
-        AppFixture::TearDown();
+        JavaBridgeFixture::TearDown();
     }
 
     // Records the events of these names; `asValue` reads the user data as an engine variant value,

@@ -5,8 +5,11 @@
 #include "android/Jni.h"
 #include "support/TestEnv.h"
 
+#include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace javaside {
@@ -66,6 +69,13 @@ inline std::vector<Call> record() {
 
 inline void clearRecord() { eng::jni::callStaticVoid(kCls, "clearRecord", "()V"); }
 
+// Runs a request and answers what the Java side recorded for it.
+inline std::vector<Call> sent(const std::function<void()>& request) {
+    clearRecord();
+    request();
+    return record();
+}
+
 // The string that action answers from now on (null: the desktop's own answer again).
 inline void setAnswer(int action, const char* value) {
     eng::jni::callStaticVoid(kCls, "setAnswer", "(ILjava/lang/String;)V", action, value);
@@ -73,6 +83,13 @@ inline void setAnswer(int action, const char* value) {
 
 inline void setAdDurationMs(long long ms) { eng::jni::callStaticVoid(kCls, "setAdDurationMs", "(J)V", ms); }
 inline int pendingAnswers() { return eng::jni::callStaticInt(kCls, "pendingAnswers", "()I"); }
+
+// Waits (a second at the most) until the answers the Java side sends from its own threads, such as
+// a full-screen ad's 119 and 120, are all queued for the engine thread; frames then handle them.
+inline void waitForAnswers() {
+    for (int i = 0; i < 500 && pendingAnswers() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
 
 // An answer as the app's Java side gives it: through cppcallback, queued onto the engine thread.
 inline void deliverAnswer(int code, const char* text, int type) {

@@ -1,23 +1,22 @@
 // Platform service requests: the wire string of every action as the Java side recorded it, the
 // reading of string answers, the guards before start, ad pacing and the first-run flags.
+#include "JavaBridgeFixture.h"
 #include "JavaSide.h"
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/io/SettingsStore.h"
 #include "framework/services/XKUtils.h"
-#include "support/AppFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using javaside::Call;
 using javaside::callbackCall;
+using javaside::sent;
 using javaside::stringCall;
 using javaside::voidCall;
 
@@ -25,15 +24,11 @@ namespace {
 
 const XKUtils::ActionCallback kIgnore = [](int, const char*) {};
 
-class Services : public AppFixture {
+class Services : public JavaBridgeFixture {
   protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        ASSERT_TRUE(javaside::reset());
-        XKUtils::installAnswerHandler();
-        XKUtils::clearActionCallback();
-        XKUtils::setAdsDisabled(false);
-        XKUtils::s_interstitialCount = 0;
+        JavaBridgeFixture::SetUp();
+        if (HasFatalFailure()) return;
         // A frame of 2000 x 1536 pixels: scale 2 on both axes, the design area 363 pixels left of it.
         view()->setFrameSize(2000, 1536);
         view()->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::NO_BORDER);
@@ -42,25 +37,11 @@ class Services : public AppFixture {
         ASSERT_FLOAT_EQ(view()->getViewPortRect().origin.x, -363.0f);
         ASSERT_FLOAT_EQ(view()->getViewPortRect().origin.y, 0.0f);
     }
-    void TearDown() override {
-        XKUtils::clearActionCallback();
-        XKUtils::setAdsDisabled(false);
-        AppFixture::TearDown();
-    }
 
-    // Runs a request and answers what the Java side recorded for it.
-    static std::vector<Call> sent(const std::function<void()>& request) {
-        javaside::clearRecord();
-        request();
-        return javaside::record();
-    }
-
-    // Full-screen ads answer 119 and then 120 from another thread: wait for both and handle them, so
-    // the frame loop runs again before the next test.
+    // Full-screen ads answer 119 and then 120 (which stops the frame loop, then starts it again):
+    // once both are handled the loop runs again before the next test.
     void settleJavaAnswers() {
-        for (int i = 0; i < 500 && javaside::pendingAnswers() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        step(20);
+        JavaBridgeFixture::settleJavaAnswers();
         ASSERT_TRUE(eng::Director::getInstance()->isAnimating());
     }
 };

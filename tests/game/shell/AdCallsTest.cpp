@@ -1,4 +1,5 @@
 // The ad calls of Common as the desktop Java side records them, with ads on and off.
+#include "framework/services/JavaBridgeFixture.h"
 #include "framework/services/JavaSide.h"
 
 #include "engine/core/Director.h"
@@ -6,54 +7,32 @@
 #include "framework/services/XKUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/tables/CommonTemplate.h"
-#include "support/AppFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using javaside::Call;
+using javaside::sent;
 using javaside::stringCall;
 using javaside::voidCall;
 
 namespace {
 
-class AdCalls : public AppFixture {
+class AdCalls : public JavaBridgeFixture {
   protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        ASSERT_TRUE(javaside::reset());
+        JavaBridgeFixture::SetUp();
+        if (HasFatalFailure()) return;
         XKUtils::start(); // once per process; banners refuse to go out before it
-        XKUtils::installAnswerHandler();
-        XKUtils::clearActionCallback();
-        XKUtils::setAdsDisabled(false);
-        XKUtils::s_interstitialCount = 0;
         eng::SettingsStore::getInstance()->deleteKey("isFirstPlay");
         m_unit = CommonTemplate::googleValue("GOOGLE_ADS_ID");
         ASSERT_FALSE(m_unit.empty());
     }
     void TearDown() override {
-        settleJavaAnswers();
-        XKUtils::clearActionCallback();
-        XKUtils::setAdsDisabled(false);
-        AppFixture::TearDown();
-    }
-
-    static std::vector<Call> sent(const std::function<void()>& request) {
-        javaside::clearRecord();
-        request();
-        return javaside::record();
-    }
-
-    // Full-screen ads answer from another thread: let those answers arrive and be handled.
-    void settleJavaAnswers() {
-        for (int i = 0; i < 500 && javaside::pendingAnswers() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        step(20);
+        settleJavaAnswers(); // full-screen ads answer from another thread
+        JavaBridgeFixture::TearDown();
     }
 
     std::string m_unit;

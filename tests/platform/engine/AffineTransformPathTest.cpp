@@ -128,4 +128,6 @@ TEST(AffineTransformPathTest, NodeTransformsAndModelViewsKeepTheirValues) {
     RefPtr<Node> n(Node::create());
     n->setRotation3D(Vec3(30, 0, 0));
     EXPECT_FALSE(n->getNodeToParentTransform().is2DAffine());
+    n.reset();
+    AutoreleasePool::instance().drain(); // no frame runs in this test to drain the nodes
 }

@@ -301,6 +301,7 @@ TEST(GLViewTest, NoBorderPolicyCropsAndConvertsTouches) {
         EXPECT_NEAR(there.x, 100, 1e-3);
         EXPECT_NEAR(there.y, 200, 1e-3);
     }
+    AutoreleasePool::instance().drain(); // no frame runs in this test to drain the views
 }
 
 TEST_F(DirectorTest, GLViewHandsTouchesOnInDesignPoints) {

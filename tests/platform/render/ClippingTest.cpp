@@ -1,5 +1,6 @@
 // Clipping nodes: the stencil with and without an alpha threshold, inverted, nested, cleared at
 // every use, the GL state left as it was, and clipping inside a render texture.
+#include "TextureHelpers.h"
 #include "support/GLFixture.h"
 
 #include "engine/render/Image.h"
@@ -22,13 +23,7 @@ const Rgba8 kClear(0, 0, 0, 0), kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kB
 
 // 2 x 1 texels: the left one opaque white, the right one white at alpha 20 (below 0.1 * 255).
 Texture2D* halfOpaqueTexture() {
-    const uint8_t texels[8] = {255, 255, 255, 255, 20, 20, 20, 20};
-    auto* t = new Texture2D();
-    t->autorelease();
-    if (!t->initWithData(texels, sizeof texels, PixelFormat::RGBA8888, 2, 1, Size(2, 1))) return nullptr;
-    t->setAliasTexParameters();
-    t->setPremultipliedAlpha(true);
-    return t;
+    return texturetest::makeTexture({Rgba8(255, 255, 255, 255), Rgba8(20, 20, 20, 20)}, 2, 1);
 }
 
 // A stencil sprite covering the world rectangle (x, y, w, h) under an unmoved clipping node.
@@ -59,6 +54,22 @@ class ClippingTest : public GLFixture {
     void draw(Node* n) {
         n->visit(&r, Mat4::IDENTITY, 0);
         r.render();
+    }
+    // A 64 x 64 render texture with a stencil buffer, cleared blue, with `n` visited into it: drawn
+    // at the next render. Null when it cannot be made.
+    static RenderTexture* visitedIntoTexture(Node* n) {
+        RenderTexture* rt = RenderTexture::create(64, 64, PixelFormat::RGBA8888, RenderTexture::DEPTH24_STENCIL8);
+        if (!rt) return nullptr;
+        rt->beginWithClear(0, 0, 1, 1, 1, 0);
+        rt->visitNode(n);
+        rt->end();
+        return rt;
+    }
+    // Pixel (x, y), y up from the bottom, of an image in GL row order (zero without an image).
+    static Rgba8 glPixel(const Image* image, int x, int y) {
+        Rgba8 c(0, 0, 0, 0);
+        if (image) image->getPixel(x, y, &c);
+        return c;
     }
 };
 
@@ -174,40 +185,28 @@ TEST_F(ClippingTest, WithoutStencilItDrawsItsChildrenUnclipped) {
 }
 
 TEST_F(ClippingTest, ClipsInsideARenderTextureWithAStencilBuffer) {
-    RenderTexture* rt = RenderTexture::create(64, 64, PixelFormat::RGBA8888, RenderTexture::DEPTH24_STENCIL8);
-    ASSERT_NE(rt, nullptr);
     ClippingNode* clip = ClippingNode::create(stencilRect(0, 0, 32, 64));
     clip->addChild(LayerColor::create(kRed, 64, 64));
-    rt->beginWithClear(0, 0, 1, 1, 1, 0);
-    rt->visitNode(clip);
-    rt->end();
+    RenderTexture* rt = visitedIntoTexture(clip);
+    ASSERT_NE(rt, nullptr);
     r.render();
     Image* gl = rt->newImage(false);
-    Rgba8 left, right;
-    gl->getPixel(10, 10, &left);
-    gl->getPixel(50, 10, &right);
-    EXPECT_EQ(left, kRed);
-    EXPECT_EQ(right, kBlue);
+    EXPECT_EQ(glPixel(gl, 10, 10), kRed);
+    EXPECT_EQ(glPixel(gl, 50, 10), kBlue);
     EXPECT_EQ(readPixel(10, 10), kClear) << "the screen is untouched";
 }
 
 TEST_F(ClippingTest, VisitedIntoARenderTextureAndOnScreenBeforeOneRender) {
-    RenderTexture* rt = RenderTexture::create(64, 64, PixelFormat::RGBA8888, RenderTexture::DEPTH24_STENCIL8);
-    ASSERT_NE(rt, nullptr);
     ClippingNode* clip = ClippingNode::create(stencilRect(0, 0, 32, 64));
     clip->addChild(LayerColor::create(kRed, 200, 64));
-    rt->beginWithClear(0, 0, 1, 1, 1, 0);
-    rt->visitNode(clip);
-    rt->end();
+    RenderTexture* rt = visitedIntoTexture(clip);
+    ASSERT_NE(rt, nullptr);
     clip->setInverted(true); // the second visit is inverted; the first keeps its own setting
     clip->visit(&r, Mat4::IDENTITY, 0);
     r.render();
     Image* gl = rt->newImage(false);
-    Rgba8 left, right;
-    gl->getPixel(10, 10, &left);
-    gl->getPixel(50, 10, &right);
-    EXPECT_EQ(left, kRed);
-    EXPECT_EQ(right, kBlue);
+    EXPECT_EQ(glPixel(gl, 10, 10), kRed);
+    EXPECT_EQ(glPixel(gl, 50, 10), kBlue);
     EXPECT_EQ(readPixel(10, 10), kClear);
     EXPECT_EQ(readPixel(50, 10), kRed);
     EXPECT_EQ(readPixel(150, 10), kRed);

@@ -1,4 +1,5 @@
 // Progress timers (and their actions), draw nodes, parallax nodes and motion streaks.
+#include "TextureHelpers.h"
 #include "support/GLFixture.h"
 
 #include "engine/actions/ProgressActions.h"
@@ -14,21 +15,11 @@
 #include <vector>
 
 using namespace eng;
+using texturetest::solidTexture;
 
 namespace {
 
 const Rgba8 kClear(0, 0, 0, 0), kRed(255, 0, 0, 255);
-
-Texture2D* solidTexture(const Rgba8& c, int w = 4, int h = 4) {
-    std::vector<Rgba8> texels(size_t(w * h), c);
-    auto* t = new Texture2D();
-    t->autorelease();
-    if (!t->initWithData(texels.data(), texels.size() * 4, PixelFormat::RGBA8888, w, h, Size(float(w), float(h))))
-        return nullptr;
-    t->setAliasTexParameters();
-    t->setPremultipliedAlpha(true);
-    return t;
-}
 
 class NodeKindsTest : public GLFixture {
   protected:

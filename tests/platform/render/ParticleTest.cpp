@@ -126,6 +126,14 @@ TEST_F(ParticleTest, StopEndsEmissionAndResetKillsLiveParticlesAndRestarts) {
     EXPECT_GT(s->getParticleCount(), 0);
 }
 
+namespace {
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+} // namespace
+
 TEST_F(ParticleTest, WarmUpOf540StepsIsFarInsideAFrame) {
     ParticleSystemQuad* s = ParticleSystemQuad::create(kSnow);
     ASSERT_NE(s, nullptr);
@@ -133,12 +141,13 @@ TEST_F(ParticleTest, WarmUpOf540StepsIsFarInsideAFrame) {
     for (int steps : {200, 540}) {
         s->resetSystem();
         s->update(0);
-        const auto t0 = std::chrono::steady_clock::now();
+        // This thread's CPU time: other tests share the machine in CI, and wall time would count them.
+        const double t0 = threadCpuMs();
         for (int i = 0; i < steps; ++i) {
             s->addParticle();
             s->update(1.0f);
         }
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms = threadCpuMs() - t0;
         std::printf("warm-up of %d steps with %d live particles: %.3f ms\n", steps, s->getParticleCount(), ms);
         // Whole-second steps let a sixth of the pool die between refills.
         EXPECT_GT(s->getParticleCount(), s->getTotalParticles() * 3 / 4) << "the screen is full of snow";

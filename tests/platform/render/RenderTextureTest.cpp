@@ -1,5 +1,6 @@
 // Render textures: drawing into them queued and immediately, reading back, the inner sprite on
 // screen, kept matrices, and the texture-swap extensions the painting canvas relies on.
+#include "TextureHelpers.h"
 #include "support/GLFixture.h"
 
 #include "engine/render/GLStateCache.h"
@@ -14,21 +15,12 @@
 #include <vector>
 
 using namespace eng;
+using texturetest::solidTexture;
 
 namespace {
 
 const Rgba8 kClear(0, 0, 0, 0), kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255),
     kWhite(255, 255, 255, 255);
-
-Texture2D* solidTexture(const Rgba8& c) {
-    std::vector<Rgba8> texels(16, c);
-    auto* t = new Texture2D();
-    t->autorelease();
-    if (!t->initWithData(texels.data(), texels.size() * 4, PixelFormat::RGBA8888, 4, 4, Size(4, 4))) return nullptr;
-    t->setAliasTexParameters();
-    t->setPremultipliedAlpha(true);
-    return t;
-}
 
 // A sprite of one colour covering the world rectangle (x, y, w, h).
 Sprite* block(const Rgba8& c, float x, float y, float w, float h) {

@@ -1,6 +1,7 @@
 // Whole frames through the director: a scene of a colour layer, a sprite from a PNG of the demo
 // pack with a rotated and scaled child, a half-transparent subtree (opacity cascade) and a
 // nine-slice sprite; a gradient layer's corners; the fade transition's black middle.
+#include "TextureHelpers.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 
@@ -19,20 +20,11 @@
 #include <vector>
 
 using namespace eng;
+using texturetest::solidTexture;
 
 namespace {
 
 const Rgba8 kNavy(0, 0, 128, 255), kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kYellow(255, 208, 0, 255);
-
-Texture2D* solidTexture(const Rgba8& c) {
-    std::vector<Rgba8> texels(16, c);
-    auto* t = new Texture2D();
-    t->autorelease();
-    if (!t->initWithData(texels.data(), texels.size() * 4, PixelFormat::RGBA8888, 4, 4, Size(4, 4))) return nullptr;
-    t->setAliasTexParameters();
-    t->setPremultipliedAlpha(true);
-    return t;
-}
 
 // The app fixture drawing real frames into the test's GL context.
 class SceneDrawTest : public AppFixture {

@@ -1,3 +1,4 @@
+#include "TextureHelpers.h"
 #include "support/GLFixture.h"
 
 #include "engine/render/ProgramCache.h"
@@ -10,21 +11,11 @@
 #include <vector>
 
 using namespace eng;
+using texturetest::makeTexture;
 
 namespace {
 
 const Rgba8 kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);
-
-// A texture of w x h texels, rows top to bottom (image order), nearest filtering.
-Texture2D* makeTexture(const std::vector<Rgba8>& texels, int w, int h, bool premultiplied = true) {
-    auto* t = new Texture2D();
-    t->autorelease();
-    if (!t->initWithData(texels.data(), texels.size() * 4, PixelFormat::RGBA8888, w, h, Size(float(w), float(h))))
-        return nullptr;
-    t->setAliasTexParameters();
-    t->setPremultipliedAlpha(premultiplied);
-    return t;
-}
 
 class SpriteTest : public GLFixture {
   protected:

@@ -81,6 +81,14 @@ struct TimelineFixture : ::testing::Test {
     void steps(int n) {
         for (int i = 0; i < n; ++i) action->step(kDt);
     }
+
+    // No frame runs here, so nothing drains the autorelease pool: drain it, or every object the
+    // test made stays pooled until exit and shows up as a leak.
+    void TearDown() override {
+        action.reset();
+        root.reset();
+        eng::AutoreleasePool::instance().drain();
+    }
 };
 
 } // namespace
@@ -277,6 +285,9 @@ TEST(TimelineFrames, ZOrderAndInnerActionClone) {
     EXPECT_TRUE(ic2->isEnterWithName());
     EXPECT_EQ(ic2->getAnimationName(), "walk");
     EXPECT_EQ(ic2->getStartFrameIndex(), 0);  // by name: the range comes from the name
+    c1.reset();
+    c2.reset();
+    eng::AutoreleasePool::instance().drain();
 }
 
 #include "engine/render/Texture2D.h"

@@ -1,0 +1,460 @@
+// The scene base's frame, by GameNumber, headless on the virtual clock: UI layers, back and next
+// buttons, snapshot layer, popup menu, banner placeholder, music, the entered-games count and the
+// forwarding of the app's pause and resume events. Images are small PNGs written into the
+// process's sandbox, which the tests put first on the search path.
+#include "framework/services/JavaSide.h"
+
+#include "engine/actions/MoveActions.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/render/Image.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "framework/core/XKLayerJson.h"
+#include "framework/services/XKUtils.h"
+#include "framework/services/ZPPopupMenu.h"
+#include "framework/services/ZPSnapshotLayer.h"
+#include "framework/services/ZPToolbar.h"
+#include "framework/widgets/XKButton.h"
+#include "game/scene_base/PBase.h"
+#include "game/shell/Common.h"
+#include "game/shell/Loading.h"
+#include "game/shell/PLoader.h"
+#include "support/AppFixture.h"
+#include "support/GLFixture.h"
+#include "support/TouchHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using javaside::Call;
+
+namespace {
+
+class TestScene : public PBase {
+  public:
+    static TestScene* createSceneNode(GameNumber number, void* arg) {
+        auto* scene = new TestScene();
+        scene->m_number = number;
+        scene->setSceneArg(arg);
+        scene->autorelease();
+        scene->init();
+        return scene;
+    }
+    GameNumber getGameNumber() override { return m_number; }
+    void onRealGamePause() override { ++pauses; }
+    void onRealGameResume() override { ++resumes; }
+    void onNextButtonClick(eng::Node*, XKTouchEvent*) override { ++nextClicks; }
+
+    int pauses = 0, resumes = 0, nextClicks = 0;
+
+  private:
+    GameNumber m_number = kGameNone;
+};
+
+// The house map the back button leads to: reached through the loading screen.
+int g_mapsMade = 0;
+PLoader s_map(
+    kP031Main,
+    [](void* arg) -> eng::Node* {
+        ++g_mapsMade;
+        return TestScene::createSceneNode(kP031Main, arg);
+    },
+    nullptr);
+
+void writePng(const std::string& relative, int w, int h) {
+    const std::string path = testenv::sandbox() + relative;
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4), 200);
+    eng::RefPtr<eng::Image> image(new eng::Image());
+    image->release();
+    image->initWithRawData(rgba.data(), rgba.size(), w, h, eng::PixelFormat::RGBA8888, false);
+    image->saveToFile(path);
+}
+
+std::vector<Call> callsOf(int action) {
+    std::vector<Call> out;
+    for (const Call& c : javaside::record())
+        if (c.action == action) out.push_back(c);
+    return out;
+}
+
+template <class T> T* childOfType(eng::Node* parent) {
+    for (eng::Node* child : parent->getChildren())
+        if (auto* t = dynamic_cast<T*>(child)) return t;
+    return nullptr;
+}
+
+class PBaseFrame : public AppFixture {
+  protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_NE(GLFixture::context(), nullptr); // buttons take their size from their textures
+        ASSERT_TRUE(javaside::reset());
+        javaside::setAdDurationMs(0);
+        static int counter = 0;
+        // Debounce times ("back", "nextShow") and the toolbars' last back key are process-wide:
+        // every test runs later on the virtual clock than the one before.
+        eng::clock::advanceMs(100000LL * (counter + 1));
+        ZPToolbar::s_keyBackClickedTime = 0;
+        const std::string dir = testenv::sandbox() + "pbase_" + std::to_string(++counter) + "/";
+        ::mkdir(dir.c_str(), 0700);
+        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
+        XKUtils::start();
+        XKUtils::setAdsDisabled(false);
+        ZPToolbar::setBackKeyEnabled(true);
+        m_searchPaths = eng::FileUtils::getInstance()->getSearchPaths();
+        static bool written = false;
+        if (!written) {
+            written = true;
+            writePng("button/back.png", 80, 60);
+            writePng("button/next.png", 90, 70);
+            for (const char* f : {"button/menu.png", "button/home.png", "button/music_on.png", "button/music_off.png",
+                                  "button/camera.png", "button/rate.png"})
+                writePng(f, 64, 64);
+            writePng("snapshotBg.png", 400, 300);
+            writePng("snapshotEffect.png", 64, 64);
+            for (const char* f : {"button/snapshot/close.png", "button/snapshot/facebook.png",
+                                  "button/snapshot/email.png", "button/snapshot/photos.png"})
+                writePng(f, 48, 48);
+            ::mkdir((testenv::sandbox() + "game").c_str(), 0700);
+            ::mkdir((testenv::sandbox() + "game/json").c_str(), 0700);
+            eng::FileUtils::writeStringToFile(
+                "{ \"Content\": { \"Content\": { \"ObjectData\": { \"ctype\": \"SingleNodeObjectData\", \"Name\": "
+                "\"Scene\", \"Children\": [ { \"ctype\": \"SingleNodeObjectData\", \"Name\": \"ground\" } ] } } } }",
+                testenv::sandbox() + "game/json/pbase_scene.json");
+        }
+        eng::FileUtils::getInstance()->addSearchPath(testenv::sandbox(), true);
+        Common::sound.unloadAll();
+        javaside::setAnswer(57, "N");
+    }
+    void TearDown() override {
+        for (int i = 0; i < 500 && javaside::pendingAnswers() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        step(2);
+        javaside::setAnswer(57, nullptr);
+        Common::sound.unloadAll();
+        XKUtils::stopBackgroundMusic();
+        eng::FileUtils::getInstance()->setSearchPaths(m_searchPaths);
+        AppFixture::TearDown();
+    }
+
+    // A frame of 2000 x 1536: the visible area is 1000 x 768, starting at x 181.5.
+    void cropTheWidth() {
+        view()->setFrameSize(2000, 1536);
+        view()->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::NO_BORDER);
+    }
+    // On stage in the running scene, its entry finished.
+    TestScene* onStage(GameNumber number, void* arg = nullptr) {
+        TestScene* s = TestScene::createSceneNode(number, arg);
+        scene()->addChild(s);
+        step(1);
+        return s;
+    }
+
+    std::vector<std::string> m_searchPaths;
+};
+
+} // namespace
+
+TEST_F(PBaseFrame, FrameByGameNumber) {
+    cropTheWidth();
+    const eng::Vec2 origin = eng::Director::getInstance()->getVisibleOrigin();
+    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
+    ASSERT_NEAR(origin.x, 181.5f, 0.01f);
+    enum Banner { kNone, kTop, kBottom };
+    struct Case {
+        GameNumber number;
+        bool snapshot, popup, back;
+        Banner banner;
+    };
+    const Case cases[] = {
+        {kP001Lobby, true, false, true, kTop},      {kP002Tree, true, false, true, kBottom},
+        {kP003Kitchen, true, false, true, kNone},   {kP004Cloth, true, false, false, kTop},
+        {kP031Main, true, true, false, kBottom},    {kP041Home, false, false, false, kNone},
+        {kP006Packaging, true, false, true, kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.number));
+        eng::RefPtr<TestScene> s(TestScene::createSceneNode(c.number, nullptr));
+        ASSERT_NE(s->getTopUILayer(), nullptr);
+        ASSERT_NE(s->getBottomUILayer(), nullptr);
+        EXPECT_EQ(s->getTopUILayer()->getParent(), s.get());
+        EXPECT_EQ(s->getTopUILayer()->getLocalZOrder(), 1000);
+        EXPECT_EQ(s->getBottomUILayer()->getLocalZOrder(), 1000);
+        EXPECT_EQ(s->getChildren().at(0), s->getTopUILayer()); // the top one is added first
+
+        EXPECT_EQ(s->getSnapshotLayer() != nullptr, c.snapshot);
+        if (s->getSnapshotLayer()) {
+            EXPECT_EQ(s->getSnapshotLayer()->getLocalZOrder(), 9000);
+            EXPECT_FALSE(s->getSnapshotLayer()->isVisible());
+            EXPECT_EQ(s->getSnapshotLayer()->getButtons().size() + 1, 4u);
+        }
+        EXPECT_EQ(s->getPopupMenu() != nullptr, c.popup);
+        if (s->getPopupMenu()) {
+            EXPECT_EQ(s->getPopupMenu()->getParent(), s->getTopUILayer());
+            EXPECT_NE(s->getPopupMenu()->getButtonByTag(3105), nullptr);
+            EXPECT_NE(s->getPopupMenu()->getButtonByTag(3102), nullptr);
+            EXPECT_NE(s->getPopupMenu()->getButtonByTag(109), nullptr);
+        }
+        EXPECT_EQ(s->getBackButton() != nullptr, c.back);
+        if (XKButton* back = s->getBackButton()) {
+            EXPECT_EQ(back->getTag(), 3103);
+            EXPECT_EQ(back->getParent(), s->getTopUILayer());
+            EXPECT_EQ(back->getLocalZOrder(), 1000);
+            // Its corner sits 10 units inside the visible area's left and top edges.
+            EXPECT_NEAR(back->getPosition().x - 40, origin.x + 10, 0.01f);
+            EXPECT_NEAR(back->getPosition().y + 30, origin.y + visible.height - 10, 0.01f);
+            EXPECT_NE(childOfType<ZPToolbar>(s->getTopUILayer()), nullptr); // its back key
+        }
+        if (c.number == kP041Home) EXPECT_NE(childOfType<ZPToolbar>(s.get()), nullptr);
+
+        eng::LayerColor* banner = s->getAdBanner();
+        EXPECT_EQ(banner != nullptr, c.banner != kNone);
+        if (banner) {
+            EXPECT_EQ(banner->getLocalZOrder(), 8000);
+            EXPECT_EQ(banner->getDisplayedOpacity() == 0 || banner->getOpacity() == 0, true);
+            EXPECT_FLOAT_EQ(banner->getContentSize().width, kDesignWidth);
+            const float h = banner->getContentSize().height;
+            const float awayY = c.banner == kTop ? origin.y + visible.height + h + 5 : -5 - h;
+            EXPECT_NEAR(banner->getPosition().y, awayY, 0.01f);
+        }
+    }
+}
+
+TEST_F(PBaseFrame, SecondInitsDoNothingAndTheLayoutIsCentred) {
+    eng::RefPtr<TestScene> s(TestScene::createSceneNode(kP002Tree, nullptr));
+    eng::LayerColor* banner = s->getAdBanner();
+    ZPSnapshotLayer* snapshot = s->getSnapshotLayer();
+    s->initAdsBanner(); // the bottom one came first and decides
+    s->initAdsBannerBottom();
+    s->initSnapshot();
+    EXPECT_EQ(s->getAdBanner(), banner);
+    EXPECT_EQ(s->getSnapshotLayer(), snapshot);
+    EXPECT_EQ(banner->getAnchorPoint(), eng::Vec2(0, 0));
+
+    s->initSceneJson("game/json/no_such_layout.json");
+    EXPECT_EQ(s->getSceneJson(), nullptr);
+    s->initSceneJson("game/json/pbase_scene.json");
+    XKLayerJson* layout = s->getSceneJson();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->getParent(), s.get());
+    EXPECT_EQ(layout->getLocalZOrder(), 0);
+    EXPECT_EQ(layout->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(layout->getPosition(), eng::Vec2(kDesignWidth / 2, kDesignHeight / 2));
+    s->initSceneJson("game/json/pbase_scene.json");
+    EXPECT_EQ(s->getSceneJson(), layout);
+    EXPECT_EQ(s->getGameName(), "P002Tree");
+}
+
+TEST_F(PBaseFrame, BackGoesToTheHouseMapOnceWithinHalfASecond) {
+    TestScene* s = onStage(kP001Lobby);
+    stepSeconds(1.0f); // past the toolbars' 800 ms back-key rule
+    g_mapsMade = 0;
+    XKButton* back = s->getBackButton();
+    testtouch::tap(back->getParent()->convertToWorldSpace(back->getPosition()));
+    eng::Scene* change = eng::Director::getInstance()->getNextScene();
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(Loading::s_loadingType, 2);
+    EXPECT_EQ(Common::sound.conParams.count("Common:button"), 1u);
+    // Within 500 ms: neither a second tap nor the back key starts another change.
+    s->onBackClick();
+    EXPECT_EQ(eng::Director::getInstance()->getNextScene(), change);
+    stepSeconds(0.85f); // past the back key's 800 ms too, still inside the loading screen
+    Loading* loading = childOfType<Loading>(eng::Director::getInstance()->getRunningScene());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getNextGame(), kP031Main);
+    stepSeconds(1.5f);
+    EXPECT_EQ(g_mapsMade, 1);
+    EXPECT_NE(childOfType<TestScene>(eng::Director::getInstance()->getRunningScene()), nullptr);
+}
+
+TEST_F(PBaseFrame, HardwareBackKeyLeavesTheScene) {
+    onStage(kP005Dining);
+    stepSeconds(1.0f);
+    testtouch::backKey();
+    EXPECT_EQ(Loading::s_loadingType, 2);
+    step(1);
+    EXPECT_TRUE(eng::Director::getInstance()->isInTransition());
+}
+
+TEST_F(PBaseFrame, TitleScreenBackKeyGoesToTheJavaSide) {
+    onStage(kP041Home);
+    stepSeconds(1.0f);
+    javaside::clearRecord();
+    testtouch::backKey();
+    EXPECT_EQ(callsOf(16), std::vector<Call>{javaside::voidCall(16, "")});
+    step(1);
+    EXPECT_FALSE(eng::Director::getInstance()->isInTransition());
+}
+
+TEST_F(PBaseFrame, NextButtonDropsInOnceAndSlidesAway) {
+    TestScene* s = onStage(kP001Lobby);
+    s->initNextButton();
+    XKButton* next = s->getNextButton();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->isVisible());
+    EXPECT_EQ(next->getParent(), s->getTopUILayer());
+    EXPECT_EQ(next->getLocalZOrder(), 6);
+    const eng::Vec2 rest = next->getSavedPosition();
+    EXPECT_NEAR(rest.x, kDesignWidth - 45 - 30, 0.01f);
+    EXPECT_NEAR(rest.y, kDesignHeight - 70 * 0.3f - 10, 0.01f);
+
+    s->showNextButton();
+    step(1);
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_GT(next->getPosition().y, rest.y + 250); // dropping in from 300 above
+    stepSeconds(0.35f);
+    EXPECT_NEAR(next->getPosition().y, rest.y, 0.5f);
+    stepSeconds(1.7f);
+    EXPECT_NEAR(next->getRotation(), 0.0f, 0.01f);
+
+    s->hideNextButton();
+    EXPECT_FALSE(next->isEnabled());
+    stepSeconds(0.25f);
+    EXPECT_FALSE(next->isVisible());
+    EXPECT_NEAR(next->getPosition().y, rest.y + 400, 0.5f);
+
+    // The "nextShow" debounce: a show within 500 ms of the last one is refused.
+    stepSeconds(1.0f);
+    s->showNextButton();
+    s->hideNextButton();
+    s->showNextButton();
+    step(1);
+    EXPECT_FALSE(next->isEnabled());
+    stepSeconds(0.6f);
+    s->showNextButton();
+    EXPECT_TRUE(next->isEnabled());
+}
+
+TEST_F(PBaseFrame, BannerPlaceholderFollowsTheBannerAndPushesTheTopLayer) {
+    TestScene* s = onStage(kP001Lobby);
+    eng::LayerColor* banner = s->getAdBanner();
+    ASSERT_NE(banner, nullptr);
+    const float h = banner->getContentSize().height;
+    const eng::Vec2 rest = s->getTopUILayer()->getSavedPosition();
+    EXPECT_FALSE(s->isAdBannerShown());
+
+    javaside::setAnswer(57, "Y");
+    stepSeconds(0.45f); // one refresh period, then the 0.2 s move
+    EXPECT_TRUE(s->isAdBannerShown());
+    EXPECT_NEAR(banner->getPosition().y, kDesignHeight, 0.5f);
+    EXPECT_NEAR(s->getTopUILayer()->getPosition().y, rest.y - (h + 10), 0.5f);
+
+    javaside::setAnswer(57, "N");
+    stepSeconds(0.45f);
+    EXPECT_FALSE(s->isAdBannerShown());
+    EXPECT_NEAR(banner->getPosition().y, kDesignHeight + h + 5, 0.5f);
+    EXPECT_NEAR(s->getTopUILayer()->getPosition().y, rest.y, 0.5f);
+
+    // A refresh of duration 0 moves both at once.
+    javaside::setAnswer(57, "Y");
+    s->refreshAdBanner(0);
+    EXPECT_NEAR(banner->getPosition().y, kDesignHeight, 0.01f);
+    EXPECT_NEAR(s->getTopUILayer()->getPosition().y, rest.y - (h + 10), 0.01f);
+}
+
+TEST_F(PBaseFrame, EnteringRequestsTheBannerPlaysTheGroupMusicAndCountsRoomGames) {
+    int record = 1;
+    struct Case {
+        GameNumber number;
+        void* arg;
+        const char* bannerY; // the banner request's y code, null for none
+        bool music;
+        int counted;
+    };
+    const Case cases[] = {
+        {kP001Lobby, nullptr, "-1", true, 1},        {kP001Lobby, &record, "-1", true, 0},
+        {kP003Kitchen, nullptr, nullptr, true, 1},   {kP003Kitchen, &record, "-2", true, 0},
+        {kP002Music, nullptr, "-1", false, 0},       {kP031Main, nullptr, "-2", true, 0},
+        {kP006Packaging, nullptr, nullptr, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.number) + (c.arg ? " with an argument" : ""));
+        eng::SettingsStore::getInstance()->setInt("gameCount", 5);
+        XKUtils::stopBackgroundMusic();
+        javaside::clearRecord();
+        eng::LogCapture log;
+        TestScene* s = onStage(c.number, c.arg);
+        EXPECT_EQ(eng::SettingsStore::getInstance()->getInt("gameCount", 0), 5 + c.counted);
+        std::vector<Call> banners = callsOf(12);
+        if (c.bannerY) {
+            ASSERT_EQ(banners.size(), 1u);
+            EXPECT_NE(banners[0].argument.find(std::string(",-2,") + c.bannerY + ","), std::string::npos)
+                << banners[0].argument;
+        } else {
+            EXPECT_TRUE(banners.empty());
+        }
+        EXPECT_EQ(XKUtils::getBackgroundMusicId() >= 0, c.music);
+        EXPECT_FALSE(log.contains("PBase: release unused resource"));
+        stepSeconds(0.12f);
+        EXPECT_TRUE(log.contains("------------- PBase: release unused resource.------------- ", "XKUtils"));
+        javaside::clearRecord();
+        s->removeFromParent();
+        EXPECT_EQ(callsOf(13), std::vector<Call>{javaside::voidCall(13, "")});
+    }
+}
+
+TEST_F(PBaseFrame, PauseAndResumeEventsReachTheHooksOnlyWhileOnStage) {
+    TestScene* s = onStage(kP008Snowfight);
+    eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    dispatcher->dispatchCustomEvent("myPauseGame");
+    dispatcher->dispatchCustomEvent("myResumeGame");
+    dispatcher->dispatchCustomEvent("myResumeGame");
+    EXPECT_EQ(s->pauses, 1);
+    EXPECT_EQ(s->resumes, 2);
+    eng::RefPtr<TestScene> keep(s);
+    s->removeFromParent();
+    dispatcher->dispatchCustomEvent("myPauseGame");
+    EXPECT_EQ(s->pauses, 1);
+}
+
+namespace {
+class DiningStandIn : public PBase {
+  public:
+    GameNumber getGameNumber() override { return kP005Dining; }
+    bool init() override {
+        initialisedWithArg = getSceneArg();
+        return PBase::init();
+    }
+    void* initialisedWithArg = nullptr;
+};
+} // namespace
+
+TEST_F(PBaseFrame, CreationFunctionStoresTheArgumentBeforeInitialisation) {
+    int record = 3;
+    eng::RefPtr<eng::Node> node(PBase::createSceneNodeOf<DiningStandIn>(&record));
+    auto* scene = dynamic_cast<DiningStandIn*>(node.get());
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->initialisedWithArg, &record);
+    EXPECT_NE(scene->getTopUILayer(), nullptr);
+}
+
+TEST_F(PBaseFrame, PauseGameStopsAWholeTree) {
+    TestScene* s = onStage(kP009Ski);
+    eng::Node* child = eng::Node::create();
+    eng::Node* grandChild = eng::Node::create();
+    child->addChild(grandChild);
+    s->addChild(child);
+    grandChild->runAction(eng::MoveBy::create(1.0f, eng::Vec2(100, 0)));
+    step(6);
+    PBase::pauseGame(s);
+    const float x = grandChild->getPosition().x;
+    step(10);
+    EXPECT_FLOAT_EQ(grandChild->getPosition().x, x);
+    PBase::resumeGame(s);
+    step(10);
+    EXPECT_GT(grandChild->getPosition().x, x);
+}

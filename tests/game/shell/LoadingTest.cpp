@@ -1,0 +1,300 @@
+// Scene changes through Loading::gotoScene, headless on the virtual clock: the two roads, the
+// loading screen's timeline, its release of the previous scene's sounds, the preload wait and the
+// full-screen ad pacing. The next scenes are small stand-ins registered under their numbers.
+#include "framework/services/JavaSide.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/Scene.h"
+#include "framework/core/XKLayer.h"
+#include "framework/core/XKLayerJson.h"
+#include "framework/core/XKLayerJsonPreload.h"
+#include "framework/services/XKUtils.h"
+#include "framework/services/ZPToolbar.h"
+#include "game/shell/Common.h"
+#include "game/shell/Loading.h"
+#include "game/shell/PLoader.h"
+#include "support/AppFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+using javaside::Call;
+
+namespace {
+
+// ---- stand-in scenes -------------------------------------------------------------------------------
+struct Visit {
+    int made = 0;
+    void* arg = nullptr;
+    int64_t madeMs = 0;
+    int64_t enteredMs = 0;
+};
+std::map<int, Visit> g_visits;
+
+class StandIn : public XKLayer {
+  public:
+    static StandIn* create(int number, void* arg) {
+        auto* layer = new StandIn();
+        layer->m_number = number;
+        layer->init();
+        layer->autorelease();
+        Visit& v = g_visits[number];
+        ++v.made;
+        v.arg = arg;
+        v.madeMs = XKUtils::millisecond();
+        return layer;
+    }
+    void onEnter() override {
+        XKLayer::onEnter();
+        g_visits[m_number].enteredMs = XKUtils::millisecond();
+    }
+    int m_number = 0;
+};
+
+// A layout without images: the preloader completes it within a few frames.
+void preloadQuick() { XKLayerJsonPreload::getInstance()->asyncPreload("game/json/test/gen2_empty.json", nullptr, {}); }
+// A request that another one outlasts: the test posts its completion when it wants.
+void preloadSlow() {
+    eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(XKLayerJsonPreload::kStartNotification);
+    preloadQuick();
+}
+
+PLoader s_lobby(
+    kP001Lobby, [](void* arg) -> eng::Node* { return StandIn::create(1, arg); }, &preloadSlow);
+PLoader s_tree(
+    kP002Tree, [](void* arg) -> eng::Node* { return StandIn::create(4, arg); }, &preloadQuick);
+PLoader s_map(
+    kP031Main, [](void* arg) -> eng::Node* { return StandIn::create(18, arg); }, &preloadQuick);
+PLoader s_card(
+    kP032Card, [](void* arg) -> eng::Node* { return StandIn::create(19, arg); }, nullptr);
+
+std::vector<Call> callsOf(int action) {
+    std::vector<Call> out;
+    for (const Call& c : javaside::record())
+        if (c.action == action) out.push_back(c);
+    return out;
+}
+
+StandIn* runningStandIn() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildrenCount() != 1) return nullptr;
+    return dynamic_cast<StandIn*>(scene->getChildren().at(0));
+}
+
+void writeLayout(const std::string& relative, const std::string& childName) {
+    const std::string path = testenv::sandbox() + relative;
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+    eng::FileUtils::writeStringToFile(
+        "{ \"Content\": { \"Content\": { \"ObjectData\": { \"ctype\": \"SingleNodeObjectData\", \"Name\": \"Scene\", "
+        "\"Children\": [ { \"ctype\": \"SingleNodeObjectData\", \"Name\": \"" +
+            childName + "\" } ] } } } }",
+        path);
+}
+
+class LoadingRoads : public AppFixture {
+  protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(javaside::reset());
+        javaside::setAdDurationMs(0);
+        static int counter = 0;
+        const std::string dir = testenv::sandbox() + "loading_" + std::to_string(++counter) + "/";
+        ::mkdir(dir.c_str(), 0700);
+        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
+        XKUtils::start();
+        XKUtils::setAdsDisabled(false);
+        XKUtils::s_interstitialCount = 0;
+        ZPToolbar::setBackKeyEnabled(true);
+        m_searchPaths = eng::FileUtils::getInstance()->getSearchPaths();
+        writeLayout("game/json/p044_loading1.json", "HealthNotice");
+        writeLayout("game/json/p045_loading2.json", "HealthNotice");
+        eng::FileUtils::getInstance()->addSearchPath(testenv::sandbox(), true);
+        Common::sound.unloadAll();
+        g_visits.clear();
+        (void)XKLayerJsonPreload::getInstance(); // its workers start on the engine thread
+    }
+    void TearDown() override {
+        for (int i = 0; i < 500 && javaside::pendingAnswers() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 300 && XKLayerJsonPreload::getInstance()->getTaskCount() > 0; ++i)
+            step(1);
+        step(2);
+        Common::sound.unloadAll();
+        XKUtils::stopBackgroundMusic();
+        eng::FileUtils::getInstance()->setSearchPaths(m_searchPaths);
+        ZPToolbar::setBackKeyEnabled(true);
+        AppFixture::TearDown();
+    }
+
+    // Steps until the loading layer's entry fade has ended; answers T (0 when it never does).
+    int64_t untilLoadingBegins(Loading* loading, int limit = 120) {
+        for (int i = 0; i < limit && loading->getLoadStartTime() == 0; ++i)
+            step(1);
+        return loading->getLoadStartTime();
+    }
+    // Frames until done; each frame also gives the preloader's workers a moment of real time.
+    bool until(const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            step(1);
+        }
+        return done();
+    }
+
+    std::vector<std::string> m_searchPaths;
+};
+
+} // namespace
+
+TEST_F(LoadingRoads, SubGamesAndCallsWithAnArgumentFadeStraightToTheNewScene) {
+    int record = 7;
+    struct Case {
+        GameNumber game;
+        void* arg;
+    };
+    for (const Case& c : {Case{kP002Tree, nullptr}, Case{kP031Main, &record}}) {
+        SCOPED_TRACE(static_cast<int>(c.game));
+        g_visits.clear();
+        const int64_t start = XKUtils::millisecond();
+        EXPECT_EQ(Loading::gotoScene(c.game, c.arg), nullptr);
+        EXPECT_EQ(Loading::s_loadingType, 1);
+        // Made during the call, while the old scene still shows; the back key is on again at once.
+        EXPECT_EQ(g_visits[c.game].made, 1);
+        EXPECT_EQ(g_visits[c.game].arg, c.arg);
+        EXPECT_TRUE(ZPToolbar::s_backKeyEnabled);
+        step(1);
+        EXPECT_TRUE(eng::Director::getInstance()->isInTransition());
+        ASSERT_TRUE(until([] { return runningStandIn() != nullptr; }, 120));
+        const int64_t took = XKUtils::millisecond() - start;
+        EXPECT_GE(took, 800);
+        EXPECT_LE(took, 800 + 3 * 17);
+        EXPECT_EQ(g_visits[c.game].made, 1);
+    }
+}
+
+TEST_F(LoadingRoads, LoadingScreenReleasesPreloadsAndShowsTheSceneNoEarlierThan500ms) {
+    eng::SettingsStore::getInstance()->setInt("gameCount", 0);
+    eng::SettingsStore::getInstance()->setInt("modelCount", 0);
+    Common::sound.play("P001:sfx_02");
+    ASSERT_EQ(Common::sound.conParams.count("P001:sfx_02"), 1u);
+    const int music = XKUtils::playBackgroundMusic("sound/test/audio_two_seconds.mp3", 1.0f);
+    javaside::clearRecord();
+
+    Loading* loading = Loading::gotoScene(kP031Main, nullptr);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(Loading::s_loadingType, 2);
+    EXPECT_FALSE(ZPToolbar::s_backKeyEnabled);
+    loading->retain(); // observed past its scene's release
+    ASSERT_NE(loading->getLayout(), nullptr);
+    EXPECT_EQ(loading->getLayout()->getJsonFileName(), "game/json/p044_loading1.json");
+    ASSERT_NE(loading->getLayout()->getSubNode("HealthNotice"), nullptr);
+    EXPECT_FALSE(loading->getLayout()->getSubNode("HealthNotice")->isVisible());
+    EXPECT_EQ(g_visits[18].made, 0);
+
+    const int64_t fadeStart = XKUtils::millisecond();
+    const int64_t T = untilLoadingBegins(loading);
+    ASSERT_NE(T, 0);
+    EXPECT_GE(T - fadeStart, 800);
+    EXPECT_TRUE(callsOf(31).empty()); // "gameCount" 0: no ad
+
+    ASSERT_TRUE(until([] { return g_visits[18].made == 1; }));
+    EXPECT_GE(g_visits[18].madeMs, T + 100);
+    // The old scene's keyed sounds are gone, the interface sounds are registered again, the
+    // music played on.
+    EXPECT_EQ(Common::sound.conParams.count("P001:sfx_02"), 0u);
+    EXPECT_EQ(Common::sound.conParams.count("Common:button"), 1u);
+    EXPECT_TRUE(XKUtils::isEffectPlaying(music));
+    EXPECT_EQ(XKUtils::getBackgroundMusicId(), music);
+
+    ASSERT_TRUE(until([] { return g_visits[18].enteredMs != 0; }));
+    EXPECT_GE(g_visits[18].enteredMs, T + 500);
+    EXPECT_LT(g_visits[18].enteredMs, std::max(T + 500, g_visits[18].madeMs) + 2 * 17);
+    EXPECT_TRUE(ZPToolbar::s_backKeyEnabled);
+    ASSERT_TRUE(until([] { return runningStandIn() != nullptr; }, 120));
+    EXPECT_EQ(g_visits[18].made, 1);
+    EXPECT_EQ(loading->getPendingPreloads(), 0);
+
+    // The loading screen has left: a late preload event reaches nothing of it.
+    step(2);
+    eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(XKLayerJsonPreload::kCompleteNotification);
+    EXPECT_EQ(loading->getPendingPreloads(), 0);
+    EXPECT_EQ(g_visits[18].made, 1);
+    loading->release();
+}
+
+TEST_F(LoadingRoads, ASlowPreloadShowsTheSceneAtOnceWhenItCompletes) {
+    Loading* loading = Loading::gotoScene(kP001Lobby, nullptr);
+    ASSERT_NE(loading, nullptr);
+    loading->retain();
+    const int64_t T = untilLoadingBegins(loading);
+    ASSERT_NE(T, 0);
+    // The quick request completes; the slow one keeps the scene waiting.
+    ASSERT_TRUE(until([&] { return loading->getPendingPreloads() == 1; }));
+    ASSERT_LT(XKUtils::millisecond(), T + 2000);
+    stepSeconds(static_cast<float>(T + 2000 - XKUtils::millisecond()) / 1000.0f);
+    EXPECT_EQ(g_visits[1].made, 0);
+    EXPECT_EQ(loading->getPendingPreloads(), 1);
+    eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(XKLayerJsonPreload::kCompleteNotification);
+    EXPECT_EQ(g_visits[1].made, 1);
+    step(1);
+    EXPECT_NE(g_visits[1].enteredMs, 0); // on the next frame, no 500 ms wait left
+    EXPECT_GE(g_visits[1].enteredMs, T + 2000);
+    loading->release();
+}
+
+TEST_F(LoadingRoads, AdPacingReadsGameCountThenModelCount) {
+    struct Case {
+        int gameCount, modelCount;
+        bool ad;
+        int gameAfter, modelAfter;
+    };
+    for (const Case& c : {Case{3, 5, true, 0, 5}, Case{2, 5, true, 2, 0}, Case{2, 2, false, 2, 2}}) {
+        SCOPED_TRACE(std::to_string(c.gameCount) + "/" + std::to_string(c.modelCount));
+        eng::SettingsStore* store = eng::SettingsStore::getInstance();
+        store->setInt("gameCount", c.gameCount);
+        store->setInt("modelCount", c.modelCount);
+        javaside::clearRecord();
+        g_visits.clear();
+        // The card shop has no preload function: the loading screen still waits out its 500 ms.
+        Loading* loading = Loading::gotoScene(kP032Card, nullptr);
+        ASSERT_NE(loading, nullptr);
+        ASSERT_NE(loading->getLayout(), nullptr);
+        EXPECT_EQ(loading->getLayout()->getJsonFileName(), "game/json/p045_loading2.json");
+        loading->retain();
+        const int64_t T = untilLoadingBegins(loading);
+        ASSERT_NE(T, 0);
+        EXPECT_EQ(callsOf(31), c.ad ? std::vector<Call>{javaside::voidCall(31, "3")} : std::vector<Call>{});
+        EXPECT_EQ(store->getInt("gameCount", -1), c.gameAfter);
+        EXPECT_EQ(store->getInt("modelCount", -1), c.modelAfter);
+        ASSERT_TRUE(until([] { return g_visits[19].enteredMs != 0; }));
+        EXPECT_GE(g_visits[19].madeMs, T + 100);
+        EXPECT_GE(g_visits[19].enteredMs, T + 500);
+        for (int i = 0; i < 500 && javaside::pendingAnswers() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        until([] { return runningStandIn() != nullptr && eng::Director::getInstance()->isAnimating(); }, 300);
+        loading->release();
+    }
+}
+
+TEST_F(LoadingRoads, ANumberWithoutRegistrationChangesNothing) {
+    eng::Scene* before = eng::Director::getInstance()->getRunningScene();
+    EXPECT_EQ(Loading::gotoScene(kP033Achieve, nullptr), nullptr);
+    EXPECT_EQ(Loading::gotoScene(kP006Packaging, nullptr), nullptr);
+    EXPECT_TRUE(ZPToolbar::s_backKeyEnabled);
+    step(3);
+    EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), before);
+    EXPECT_FALSE(eng::Director::getInstance()->isInTransition());
+}
