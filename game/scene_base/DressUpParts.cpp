@@ -26,7 +26,8 @@ void clearParts(XKSkeletonAnimation* skeleton, const std::vector<std::string>& f
     if (!skeleton) return;
     for (const std::string& file : fileNames) {
         const size_t slash = file.rfind('/');
-        skeleton->clearSlotTexture(OutfitCatalogue::getSlotName(slash == std::string::npos ? file : file.substr(slash + 1)));
+        skeleton->clearSlotTexture(
+            OutfitCatalogue::getSlotName(slash == std::string::npos ? file : file.substr(slash + 1)));
     }
 }
 

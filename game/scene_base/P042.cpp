@@ -87,7 +87,8 @@ void P042::onEnter() {
         setVisible(no, false);
         setVisible(ok, true);
         break;
-    default: break; // as the layout file has them
+    default:
+        break; // as the layout file has them
     }
 }
 

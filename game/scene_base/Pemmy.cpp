@@ -83,11 +83,13 @@ void Pemmy::applyType(const std::string& type) {
 }
 
 void Pemmy::loadClothes() {
-    for (const char* type : dressup::kSlotTypes) applyType(type);
+    for (const char* type : dressup::kSlotTypes)
+        applyType(type);
 }
 
 void Pemmy::loadDefaultClothes() {
-    for (const char* type : dressup::kSlotTypes) setItemSelect(type, 0);
+    for (const char* type : dressup::kSlotTypes)
+        setItemSelect(type, 0);
     if (skeleton) skeleton->setToSetupPose();
     loadClothes();
 }
@@ -146,7 +148,9 @@ void Pemmy::onPlayIdleAni(float) {
 
 // ---- catalogue --------------------------------------------------------------------------------------
 
-void Pemmy::setFilePathMap() { filePathMap = OutfitCatalogue(OutfitCatalogue::Character::Heroine, gameNumber == kP031Main); }
+void Pemmy::setFilePathMap() {
+    filePathMap = OutfitCatalogue(OutfitCatalogue::Character::Heroine, gameNumber == kP031Main);
+}
 
 std::vector<std::string> Pemmy::getFilesListFromVector(const std::string& type) const {
     return filePathMap.getFilesListFromVector(type);

@@ -79,8 +79,8 @@ class Pemmy : public XKLayer {
     void setDressUpMode(bool on) { dressUpMode = on; }
 
     // ---- members, as scenes know them ----
-    XKLayerJson* jsonLayer = nullptr;        // a child of the heroine
-    GameNumber gameNumber = kGameNone;       // 18 selects the small layout and pictures
+    XKLayerJson* jsonLayer = nullptr;  // a child of the heroine
+    GameNumber gameNumber = kGameNone; // 18 selects the small layout and pictures
     OutfitCatalogue filePathMap{OutfitCatalogue::Character::Heroine, false};
     XKSkeletonAnimation* skeleton = nullptr; // "pemmy" in the layout, owned by it
     bool dressUpMode = false;

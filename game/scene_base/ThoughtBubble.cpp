@@ -42,6 +42,16 @@ ThoughtBubble* ThoughtBubble::create(const std::string& model, float iconScale, 
     return bubble;
 }
 
+ThoughtBubble::~ThoughtBubble() {
+    // The skeleton's callbacks point back here; the skeleton may outlive the bubble when a caller
+    // holds it (the children are still alive while this body runs).
+    if (m_skeleton) {
+        m_skeleton->completeListener = nullptr;
+        m_skeleton->setOnTouchAble(nullptr);
+        m_skeleton->setOnClick(nullptr);
+    }
+}
+
 bool ThoughtBubble::init() { return build(false); }
 
 bool ThoughtBubble::initEx(bool) { return build(true); }

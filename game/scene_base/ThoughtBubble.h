@@ -44,6 +44,7 @@ class ThoughtBubble : public XKLayer {
     // Placed after "bubble_right" / "bubble_left"; `flag` has no effect.
     static ThoughtBubble* create(const std::string& model, float iconScale, bool right, bool flag);
 
+    ~ThoughtBubble() override;
     bool init() override;
     // init with the skeleton placed by direction.
     virtual bool initEx(bool flag);

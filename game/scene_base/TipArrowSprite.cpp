@@ -11,9 +11,9 @@ constexpr float kDegToRad = 0.017453292f;
 
 // Three times: a move (or turn) while fading in, holding and fading out; then the jump back, the
 // hide and the wait between repeats.
-eng::FiniteTimeAction* travelCycle(eng::FiniteTimeAction* travel, eng::FiniteTimeAction* back, float fade,
-                                   float hold) {
-    auto* fades = eng::Sequence::create(eng::FadeIn::create(fade), eng::Delay::create(hold), eng::FadeOut::create(fade));
+eng::FiniteTimeAction* travelCycle(eng::FiniteTimeAction* travel, eng::FiniteTimeAction* back, float fade, float hold) {
+    auto* fades =
+        eng::Sequence::create(eng::FadeIn::create(fade), eng::Delay::create(hold), eng::FadeOut::create(fade));
     auto* once = eng::Sequence::create(eng::Show::create(), eng::Spawn::create(travel, fades), back,
                                        eng::Hide::create(), eng::Delay::create(0.5f));
     return eng::Repeat::create(once, 3);
@@ -102,8 +102,8 @@ eng::FiniteTimeAction* TipArrowSprite::buildCycle(int kind, eng::ActionInstant* 
     }
     case 1: {
         const float sx = getSavedScaleX(), sy = getSavedScaleY();
-        auto* pulse = eng::Sequence::create(eng::ScaleTo::create(0.2f, sx * 1.1f, sy * 1.1f),
-                                            eng::ScaleTo::create(0.2f, sx, sy));
+        auto* pulse =
+            eng::Sequence::create(eng::ScaleTo::create(0.2f, sx * 1.1f, sy * 1.1f), eng::ScaleTo::create(0.2f, sx, sy));
         std::vector<eng::FiniteTimeAction*> steps{eng::Show::create(), eng::FadeIn::create(0.15f),
                                                   eng::Repeat::create(pulse, 3), eng::FadeOut::create(0.15f),
                                                   eng::Hide::create()};
@@ -127,8 +127,7 @@ eng::FiniteTimeAction* TipArrowSprite::buildCycle(int kind, eng::ActionInstant* 
     }
 }
 
-void TipArrowSprite::playTipAni(ZPAniTypeArrow kind, bool forever, float delay, float pause,
-                                eng::ActionInstant* end) {
+void TipArrowSprite::playTipAni(ZPAniTypeArrow kind, bool forever, float delay, float pause, eng::ActionInstant* end) {
     stopAllActions();
     restoreRest();
     if (kind == 1) setRotation(0);

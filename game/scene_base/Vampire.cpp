@@ -101,7 +101,8 @@ void Vampire::setItemSelect(const std::string& type, int item) {
 
 void Vampire::clearCloth(bool clear) {
     if (!clear) return;
-    for (const char* type : dressup::kSlotTypes) setItemSelect(type, 0);
+    for (const char* type : dressup::kSlotTypes)
+        setItemSelect(type, 0);
 }
 
 void Vampire::applyType(const std::string& type) {
@@ -113,7 +114,8 @@ void Vampire::applyType(const std::string& type) {
 }
 
 void Vampire::loadClothes() {
-    for (const char* type : dressup::kSlotTypes) applyType(type);
+    for (const char* type : dressup::kSlotTypes)
+        applyType(type);
 }
 
 void Vampire::onWearMultiple(eng::Node* piece, const std::string& type) {
@@ -179,7 +181,9 @@ void Vampire::onPlayIdleAni(float) {
 
 // ---- catalogue --------------------------------------------------------------------------------------
 
-void Vampire::setFilePathMap() { filePathMap = OutfitCatalogue(OutfitCatalogue::Character::Dad, gameNumber == kP031Main); }
+void Vampire::setFilePathMap() {
+    filePathMap = OutfitCatalogue(OutfitCatalogue::Character::Dad, gameNumber == kP031Main);
+}
 
 std::vector<std::string> Vampire::getFilesListFromVector(const std::string& type) const {
     return filePathMap.getFilesListFromVector(type);

@@ -13,10 +13,15 @@ namespace {
 // Ease-in and ease-out of rate 1 keep an even pace; they stay named so the motions read as designed.
 eng::ActionInterval* easeOut(eng::ActionInterval* action) { return eng::Ease::out(action, 1.0f); }
 eng::ActionInterval* easeIn(eng::ActionInterval* action) { return eng::Ease::in(action, 1.0f); }
-eng::ActionInterval* sineOut(eng::ActionInterval* action) { return eng::Ease::create(action, eng::ease::Type::SineOut); }
+eng::ActionInterval* sineOut(eng::ActionInterval* action) {
+    return eng::Ease::create(action, eng::ease::Type::SineOut);
+}
 eng::ActionInterval* sineIn(eng::ActionInterval* action) { return eng::Ease::create(action, eng::ease::Type::SineIn); }
 
 float windowHeight() { return eng::Director::getInstance()->getWinSize().height; }
+
+// Scales are set on X and Y only: the one-value setter also sets the depth scale, which the scale
+// actions never bring back, and a depth scale of 0 leaves the node unable to map touches into itself.
 
 } // namespace
 
@@ -71,7 +76,9 @@ void ZPModalDialogEx::doShowAnimation(int type) {
 
     switch (type) {
     case 1:
-    case 2: ZPModalDialog::doShowAnimation(type); break;
+    case 2:
+        ZPModalDialog::doShowAnimation(type);
+        break;
     case 3:
         setMaskDuration(0.3f);
         m_content->runActionFadeInSavedOpacity(0.3f, 0, true, 0, false);
@@ -79,26 +86,26 @@ void ZPModalDialogEx::doShowAnimation(int type) {
                                               easeOut(eng::ScaleTo::create(0.15f, s)), done()));
         break;
     case 4:
-        node->setScale(0);
+        node->setScale(0.0f, 0.0f);
         node->runAction(eng::Sequence::create(eng::Show::create(), easeOut(eng::ScaleTo::create(0.25f, 1.1f * s)),
                                               easeOut(eng::ScaleTo::create(0.25f, s)), done()));
         break;
     case 5:
         setMaskDuration(0.2f);
-        node->setScale(1.5f * s);
+        node->setScale(1.5f * s, 1.5f * s);
         m_content->runActionFadeInSavedOpacity(0.2f, 0, true, 0, false);
         node->runAction(eng::Sequence::create(eng::Show::create(), easeOut(eng::ScaleTo::create(0.2f, s)), done()));
         break;
     case 6:
         node->setPosition(at.x, windowHeight() + h / 2 + 10);
-        node->setScale(s);
+        node->setScale(s, s);
         node->runAction(eng::Sequence::create(eng::Show::create(),
                                               sineOut(eng::MoveTo::create(0.3f, eng::Vec2(at.x, at.y - 50))),
                                               sineOut(eng::MoveBy::create(0.2f, eng::Vec2(0, 50))), done()));
         break;
     case 7:
         node->setPosition(at.x, -h / 2 - 10);
-        node->setScale(s);
+        node->setScale(s, s);
         node->runAction(eng::Sequence::create(eng::Show::create(),
                                               sineOut(eng::MoveTo::create(0.3f, eng::Vec2(at.x, at.y + 50))),
                                               sineOut(eng::MoveBy::create(0.2f, eng::Vec2(0, -50))), done()));
@@ -107,14 +114,16 @@ void ZPModalDialogEx::doShowAnimation(int type) {
         setMaskDuration(0.4f);
         node->setScale(0.3f * s, 0.05f * s);
         m_content->runActionFadeInSavedOpacity(0.4f, 0, true, 0, false);
-        node->runAction(eng::Sequence::create(eng::Show::create(), sineIn(eng::ScaleTo::create(0.23f, 0.9f * s, 0.2f * s)),
+        node->runAction(eng::Sequence::create(eng::Show::create(),
+                                              sineIn(eng::ScaleTo::create(0.23f, 0.9f * s, 0.2f * s)),
                                               sineOut(eng::ScaleTo::create(0.17f, s, s)), done()));
         break;
     case 9:
         node->setVisible(true);
         onDialogShown();
         break;
-    default: break; // the content stays hidden and the dialog never counts as shown
+    default:
+        break; // the content stays hidden and the dialog never counts as shown
     }
     playButtonShowAni();
 }
@@ -131,7 +140,7 @@ void ZPModalDialogEx::playButtonShowAni() {
         if (!button) continue;
         const float sx = button->getSavedScaleX();
         const float sy = button->getSavedScaleY();
-        button->setScale(0);
+        button->setScale(0.0f, 0.0f);
         button->runAction(eng::Sequence::create(eng::Delay::create(kButtonFirstDelay + i * m_buttonInterval),
                                                 easeOut(eng::ScaleTo::create(0.15f, 1.1f * sx, 1.1f * sy)),
                                                 easeOut(eng::ScaleTo::create(0.15f, sx, sy))));
@@ -154,8 +163,8 @@ void ZPModalDialogEx::doCloseAnimation(int type) {
     switch (type) {
     case 1:
         m_content->runActionFadeOut(0.2f, 0.2f, false, 0, false);
-        node->runAction(eng::Sequence::create(eng::ScaleTo::create(0.2f, 1.3f * s), eng::ScaleTo::create(0.2f, 0.1f * s),
-                                              eng::Hide::create(), done()));
+        node->runAction(eng::Sequence::create(eng::ScaleTo::create(0.2f, 1.3f * s),
+                                              eng::ScaleTo::create(0.2f, 0.1f * s), eng::Hide::create(), done()));
         break;
     case 2:
         m_content->runActionFadeOut(0.2f, 0.3f, false, 0, false);
@@ -166,38 +175,40 @@ void ZPModalDialogEx::doCloseAnimation(int type) {
         break;
     case 3:
         m_content->runActionFadeOut(0.3f, 0, false, 0, false);
-        node->setScale(s);
+        node->setScale(s, s);
         node->runAction(eng::Sequence::create(easeIn(eng::ScaleTo::create(0.15f, 1.1f * s)),
                                               easeIn(eng::ScaleTo::create(0.15f, s)), eng::Hide::create(), done()));
         break;
     case 4:
-        node->setScale(s);
+        node->setScale(s, s);
         node->runAction(eng::Sequence::create(easeIn(eng::ScaleTo::create(0.15f, 1.1f * s)),
                                               easeIn(eng::ScaleTo::create(0.15f, 0)), eng::Hide::create(), done()));
         break;
     case 5:
         m_content->runActionFadeOut(0.2f, 0, false, 0, false);
-        node->setScale(s);
-        node->runAction(eng::Sequence::create(easeIn(eng::ScaleTo::create(0.2f, 1.5f * s)), eng::Hide::create(), done()));
+        node->setScale(s, s);
+        node->runAction(
+            eng::Sequence::create(easeIn(eng::ScaleTo::create(0.2f, 1.5f * s)), eng::Hide::create(), done()));
         break;
     case 6:
         m_slideRestPosition = at;
         m_hasSlideRestPosition = true;
-        node->setScale(s);
-        node->runAction(eng::Sequence::create(sineOut(eng::MoveBy::create(0.2f, eng::Vec2(0, -50))),
-                                              sineOut(eng::MoveTo::create(0.3f, eng::Vec2(at.x, windowHeight() + h / 2 + 10))),
-                                              done()));
+        node->setScale(s, s);
+        node->runAction(eng::Sequence::create(
+            sineOut(eng::MoveBy::create(0.2f, eng::Vec2(0, -50))),
+            sineOut(eng::MoveTo::create(0.3f, eng::Vec2(at.x, windowHeight() + h / 2 + 10))), done()));
         break;
     case 7:
         m_slideRestPosition = at;
         m_hasSlideRestPosition = true;
-        node->setScale(s);
+        node->setScale(s, s);
         node->runAction(eng::Sequence::create(sineOut(eng::MoveBy::create(0.2f, eng::Vec2(0, 50))),
-                                              sineOut(eng::MoveTo::create(0.3f, eng::Vec2(at.x, -h / 2 - 10))), done()));
+                                              sineOut(eng::MoveTo::create(0.3f, eng::Vec2(at.x, -h / 2 - 10))),
+                                              done()));
         break;
     case 8:
         m_content->runActionFadeOut(0.4f, 0, false, 0, false);
-        node->setScale(s);
+        node->setScale(s, s);
         node->runAction(eng::Sequence::create(sineIn(eng::ScaleTo::create(0.17f, 0.9f * s, 0.2f * s)),
                                               sineOut(eng::ScaleTo::create(0.23f, 0.3f * s, 0.05f * s)), done()));
         break;
@@ -205,6 +216,7 @@ void ZPModalDialogEx::doCloseAnimation(int type) {
         node->setVisible(false);
         onDialogClosedDone();
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -1,12 +1,13 @@
 // The native entry point of the Java side and the hand-over of its answers to the engine thread.
 //
 // The entry point may run on any Java thread. It only copies the answer and queues it on the
-// scheduler's engine-thread queue; the director runs that queue every frame, and while the frame
-// loop is stopped the host keeps pumping it, so answers also arrive during a full-screen ad.
+// engine-thread queue; the director runs that queue every frame, and while the frame loop is
+// stopped the host keeps pumping it, so answers also arrive during a full-screen ad. It never
+// reads the director's scheduler, which the director replaces when it resets (at the host's exit,
+// between tests) while a Java thread may be answering.
 #include "android/Jni.h"
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 
 #include <utility>
@@ -31,9 +32,7 @@ void handle(int code, const std::string& text, int type) {
 void setAnswerHandler(AnswerHandler handler) { g_handler = std::move(handler); }
 
 void postAnswer(int code, std::string text, int type) {
-    Scheduler* s = Director::getInstance()->getScheduler();
-    if (!s) return;
-    s->performFunctionInEngineThread([code, text = std::move(text), type] { handle(code, text, type); });
+    Scheduler::postToEngineThread([code, text = std::move(text), type] { handle(code, text, type); });
 }
 
 } // namespace jni

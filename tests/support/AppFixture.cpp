@@ -10,9 +10,15 @@
 
 #include <cmath>
 
+namespace {
+// Each test's virtual clock starts a minute after the previous one ended, so time only moves forward
+// within a process: debounce records kept by process-wide code never refuse a later test's first tap.
+int64_t g_nextStartMs = 1700000000000LL;
+} // namespace
+
 void AppFixture::SetUp() {
     testenv::sandbox();
-    eng::clock::installVirtual();
+    eng::clock::installVirtual(g_nextStartMs);
     eng::Director* dir = eng::Director::getInstance();
     dir->reset();
     eng::TouchInput::instance().reset();
@@ -28,6 +34,7 @@ void AppFixture::SetUp() {
 }
 
 void AppFixture::TearDown() {
+    if (eng::clock::isVirtual()) g_nextStartMs = eng::clock::nowMs() + 60000;
     eng::TouchInput::instance().reset();
     eng::NotificationCenter::getInstance()->removeAll();
     eng::Director::getInstance()->reset();

@@ -4,10 +4,13 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <ftw.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace testenv {
 
@@ -46,6 +49,14 @@ const std::string& sandbox() {
         return files->getWritablePath();
     }();
     return dir;
+}
+
+std::string makeTempFolder(const std::string& prefix) {
+    const std::string pattern = ::testing::TempDir() + prefix + "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const char* made = mkdtemp(buffer.data());
+    return made ? made : "/tmp";
 }
 
 } // namespace testenv

@@ -24,7 +24,22 @@ namespace eng {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-5;
+
+// There is one engine thread, so there is one queue of work handed to it, and no Scheduler owns
+// it: the director replaces its scheduler when it resets, and a worker or Java thread that
+// reached the queue through the old one would queue into freed memory (or lose the function).
+// Never destroyed: such threads may still post while statics are torn down at exit.
+struct EngineThreadQueue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> queued;
+    std::vector<std::function<void()>> running; // reused buffer: no allocation per frame once warm
+};
+
+EngineThreadQueue& engineThreadQueue() {
+    static EngineThreadQueue* queue = new EngineThreadQueue();
+    return *queue;
 }
+} // namespace
 
 // ---- 1. data -----------------------------------------------------------------------------------
 struct Scheduler::Impl {
@@ -64,10 +79,6 @@ struct Scheduler::Impl {
     bool updatesDirty = false;
     Timer* runningTimer = nullptr;
     bool runningTimerRestarted = false;
-
-    std::mutex queueMutex;
-    std::vector<std::function<void()>> queue;
-    std::vector<std::function<void()>> running; // reused buffer: no allocation per frame once warm
 
     TargetState& addEntry(void* target, bool paused) {
         TargetState& st = targets[target];
@@ -349,23 +360,26 @@ void Scheduler::update(float dtIn) {
 }
 
 // ---- 6. engine-thread queue -----------------------------------------------------------------------
-void Scheduler::performFunctionInEngineThread(std::function<void()> fn) {
+void Scheduler::performFunctionInEngineThread(std::function<void()> fn) { postToEngineThread(std::move(fn)); }
+
+void Scheduler::postToEngineThread(std::function<void()> fn) {
     if (!fn) return;
-    std::lock_guard<std::mutex> lock(m_impl->queueMutex);
-    m_impl->queue.push_back(std::move(fn));
+    EngineThreadQueue& q = engineThreadQueue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.queued.push_back(std::move(fn));
 }
 
 void Scheduler::runFunctionsFromEngineThreadQueue() {
-    Impl& d = *m_impl;
-    if (!d.running.empty()) return; // re-entered from a queued function: the outer call owns the batch
+    EngineThreadQueue& q = engineThreadQueue(); // `running` is the engine thread's alone
+    if (!q.running.empty()) return; // re-entered from a queued function: the outer call owns the batch
     {
-        std::lock_guard<std::mutex> lock(d.queueMutex);
-        if (d.queue.empty()) return;
-        d.running.swap(d.queue);
+        std::lock_guard<std::mutex> lock(q.mutex);
+        if (q.queued.empty()) return;
+        q.running.swap(q.queued);
     }
-    for (size_t i = 0; i < d.running.size(); ++i)
-        d.running[i]();
-    d.running.clear();
+    for (size_t i = 0; i < q.running.size(); ++i)
+        q.running[i]();
+    q.running.clear();
 }
 
 } // namespace eng

@@ -65,6 +65,10 @@ public:
     // Thread-safe: queue a function to run on the engine thread, at the end of the next tick or
     // when the host pumps the queue while the frame loop is stopped.
     void performFunctionInEngineThread(std::function<void()> fn);
+    // The same without a Scheduler: the queue is the process's (one engine thread) and outlives
+    // every Scheduler. Threads other than the engine thread use this, since the director replaces
+    // its scheduler when it resets and a pointer to the old one may dangle by the time it is used.
+    static void postToEngineThread(std::function<void()> fn);
     // Runs every queued function (those queued while running wait for the next call).
     void runFunctionsFromEngineThreadQueue();
 

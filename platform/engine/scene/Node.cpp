@@ -758,4 +758,17 @@ void Node::resume() {
     if (m_eventDispatcher) m_eventDispatcher->resumeEventListenersForTarget(this);
 }
 
+Mat4 Node::getWorldToNodeTransform() const {
+    const Mat4 m = getNodeToWorldTransform();
+    const float* a = m.m;
+    const bool flat = a[2] == 0 && a[6] == 0 && a[8] == 0 && a[9] == 0 && a[3] == 0 && a[7] == 0 && a[11] == 0 &&
+                      a[15] == 1;
+    if (flat && a[10] == 0) {
+        Mat4 r = Mat4::fromAffine(m.toAffine().invert());
+        r.m[14] = -a[14];
+        return r;
+    }
+    return m.inverse();
+}
+
 } // namespace eng

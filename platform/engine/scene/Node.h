@@ -167,7 +167,9 @@ public:
     AffineTransform getNodeToParentAffineTransform() const { return getNodeToParentTransform().toAffine(); }
     Mat4 getNodeToWorldTransform() const;
     AffineTransform getNodeToWorldAffineTransform() const { return getNodeToWorldTransform().toAffine(); }
-    Mat4 getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+    // A flat 2D chain whose depth scale is 0 (a uniform scale from 0 grown back in x and y only)
+    // still maps its plane one to one: its plane part is inverted then, not the singular 4x4.
+    Mat4 getWorldToNodeTransform() const;
     AffineTransform getWorldToNodeAffineTransform() const { return getWorldToNodeTransform().toAffine(); }
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;

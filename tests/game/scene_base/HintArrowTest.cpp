@@ -82,8 +82,8 @@ TEST_F(HintArrow, OneShotLengthsAndTheDirectionOfEachKind) {
         int kind;
         float rotation;
         bool mirrored;
-        float seconds; // one cycle
-        Vec2 farthest; // position offset at the far end of a move
+        float seconds;  // one cycle
+        Vec2 farthest;  // position offset at the far end of a move
         float turnedBy; // rotation at the far end of a turn
         float travel;
     } cases[] = {
@@ -121,7 +121,9 @@ TEST_F(HintArrow, OneShotLengthsAndTheDirectionOfEachKind) {
             EXPECT_NEAR(farthest.x, c.farthest.x, std::fabs(c.farthest.x) * oneFrame + 0.05f);
             EXPECT_NEAR(farthest.y, c.farthest.y, std::fabs(c.farthest.y) * oneFrame + 0.05f);
         }
-        if (c.kind >= 3) EXPECT_NEAR(turned, c.turnedBy, std::fabs(c.turnedBy) * oneFrame);
+        if (c.kind >= 3) {
+            EXPECT_NEAR(turned, c.turnedBy, std::fabs(c.turnedBy) * oneFrame);
+        }
         EXPECT_NEAR(arrow->getRotation(), c.rotation, 1e-3f);
         EXPECT_TRUE(near(arrow->getPosition(), Vec2(500, 400)));
         EXPECT_FALSE(arrow->isVisible());

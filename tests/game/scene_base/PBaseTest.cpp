@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/services/XKUtils.h"
+#include "framework/services/ZPModalDialog.h"
 #include "framework/services/ZPPopupMenu.h"
 #include "framework/services/ZPSnapshotLayer.h"
 #include "framework/services/ZPToolbar.h"
@@ -124,6 +125,7 @@ class PBaseFrame : public AppFixture {
                                   "button/camera.png", "button/rate.png"})
                 writePng(f, 64, 64);
             writePng("snapshotBg.png", 400, 300);
+            writePng("appIcon.png", 64, 64);
             writePng("snapshotEffect.png", 64, 64);
             for (const char* f : {"button/snapshot/close.png", "button/snapshot/facebook.png",
                                   "button/snapshot/email.png", "button/snapshot/photos.png"})
@@ -134,6 +136,16 @@ class PBaseFrame : public AppFixture {
                 "{ \"Content\": { \"Content\": { \"ObjectData\": { \"ctype\": \"SingleNodeObjectData\", \"Name\": "
                 "\"Scene\", \"Children\": [ { \"ctype\": \"SingleNodeObjectData\", \"Name\": \"ground\" } ] } } } }",
                 testenv::sandbox() + "game/json/pbase_scene.json");
+            ::mkdir((testenv::sandbox() + "infoDialog").c_str(), 0700);
+            std::string children;
+            for (const char* name : {"close", "likeUs", "contactUs", "rateUs"})
+                children += std::string(children.empty() ? "" : ", ") + "{ \"ctype\": \"SingleNodeObjectData\", " +
+                            "\"Name\": \"" + name + "\" }";
+            eng::FileUtils::writeStringToFile(
+                "{ \"Content\": { \"Content\": { \"ObjectData\": { \"ctype\": \"SingleNodeObjectData\", \"Name\": "
+                "\"Scene\", \"Children\": [ " +
+                    children + " ] } } } }",
+                testenv::sandbox() + "infoDialog/infoDialog.json");
         }
         eng::FileUtils::getInstance()->addSearchPath(testenv::sandbox(), true);
         Common::sound.unloadAll();
@@ -457,4 +469,60 @@ TEST_F(PBaseFrame, PauseGameStopsAWholeTree) {
     PBase::resumeGame(s);
     step(10);
     EXPECT_GT(grandChild->getPosition().x, x);
+}
+
+TEST_F(PBaseFrame, SnapshotClearsTheScreenAndCloseRestoresIt) {
+    TestScene* s = onStage(kP031Main);
+    ZPSnapshotLayer* snapshot = s->getSnapshotLayer();
+    ASSERT_NE(snapshot, nullptr);
+    const size_t children = s->getChildrenCount();
+    javaside::clearRecord();
+    s->onPopupMenuClick(s->getPopupMenu()->getButtonByTag(109), nullptr); // the camera
+    EXPECT_TRUE(snapshot->isVisible());
+    EXPECT_FALSE(s->getPopupMenu()->isVisible());
+    EXPECT_FALSE(s->getAdBanner()->isVisible());
+    EXPECT_EQ(callsOf(13), std::vector<Call>{javaside::voidCall(13, "")});
+    EXPECT_EQ(s->getChildrenCount(), children); // the app-icon mark is gone again
+    EXPECT_NE(XKUtils::getLastScreenShotTexture(), nullptr);
+
+    // A second camera tap within 2 s takes no picture.
+    snapshot->hide(false);
+    s->onPopupMenuClick(s->getPopupMenu()->getButtonByTag(109), nullptr);
+    EXPECT_FALSE(snapshot->isVisible());
+
+    javaside::clearRecord();
+    s->onSnapshotClick(snapshot->getCloseButton(), nullptr);
+    EXPECT_TRUE(s->getPopupMenu()->isVisible());
+    EXPECT_TRUE(s->getAdBanner()->isVisible());
+    EXPECT_EQ(callsOf(31), std::vector<Call>{javaside::voidCall(31, "0")});
+    EXPECT_EQ(callsOf(12).size(), 1u); // the banner again
+}
+
+TEST_F(PBaseFrame, TitleScreenTakesNoSnapshot) {
+    TestScene* s = onStage(kP041Home);
+    const size_t children = s->getChildrenCount();
+    s->showSnapshot(nullptr);
+    EXPECT_EQ(s->getChildrenCount(), children);
+}
+
+TEST_F(PBaseFrame, InfoDialogOpensOverTheRunningScene) {
+    TestScene* s = onStage(kP031Main);
+    s->onPopupMenuClick(s->getPopupMenu()->getButtonByTag(111), nullptr);
+    ZPModalDialog* dialog = childOfType<ZPModalDialog>(scene());
+    ASSERT_NE(dialog, nullptr);
+    stepSeconds(0.6f);
+    EXPECT_TRUE(dialog->isShown());
+    bool foundClose = false;
+    for (eng::Node* child : dialog->getChildren())
+        if (auto* json = dynamic_cast<XKLayerJson*>(child)) {
+            ASSERT_NE(json->getSubNode("close"), nullptr);
+            EXPECT_EQ(json->getSubNode("close")->getTag(), 3103);
+            for (const char* name : {"close", "likeUs", "contactUs", "rateUs"}) {
+                ASSERT_NE(json->getSubBase(name), nullptr) << name;
+                EXPECT_TRUE(json->getSubBase(name)->hasOnClick()) << name;
+                EXPECT_TRUE(json->getSubNode(name)->isVisible()) << name; // the desktop's channel hides none
+            }
+            foundClose = true;
+        }
+    EXPECT_TRUE(foundClose);
 }

@@ -4,8 +4,8 @@
 #include "game/scene_base/Pemmy.h"
 
 #include "CharacterFixture.h"
-#include "framework/core/XKLayerJson.h"
 #include "engine/render/Renderer.h"
+#include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
 #include "game/scene_base/ParticleSystemQuadEx.h"
 #include "game/scene_base/ThoughtBubble.h"
@@ -147,7 +147,8 @@ TEST_F(PemmyTest, DefaultClothesStoreNothingWornAndShowTheZeroPieces) {
     Pemmy* pemmy = makePemmy(kP004Cloth);
     ASSERT_NE(pemmy, nullptr);
     pemmy->loadDefaultClothes();
-    for (const char* type : {"hat", "head", "cloth", "item"}) EXPECT_EQ(storedInt(std::string("pemmy_select_") + type), 0);
+    for (const char* type : {"hat", "head", "cloth", "item"})
+        EXPECT_EQ(storedInt(std::string("pemmy_select_") + type), 0);
     XKSkeletonAnimation* s = pemmy->getSkeleton();
     EXPECT_EQ(shownPicture(s, "hat"), kImage + "hat/image/hat00_hat.png");
     for (const char* slot : {"arml", "armr", "body", "legl", "legr"})
@@ -194,7 +195,8 @@ TEST_F(PemmyTest, WearingPutsOnAndTakesOffWithOneSparklePer500Ms) {
     EXPECT_EQ(shownPicture(s, "hat"), kImage + "hat/image/hat00_hat.png");
     pemmy->onWearMultiple(piece(1), "head");
     EXPECT_EQ(storedInt("pemmy_select_head"), 0);
-    for (const char* slot : {"meimaol", "meimaor", "toudinh", "neck"}) EXPECT_EQ(shownPicture(s, slot), "") << slot;
+    for (const char* slot : {"meimaol", "meimaor", "toudinh", "neck"})
+        EXPECT_EQ(shownPicture(s, slot), "") << slot;
     EXPECT_EQ(sparkles(pemmy), before);
     EXPECT_FALSE(Common::sound.isPlaying("Pemmy:change"));
 
@@ -314,7 +316,9 @@ TEST_F(PemmyTest, IdleVoicesOnlyInDressUpModeButBothMoveTheSharedClock) {
         pemmy->onPlayIdleAni(0);
         EXPECT_EQ(progress->lastIdleVoiceTime, eng::clock::nowMs());
         EXPECT_EQ(Common::sound.isPlaying("Pemmy:cloth"), dressUp);
-        if (!dressUp) EXPECT_EQ(soundKeys(), std::vector<std::string>{});
+        if (!dressUp) {
+            EXPECT_EQ(soundKeys(), std::vector<std::string>{});
+        }
 
         // Not again within 15 s, nor while a piece was dressed at random less than 5 s ago.
         Common::sound.stopAll();
@@ -369,8 +373,8 @@ TEST_F(PemmyTest, MissingLayoutsSkeletonsAndPicturesGiveALogLineAndASafeResult) 
     }
 
     // A part picture that cannot be decoded: the slot keeps what it shows.
-    overrideAssets({{"game/json/pemmy.json", eng::FileUtils::getInstance()->getStringFromFile(
-                                                 testenv::demoAssets() + "/game/json/pemmy.json")},
+    overrideAssets({{"game/json/pemmy.json",
+                     eng::FileUtils::getInstance()->getStringFromFile(testenv::demoAssets() + "/game/json/pemmy.json")},
                     {"game/p004_pemmyroom/cloth/hat/image/hat06_hat.png", "not a picture"}});
     store("hat", 6);
     eng::LogCapture log;
@@ -389,6 +393,7 @@ TEST_F(PemmyTest, MissingLayoutsSkeletonsAndPicturesGiveALogLineAndASafeResult) 
     pemmy->onWearMultiple(nullptr, "hat");
     EXPECT_EQ(storedInt("pemmy_select_hat"), 42);
     // A slot type the catalogue does not hold: stored, nothing cleared or applied.
+    store("shoes", 0);
     pemmy->onWearMultiple(piece(3), "shoes");
     EXPECT_EQ(storedInt("pemmy_select_shoes"), 3);
     EXPECT_EQ(shownPicture(pemmy->getSkeleton(), "body"), kImage + "cloth/image/cloth00_body.png");

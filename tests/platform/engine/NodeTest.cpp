@@ -418,3 +418,21 @@ TEST_F(NodeTest, MenuActivatesTheItemATouchEndsOn) {
 }
 
 } // namespace
+
+// A node popped in from a uniform scale of 0 and grown back in x and y only keeps a depth scale of
+// 0; touches must still convert into it (its 4x4 is singular, its plane is not).
+TEST(NodeConversions, FlatNodeWithZeroDepthScaleStillConvertsPoints) {
+    eng::RefPtr<eng::Node> parent = eng::Node::create();
+    eng::Node* n = eng::Node::create();
+    parent->addChild(n);
+    n->setPosition(100, 50);
+    n->setScale(0);
+    n->setScale(2, 3);
+    ASSERT_EQ(n->getScaleZ(), 0);
+    eng::Vec2 p = n->convertToNodeSpace(eng::Vec2(110, 62));
+    EXPECT_NEAR(p.x, 5, 1e-4);
+    EXPECT_NEAR(p.y, 4, 1e-4);
+    eng::Vec2 back = n->convertToWorldSpace(p);
+    EXPECT_NEAR(back.x, 110, 1e-4);
+    EXPECT_NEAR(back.y, 62, 1e-4);
+}

@@ -17,11 +17,7 @@ using namespace eng::host;
 
 namespace {
 
-std::string tempDir() {
-    char tmpl[] = "/tmp/pemmy_host_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
-}
+std::string tempDir() { return testenv::makeTempFolder("pemmy_host_"); }
 
 int runHostExe(const std::string& args) {
     std::string cmd = std::string("SDL_AUDIODRIVER=dummy '") + PEMMY_HOST_EXE + "' --assets '" + testenv::demoAssets() +
@@ -30,11 +26,14 @@ int runHostExe(const std::string& args) {
 }
 
 Rgba8 pixelAt(const std::string& png, int x, int yFromTop) {
-    RefPtr<Image> img = Image::create();
     Rgba8 c;
-    if (!img->initWithImageFile(png)) return c;
-    // Image rows run top to bottom as in the file; pixel access takes that order.
-    img->getPixel(x, yFromTop, &c);
+    {
+        RefPtr<Image> img = Image::create();
+        // Image rows run top to bottom as in the file; pixel access takes that order.
+        if (img->initWithImageFile(png)) img->getPixel(x, yFromTop, &c);
+    }
+    // No frame runs in this process to drain the pool that holds the image's first reference.
+    AutoreleasePool::instance().drain();
     return c;
 }
 

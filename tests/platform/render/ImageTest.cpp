@@ -22,13 +22,7 @@ using eng::Rgba8;
 namespace {
 
 std::string tempDir() {
-    static std::string dir = [] {
-        std::string tmpl = ::testing::TempDir() + "image_test_XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        const char* d = mkdtemp(buf.data());
-        return std::string(d ? d : "/tmp");
-    }();
+    static const std::string dir = testenv::makeTempFolder("image_test_");
     return dir;
 }
 

@@ -7,8 +7,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "support/GLFixture.h"
+#include "support/TestEnv.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,13 +22,7 @@ using eng::Vec2;
 namespace {
 
 std::string tempDir() {
-    static std::string dir = [] {
-        std::string tmpl = ::testing::TempDir() + "sprite_frame_test_XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        const char* d = mkdtemp(buf.data());
-        return std::string(d ? d : "/tmp");
-    }();
+    static const std::string dir = testenv::makeTempFolder("sprite_frame_test_");
     return dir;
 }
 

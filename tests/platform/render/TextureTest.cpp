@@ -6,11 +6,11 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "support/GLFixture.h"
+#include "support/TestEnv.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -26,13 +26,7 @@ using eng::TextureCache;
 namespace {
 
 std::string tempDir() {
-    static std::string dir = [] {
-        std::string tmpl = ::testing::TempDir() + "texture_test_XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        const char* d = mkdtemp(buf.data());
-        return std::string(d ? d : "/tmp");
-    }();
+    static const std::string dir = testenv::makeTempFolder("texture_test_");
     return dir;
 }
 

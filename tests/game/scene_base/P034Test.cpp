@@ -1,0 +1,271 @@
+// The reward popup: its show timeline with one to three heart drops, the heroine's kept outfit, and
+// the OK button's road back to the house map (pending hearts, achievements and their level-up
+// flags, the light-up step, the last played game), with layouts that lack pieces.
+#include "game/scene_base/P034.h"
+
+#include "PopupFixture.h"
+#include "engine/core/Director.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Scene.h"
+#include "framework/core/XKLayerJson.h"
+#include "framework/core/XKSkeletonAnimation.h"
+#include "game/scene_base/Pemmy.h"
+#include "game/scene_base/ZPModalDialogEx.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
+#include "game/shell/PLoader.h"
+#include "game/shell/tables/P033AchieveTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The house map's stand-in: counts its creations.
+int g_houseMapsMade = 0;
+eng::Node* makeHouseMap(void*) {
+    ++g_houseMapsMade;
+    return XKLayer::create();
+}
+
+class RewardPopup : public PopupFixture {
+  protected:
+    void SetUp() override {
+        PopupFixture::SetUp();
+        // Made after static initialisation, so another test file's registration of 18 keeps its
+        // place in the registry; the stand-in takes it only while this test runs.
+        static PLoader s_houseMap(kP031Main, &makeHouseMap, nullptr);
+        std::map<int, PLoader*>& registry = *PLoader::s_loaderMap;
+        m_savedLoader = registry[kP031Main];
+        registry[kP031Main] = &s_houseMap;
+        g_houseMapsMade = 0;
+
+        eng::SettingsStore* store = eng::SettingsStore::getInstance();
+        for (const char* key : {"lightUp", "p001_achievment", "p002_achievment", "p004_achievment", "p006_achievment",
+                                "p007_achievment", "clear01_achievment"})
+            store->deleteKey(key);
+        store->setBool("lightUpNext", false);
+        store->setBool("needLevelUp", false);
+        GameManager* progress = GameManager::getInstance();
+        progress->addHeartNumTemp(0);
+        progress->setLastPlayedGame(kGameNone);
+    }
+    void TearDown() override {
+        (*PLoader::s_loaderMap)[kP031Main] = m_savedLoader;
+        PopupFixture::TearDown();
+    }
+
+    P034* openPopup(int hearts, int amount, GameNumber game) {
+        P034* popup = P034::create(hearts, amount, game);
+        if (popup && !popup->show(scene(), 1001)) return nullptr;
+        return popup;
+    }
+    XKSkeletonAnimation* front(P034* popup) { return popup->getFinishJson()->getSubSkeleton("front"); }
+    eng::Node* ok(P034* popup) { return popup->getFinishJson()->getSubNode("ok"); }
+
+    // Steps until the loading screen has handed over to the house map (at most 5 s).
+    bool reachedHouseMap() {
+        framesUntil([] { return g_houseMapsMade > 0; }, 300);
+        stepSeconds(1.0f); // the fade into it
+        return g_houseMapsMade == 1;
+    }
+
+    PLoader* m_savedLoader = nullptr;
+};
+
+TEST_F(RewardPopup, OpensOverTheSceneAndDropsOneHeartPerHeartEarned) {
+    const struct {
+        int hearts;
+        std::vector<std::pair<float, int>> drops; // seconds after the drops start, track / drop number
+    } cases[] = {
+        {0, {}},
+        {1, {{0.5f, 2}}},
+        {2, {{0.5f, 4}, {1.0f, 5}}},
+        {3, {{0.5f, 1}, {1.0f, 2}, {1.5f, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hearts) + " hearts");
+        Common::sound.unloadAll();
+        P034* popup = openPopup(c.hearts, 1, kP004Pemmyroom);
+        ASSERT_NE(popup, nullptr);
+        ZPModalDialogEx* dialog = popup->getDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->getParent(), scene());
+        EXPECT_EQ(dialog->getLocalZOrder(), 1001);
+        EXPECT_EQ(dialog->getBackKeyToolbar(), nullptr) << "the back key does not close it";
+        EXPECT_TRUE(hasSound("Common:popup"));
+        for (const char* name : {"front", "backSk"}) {
+            XKSkeletonAnimation* skeleton = popup->getFinishJson()->getSubSkeleton(name);
+            ASSERT_NE(skeleton, nullptr) << name;
+            EXPECT_TRUE(skeleton->isVisible());
+            EXPECT_EQ(skeleton->getPlayingAnimationName(0), "aniStart");
+        }
+        EXPECT_EQ(popup->getFinishJson()->getSubSkeleton("light")->getPlayingAnimationName(0), "aniRun");
+        Pemmy* heroine = popup->getHeroine();
+        ASSERT_NE(heroine, nullptr);
+        EXPECT_TRUE(heroine->isVisible());
+        EXPECT_EQ(heroine->getScaleX(), 0.0f);
+
+        stepSeconds(1.05f);
+        EXPECT_FALSE(hasSound("Effect:cheer"));
+        stepSeconds(0.1f); // 1.15 s: the rays are in, the cheer and the drops start
+        EXPECT_TRUE(hasSound("Effect:cheer"));
+        float t = 0.05f; // since the drops started
+        for (const auto& drop : c.drops) {
+            const std::string name = "aniSnow0" + std::to_string(drop.second);
+            stepSeconds(drop.first - 0.05f - t);
+            EXPECT_EQ(front(popup)->getAnimationName(drop.second), "") << name << " too early";
+            stepSeconds(0.1f);
+            EXPECT_EQ(front(popup)->getAnimationName(drop.second), name);
+            t = drop.first + 0.05f;
+        }
+        EXPECT_EQ(hasSound("Common:getheart"), c.hearts > 0);
+        for (int track = 1; track <= 5; ++track) {
+            bool dropped = false;
+            for (const auto& drop : c.drops)
+                dropped = dropped || drop.second == track;
+            if (!dropped) EXPECT_EQ(front(popup)->getAnimationName(track), "") << "track " << track;
+        }
+
+        // The OK button stays away for 3 s, then pops in.
+        stepSeconds(2.9f - 1.15f - t);
+        EXPECT_EQ(ok(popup)->getScaleX(), 0.0f);
+        stepSeconds(0.6f);
+        EXPECT_NEAR(ok(popup)->getScaleX(), 1.0f, 1e-3f);
+        // The heroine grew in from 1 s to 1.5 s and cheers.
+        EXPECT_NEAR(heroine->getScaleX(), heroine->getSavedScaleX(), 1e-3f);
+        EXPECT_EQ(heroine->getSkeleton()->getAnimationName(0), "aniHappy01");
+        EXPECT_TRUE(hasSound("Pemmy:win"));
+        scene()->removeAllChildren();
+    }
+}
+
+TEST_F(RewardPopup, TheHeroineWearsARandomOutfitAndTheStoredOneStays) {
+    eng::SettingsStore* store = eng::SettingsStore::getInstance();
+    const char* types[] = {"hat", "head", "cloth", "item"};
+    for (int i = 0; i < 4; ++i)
+        store->setInt(std::string("pemmy_select_") + types[i], i + 2);
+    P034* popup = P034::create(2, 1, kP001Lobby);
+    ASSERT_NE(popup, nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(store->getInt(std::string("pemmy_select_") + types[i], -1), i + 2) << types[i];
+    Pemmy* heroine = popup->getHeroine();
+    ASSERT_NE(heroine, nullptr);
+    EXPECT_FALSE(heroine->isVisible());
+    EXPECT_FALSE(heroine->isScheduled(Pemmy::kIdleScheduleKey)) << "no idles in the popup";
+    eng::Node* place = popup->getFinishJson()->getSubNode("pemmy");
+    EXPECT_EQ(heroine->getParent(), place->getParent());
+    EXPECT_EQ(heroine->getPosition(), place->getPosition());
+    EXPECT_FLOAT_EQ(heroine->getSavedScaleX(), place->getScaleX());
+
+    // The snow falls inside the back shape, already warmed up.
+    eng::Node* snowNode = popup->getFinishJson()->getSubNode("snowNode");
+    ASSERT_NE(snowNode, nullptr);
+    EXPECT_NE(dynamic_cast<eng::ClippingNode*>(snowNode->getParent()), nullptr);
+}
+
+TEST_F(RewardPopup, OkAddsThePendingHeartsAdvancesTheRoomAndGoesToTheHouseMap) {
+    const P033AchieveTemplate* row = ConfigDataTemplate<P033AchieveTemplate>::getRow("p004");
+    ASSERT_NE(row, nullptr);
+    eng::SettingsStore* store = eng::SettingsStore::getInstance();
+    store->setInt("lightUp", 2); // the latest step lit Pemmy's room
+    GameManager* progress = GameManager::getInstance();
+    progress->addHeartNumTemp(7);
+    const int heartsBefore = progress->getHeartNum();
+
+    P034* popup = openPopup(3, row->level1, kP004Sock);
+    ASSERT_NE(popup, nullptr);
+    stepSeconds(3.5f);
+    Common::sound.unloadAll();
+    tapNode(ok(popup));
+    EXPECT_TRUE(hasSound("Common:button"));
+    EXPECT_EQ(progress->getTempHeartNum(), 3) << "an assignment, not a sum";
+    EXPECT_EQ(progress->getHeartNum(), heartsBefore) << "the house map adds them";
+    EXPECT_EQ(progress->getAchievement(kAchieveP004), row->level1);
+    EXPECT_TRUE(progress->isLevelUp());
+    EXPECT_TRUE(store->getBool("isNewUnlockp0041", false));
+    EXPECT_EQ(progress->getLastLevelUpKey(), kAchieveP004);
+    EXPECT_TRUE(store->getBool("lightUpNext", false));
+    EXPECT_EQ(progress->getLastPlayedGame(), kP004Pemmyroom);
+    EXPECT_EQ(Loading::s_loadingType, 2) << "through the loading screen";
+
+    // Taps during the change count nothing again (also after the 500 ms debounce).
+    stepSeconds(0.2f);
+    tapNode(ok(popup));
+    eng::clock::advanceMs(600);
+    popup->onOkButtonClick(ok(popup), nullptr);
+    EXPECT_EQ(progress->getAchievement(kAchieveP004), row->level1);
+
+    EXPECT_TRUE(reachedHouseMap());
+}
+
+struct LightUpCase {
+    int game;
+    int lightUp;
+    bool armsNextStep;
+    GameNumber lastPlayed; // kGameNone: unchanged
+};
+
+class RewardPopupRooms : public RewardPopup, public ::testing::WithParamInterface<LightUpCase> {};
+
+TEST_P(RewardPopupRooms, OkArmsTheNextLightUpStepOnlyForTheRoomLitLast) {
+    const LightUpCase c = GetParam();
+    eng::SettingsStore* store = eng::SettingsStore::getInstance();
+    store->setInt("lightUp", c.lightUp);
+    P034* popup = P034::create(2, 1, static_cast<GameNumber>(c.game));
+    ASSERT_NE(popup, nullptr);
+    popup->onOkButtonClick(ok(popup), nullptr);
+    EXPECT_EQ(store->getBool("lightUpNext", false), c.armsNextStep);
+    EXPECT_EQ(GameManager::getInstance()->getLastPlayedGame(), c.lastPlayed);
+    EXPECT_EQ(GameManager::getInstance()->getTempHeartNum(), 2);
+    EXPECT_EQ(store->getInt("lightUp", -1), c.lightUp) << "the house map counts the steps";
+    EXPECT_TRUE(reachedHouseMap());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, RewardPopupRooms,
+    ::testing::Values(LightUpCase{1, 1, true, kP001Lobby}, LightUpCase{1, 0, false, kP001Lobby},
+                      LightUpCase{3, 4, true, kP002Hall}, LightUpCase{5, 3, false, kP002Hall},
+                      LightUpCase{6, 5, false, kP003Kitchen}, LightUpCase{7, 2, true, kP004Pemmyroom},
+                      LightUpCase{9, 3, false, kP004Pemmyroom}, LightUpCase{10, 5, false, kP005Dining},
+                      LightUpCase{13, 5, true, kP006Dadroom}, LightUpCase{15, 3, true, kP007Attic},
+                      LightUpCase{16, 5, false, kP008Snowfight}, LightUpCase{17, 5, false, kP009Ski},
+                      LightUpCase{18, 1, false, kGameNone}, LightUpCase{0, 1, false, kGameNone}));
+
+TEST_F(RewardPopup, AGameOutsideTheRoomsStillPaysAndReturns) {
+    P034* popup = P034::create(1, 5, kP032Card);
+    ASSERT_NE(popup, nullptr);
+    popup->onOkButtonClick(ok(popup), nullptr);
+    EXPECT_EQ(GameManager::getInstance()->getTempHeartNum(), 1);
+    for (AchievementEnum a : {kAchieveP001, kAchieveP002, kAchieveP004})
+        EXPECT_EQ(GameManager::getInstance()->getAchievement(a), 0);
+    EXPECT_TRUE(reachedHouseMap());
+}
+
+TEST_F(RewardPopup, BadLayoutsAreLoggedNotFatal) {
+    overrideAssets({{"game/json/p034_finish.json", "{ \"Content\": "}});
+    EXPECT_EQ(P034::create(1, 1, kP001Lobby), nullptr);
+
+    // Without "ok" the popup could never be left: no popup.
+    overrideAssets(
+        {{"game/json/p034_finish.json", layoutWith("{ \"ctype\": \"SingleNodeObjectData\", \"Name\": \"pemmy\" }")}});
+    EXPECT_EQ(P034::create(1, 1, kP001Lobby), nullptr);
+
+    // Only the OK button: no heroine, skeletons, rays or snow, and the road still works.
+    overrideAssets({{"game/json/p034_finish.json", layoutWith(buttonNode("ok", "game/p034_finish/ok.png", 300, 80))}});
+    P034* popup = openPopup(3, 1, kP001Lobby);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getHeroine(), nullptr);
+    EXPECT_FALSE(popup->show(scene(), 1)); // shown once
+    stepSeconds(3.5f);
+    EXPECT_TRUE(hasSound("Effect:cheer")) << "the cheer keeps its time without the rays";
+    const int before = GameManager::getInstance()->getAchievement(kAchieveP001);
+    tapNode(ok(popup));
+    EXPECT_EQ(GameManager::getInstance()->getTempHeartNum(), 3);
+    EXPECT_EQ(GameManager::getInstance()->getAchievement(kAchieveP001), before + 1);
+    EXPECT_TRUE(reachedHouseMap());
+}
+
+} // namespace
