@@ -79,9 +79,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     m_timer.sessionStart();
     Common::loadCommonEffect();
 
-#ifdef DEBUG_NO_ADS
-    XKUtils::setAdsDisabled(true);
-#endif
+    if (DEBUG_NO_ADS) XKUtils::setAdsDisabled(true);
 
     shellLog("GameApplication::applicationDidFinishLaunching", "-- APP TARGET Google --");
     return true;
@@ -110,3 +108,10 @@ void GameApplication::applicationWillEnterForeground() {
     }
     post(kResumeEvent);
 }
+
+// Read at run time like DEBUG_APP: on only in a build that defines PEMMY_DEBUG_NO_ADS.
+#ifdef PEMMY_DEBUG_NO_ADS
+bool DEBUG_NO_ADS = true;
+#else
+bool DEBUG_NO_ADS = false;
+#endif

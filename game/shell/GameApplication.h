@@ -5,7 +5,7 @@
 // (TO_SCALE_WIDTH, TO_SCALE_HEIGHT); Chinese, stored, and "zh-cn/" first on the search path; ads
 // off on the store "China_Telecom" or the channel "AUDIT"; no statistics, 1/60 s frames; the
 // splash; the Java bridge; the random seed; the start timer (2 s); the "Common" sounds; ads off in
-// a DEBUG_NO_ADS build.
+// DEBUG_NO_ADS (a build flag read at run time; off in the shipped build).
 //
 // Background: the frame loop stops, every sound pauses, the time is noted, "myPauseGame" is
 // posted. Foreground: the loop restarts, the sounds resume; after 30000 ms or more away the
@@ -15,6 +15,9 @@
 
 #include "engine/core/Application.h"
 #include "game/shell/AppSessionTimer.h"
+
+// Ads switched off at launch when set (tests switch it; PEMMY_DEBUG_NO_ADS starts it on).
+extern bool DEBUG_NO_ADS;
 
 class GameApplication : public eng::Application {
   public:

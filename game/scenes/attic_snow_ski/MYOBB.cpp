@@ -12,8 +12,7 @@ MYOBB* MYOBB::getMYOBB(eng::Node* node) {
         return nullptr;
     }
     const eng::Size& size = node->getContentSize();
-    const eng::Vec2 local[kCorners] = {
-        {0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
+    const eng::Vec2 local[kCorners] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
     MYOBB* box = new MYOBB();
     for (int i = 0; i < kCorners; ++i) {
         const eng::Vec2 world = node->convertToWorldSpace(local[i]);

@@ -35,9 +35,11 @@ b2Body* edgeBody(b2World* world, const SkiTrack::Segment& points, float shiftX) 
     b2BodyDef def;
     b2Body* body = world->CreateBody(&def);
     for (size_t i = 1; i < points.size(); ++i) {
+        const b2Vec2 a((points[i - 1].x + shiftX) / kPtm, points[i - 1].y / kPtm);
+        const b2Vec2 b((points[i].x + shiftX) / kPtm, points[i].y / kPtm);
+        if (b2DistanceSquared(a, b) < b2_linearSlop * b2_linearSlop) continue; // no normal to collide with
         b2EdgeShape shape;
-        shape.SetTwoSided(b2Vec2((points[i - 1].x + shiftX) / kPtm, points[i - 1].y / kPtm),
-                          b2Vec2((points[i].x + shiftX) / kPtm, points[i].y / kPtm));
+        shape.SetTwoSided(a, b);
         b2FixtureDef fixture;
         fixture.shape = &shape;
         fixture.density = 0;
@@ -79,7 +81,8 @@ void SkiTrack::createRoad() {
         const eng::Vec2 end = segments[segments.size() - 2].back();
         stage.finish->setPosition(end.x + tuning.roadWidth / 2, end.y);
     }
-    while (!segments.empty()) createRoadSegment(segments);
+    while (!segments.empty())
+        createRoadSegment(segments);
 }
 
 std::vector<SkiTrack::PathType> SkiTrack::createPathKinds() {
@@ -93,7 +96,8 @@ std::vector<SkiTrack::PathType> SkiTrack::createPathKinds() {
     static const float kAfterCurve[] = {0.55f, 0.35f, 0.15f, 0.0f};
     do {
         const float r = static_cast<float>(rnd(100)) / 100.0f;
-        const float p = (state == State::Free ? kFree : kAfterCurve)[std::min(run, 3)];
+        const int column = run < 3 ? run : 3;
+        const float p = state == State::Free ? kFree[column] : kAfterCurve[column];
         if (r <= p) {
             kinds.push_back(kStraight);
             ++run;
@@ -121,7 +125,8 @@ std::vector<SkiTrack::PathType> SkiTrack::createPathKinds() {
 SkiTrack::SegmentList SkiTrack::createPath() {
     SegmentList list;
     eng::Vec2 start(tuning.roadLeftX(), kTopY);
-    for (PathType kind : createPathKinds()) list.push_back(createSegmentPath(kind, start));
+    for (PathType kind : createPathKinds())
+        list.push_back(createSegmentPath(kind, start));
     return list;
 }
 
@@ -157,7 +162,8 @@ void SkiTrack::getPointVector(Segment& points, const eng::Vec2& p0, const eng::V
         previous = p;
     }
     const int m = static_cast<int>(length / step);
-    for (int j = 0; j < m; ++j) points.push_back(bezier(p0, p1, p2, p3, static_cast<float>(j) / m));
+    for (int j = 0; j < m; ++j)
+        points.push_back(bezier(p0, p1, p2, p3, static_cast<float>(j) / m));
     points.push_back(p3);
 }
 
@@ -215,11 +221,14 @@ void SkiTrack::createItems(SegmentList list) {
             }
         }
     }
-    for (const Item& i : flags) makeFlag(i.position);
+    for (const Item& i : flags)
+        makeFlag(i.position);
     flagTotal = static_cast<int>(flagSprites.size());
-    for (const Item& i : pads) makePad(i.position);
+    for (const Item& i : pads)
+        makePad(i.position);
     for (const std::vector<Item>* list2 : {&ramps, &ramps5, &ramps4})
-        for (const Item& i : *list2) makeRamp(i.position, i.picture);
+        for (const Item& i : *list2)
+            makeRamp(i.position, i.picture);
 }
 
 b2Body* SkiTrack::makeItemBody(XKSprite* sprite) {
@@ -279,7 +288,8 @@ void SkiTrack::makePad(const eng::Vec2& p) {
 }
 
 void SkiTrack::makeRamp(const eng::Vec2& p, int picture) {
-    XKSprite* sprite = XKSprite::create(XKUtils::stringAddInt("game/p009_ski/track/slope", picture, 1).append(".png").c_str());
+    XKSprite* sprite =
+        XKSprite::create(XKUtils::stringAddInt("game/p009_ski/track/slope", picture, 1).append(".png").c_str());
     if (!sprite) return;
     sprite->setPosition(p);
     sprite->setTag(1);
@@ -321,7 +331,8 @@ void SkiTrack::createTrees(SegmentList list) {
                     const float lx = std::min(p.x, lastX) - half - rnd(half) - i * tw;
                     if (lx > 0) left.emplace_back(std::min(lx, lastX - 125), p.y + rnd(th));
                     const float rx = std::max(p.x, lastX) + roadWidth + half + rnd(half) + i * tw;
-                    if (rx < winW) right.emplace_back(std::max(rx, lastX + roadWidth + 125), p.y + th / 2 + rnd(th / 2));
+                    if (rx < winW)
+                        right.emplace_back(std::max(rx, lastX + roadWidth + 125), p.y + th / 2 + rnd(th / 2));
                 }
                 lastRowY = p.y;
                 lastX = p.x;
@@ -334,8 +345,8 @@ void SkiTrack::createTrees(SegmentList list) {
         for (const eng::Vec2& p : *side) {
             if (stage.start && banner.containsPoint(stage.background->convertToWorldSpace(p))) continue;
             const int r = rnd(100);
-            const char* file = r == 0 ? "game/p009_ski/house.png"
-                               : r <= 3 ? "game/p009_ski/snowman.png"
+            const char* file = r == 0    ? "game/p009_ski/house.png"
+                               : r <= 3  ? "game/p009_ski/snowman.png"
                                : r <= 31 ? "game/p009_ski/treeA.png"
                                : r <= 63 ? "game/p009_ski/treeB.png"
                                          : "game/p009_ski/treeC.png";

@@ -84,13 +84,13 @@ class SkiTrack {
     void updateTree(float dt);
 
     // ---- products (read and trimmed by the scene's step) ----------------------------------------
-    SegmentList segments;        // not yet turned into bodies and strips
-    float roadLength = 0;        // top of the road to the finish line, points
+    SegmentList segments; // not yet turned into bodies and strips
+    float roadLength = 0; // top of the road to the finish line, points
     int flagTotal = 0;
     std::vector<XKSprite*> flagSprites, rampSprites, padSprites; // owned by the background layer
     std::vector<b2Body*> flagBodies, rampBodies, padBodies;
-    std::vector<b2Body*> leftEdgeBodies, rightEdgeBodies;       // one per segment, top first
-    std::vector<TerrainSprite*> terrainStrips;                   // three per segment, top first
+    std::vector<b2Body*> leftEdgeBodies, rightEdgeBodies; // one per segment, top first
+    std::vector<TerrainSprite*> terrainStrips;            // three per segment, top first
     b2Body* finishBody = nullptr;
     std::vector<eng::Sprite*> trees; // held (one reference) until they go on stage
     std::vector<XKSkeletonAnimation*> cableCars;

@@ -52,6 +52,7 @@ TerrainSprite::~TerrainSprite() {
 bool TerrainSprite::init(const std::vector<eng::Vec2>& points, eng::Texture2D* tex, const char* vertexFile,
                          const char* fragmentFile) {
     if (!eng::Node::init()) return false;
+    command.func = [this] { onDraw(command.getModelView(), command.getFlags()); };
     if (!initShader(tex, vertexFile, fragmentFile)) return false;
     if (!initTriangles(points)) return false;
     if (tex != texture) {
@@ -79,12 +80,15 @@ bool TerrainSprite::initShader(eng::Texture2D* tex, const char* vertexFile, cons
     eng::ProgramState* state = eng::ProgramState::create(program);
     if (!state) return false;
     state->setUniformTexture("u_terrain", tex->getName());
-    if (wantsTextureSize()) state->setUniformVec2("u_texsize", eng::Vec2(tex->getContentSize().width, tex->getContentSize().height));
+    if (wantsTextureSize())
+        state->setUniformVec2("u_texsize", eng::Vec2(tex->getContentSize().width, tex->getContentSize().height));
     state->retain();
     if (programState) programState->release();
     programState = state;
     return true;
 }
+
+bool TerrainSprite::premultipliedPicture() const { return texture && texture->hasPremultipliedAlpha(); }
 
 eng::Vec2 TerrainSprite::getStartPoint() const { return vertices.empty() ? eng::Vec2() : vertices.front(); }
 
@@ -93,7 +97,6 @@ eng::Vec2 TerrainSprite::getEndPoint() const { return vertices.empty() ? eng::Ve
 void TerrainSprite::draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) {
     if (!renderer || !programState || vertices.size() < 3) return;
     command.init(m_globalZOrder, transform, flags);
-    command.func = [this] { onDraw(command.getModelView(), command.getFlags()); };
     renderer->addCommand(&command);
 }
 
@@ -101,7 +104,7 @@ void TerrainSprite::onDraw(const eng::Mat4& transform, uint32_t flags) {
     (void)flags;
     if (!programState) return;
     programState->apply(transform);
-    if (texture && texture->hasPremultipliedAlpha())
+    if (premultipliedPicture())
         eng::GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
         eng::GLStateCache::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -4,8 +4,8 @@
 // Vertices are in the node's own space, two per point. Drawing queues one custom command per frame
 // at the node's global z-order; the command applies the node's program state with the node's
 // transform and draws the strip from client-side arrays (no vertex buffer, nothing recomputed).
-// Blending follows the texture: one / one-minus-source-alpha for premultiplied pictures, source
-// alpha / one-minus-source-alpha otherwise.
+// Blending follows the picture: one / one-minus-source-alpha for premultiplied colours, source
+// alpha / one-minus-source-alpha for straight ones.
 #pragma once
 
 #include "engine/base/Math.h"
@@ -48,11 +48,13 @@ class TerrainSprite : public eng::Node {
     bool initShader(eng::Texture2D* texture, const char* vertexFile, const char* fragmentFile);
     // Only the road strip gives its texture's size to its program.
     virtual bool wantsTextureSize() const { return false; }
+    // Whether the strip's picture holds premultiplied colours (a bank's is loaded without).
+    virtual bool premultipliedPicture() const;
 
     eng::CustomCommand command;
     std::vector<eng::Vec2> vertices;
     std::vector<eng::Vec2> texCoords;
     bool withTexCoords = false;
-    eng::Texture2D* texture = nullptr;           // one reference held
-    eng::ProgramState* programState = nullptr;   // one reference held
+    eng::Texture2D* texture = nullptr;         // one reference held
+    eng::ProgramState* programState = nullptr; // one reference held
 };

@@ -12,7 +12,8 @@ TerrainSurface* TerrainSurface::create(const std::vector<eng::Vec2>& points, boo
     eng::Image::setPremultiplyAlphaOn();
     node->rightSide = rightSide;
     if (!node->init(points, texture, kVertexFile, kFragmentFile))
-        eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", "TerrainSurface::create", "the strip draws nothing");
+        eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", "TerrainSurface::create",
+                      "the strip draws nothing");
     node->autorelease();
     return node;
 }

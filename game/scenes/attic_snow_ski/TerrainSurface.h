@@ -17,6 +17,10 @@ class TerrainSurface : public TerrainSprite {
     bool initTriangles(const std::vector<eng::Vec2>& points) override;
     bool isRightSide() const { return rightSide; }
 
+  protected:
+    // Decoded without premultiplication (the texture still reports it, as every decoded image does).
+    bool premultipliedPicture() const override { return false; }
+
   private:
     bool rightSide = false;
 };

@@ -51,9 +51,9 @@ bool HStencilNode::initStencil(float width, float height, eng::Sprite* backgroun
         shellLog("HStencilNode::createStencil", background ? "no stencil" : "no background");
         return false;
     }
-    eng::RenderTexture* rt = eng::RenderTexture::create(static_cast<int>(width), static_cast<int>(height),
-                                                        eng::PixelFormat::RGBA4444,
-                                                        eng::RenderTexture::DEPTH24_STENCIL8);
+    eng::RenderTexture* rt =
+        eng::RenderTexture::create(static_cast<int>(width), static_cast<int>(height), eng::PixelFormat::RGBA4444,
+                                   eng::RenderTexture::DEPTH24_STENCIL8);
     if (!rt) {
         shellLog("HStencilNode::createStencil", "no render texture");
         return false;
@@ -70,7 +70,8 @@ bool HStencilNode::initStencil(float width, float height, eng::Sprite* backgroun
 
     // The first picture, before the first frame: the stencils alone.
     drawBeginClear();
-    for (eng::Sprite* s : m_stencils) rt->visitNode(s);
+    for (eng::Sprite* s : m_stencils)
+        rt->visitNode(s);
     drawEnd();
     eng::Renderer::instance().render();
 
@@ -108,7 +109,8 @@ void HStencilNode::drawBegin() {
 void HStencilNode::useAlphaTest(eng::Node* node, eng::ProgramState* alphaTest) {
     if (auto* sprite = dynamic_cast<eng::Sprite*>(node))
         if (sprite->getProgramState() != alphaTest) sprite->setProgramState(alphaTest);
-    for (eng::Node* child : node->getChildren()) useAlphaTest(child, alphaTest);
+    for (eng::Node* child : node->getChildren())
+        useAlphaTest(child, alphaTest);
 }
 
 void HStencilNode::draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) {
@@ -140,7 +142,8 @@ void HStencilNode::draw(eng::Renderer* renderer, const eng::Mat4& transform, uin
     m_stencilWrite.init(z, transform, flags);
     renderer->addCommand(&m_stencilWrite);
     // The picture's own pixel space: the stencils and the background ignore where the node is.
-    for (eng::Sprite* s : m_stencils) s->visit(renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
+    for (eng::Sprite* s : m_stencils)
+        s->visit(renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
     m_afterStencil.init(z, transform, flags);
     renderer->addCommand(&m_afterStencil);
     m_backgroundTest.init(z, transform, flags);

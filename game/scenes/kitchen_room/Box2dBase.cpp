@@ -31,8 +31,10 @@ b2Body* findByTag(const std::vector<BodyInfo*>& list, int tag) {
 } // namespace
 
 Box2dBase::~Box2dBase() {
-    for (BodyInfo* info : dynamicBodies) info->release();
-    for (BodyInfo* info : staticBodies) info->release();
+    for (BodyInfo* info : dynamicBodies)
+        info->release();
+    for (BodyInfo* info : staticBodies)
+        info->release();
     dynamicBodies.clear();
     staticBodies.clear();
     mouseJoint = nullptr;
@@ -216,10 +218,20 @@ void Box2dBase::createBodyByShapeListId(int index, int16 groupIndex, bool isSens
             b2Filter filter = f->GetFilterData();
             filter.groupIndex = groupIndex;
             switch (filterKind) {
-            case 0: filter.categoryBits = 0x0002; filter.maskBits = 0x0001; break;
-            case 1: filter.categoryBits = 0x1001; filter.maskBits = 0x1001; break;
-            case 2: filter.categoryBits = 0x1000; filter.maskBits = 0x1000; break;
-            default: break;
+            case 0:
+                filter.categoryBits = 0x0002;
+                filter.maskBits = 0x0001;
+                break;
+            case 1:
+                filter.categoryBits = 0x1001;
+                filter.maskBits = 0x1001;
+                break;
+            case 2:
+                filter.categoryBits = 0x1000;
+                filter.maskBits = 0x1000;
+                break;
+            default:
+                break;
             }
             f->SetFilterData(filter);
         }

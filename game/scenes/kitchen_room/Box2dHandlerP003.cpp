@@ -104,8 +104,8 @@ void Box2dHandlerP003::outFitTipBegin(XKSprite* slot) {
     slot->stopAllActions();
     auto* pulse = eng::Sequence::create(eng::FadeTo::create(0.5f, 204), eng::FadeTo::create(0.5f, 127),
                                         eng::FadeTo::create(0.5f, 204), eng::FadeTo::create(0.5f, 255));
-    slot->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        eng::Delay::create(2.0f), eng::Repeat::create(pulse, 3), eng::Delay::create(2.0f))));
+    slot->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::Delay::create(2.0f), eng::Repeat::create(pulse, 3), eng::Delay::create(2.0f))));
 }
 
 void Box2dHandlerP003::outFitTipEnd(XKSprite* slot) {
@@ -130,10 +130,11 @@ void Box2dHandlerP003::ScaleBegin(XKSprite* sprite, bool consume) {
     if (highlighted && highlighted != biscuit) highlighted->stopActionByTag(kHintActionTag);
     highlighted = biscuit;
     const float sx = biscuit->getSavedScaleX(), sy = biscuit->getSavedScaleY();
-    auto* pulse = eng::Sequence::create(eng::ScaleTo::create(0.15f, sx * 1.1f, sy * 1.1f),
-                                        eng::ScaleTo::create(0.05f, sx, sy));
-    auto* cycle = eng::Sequence::create(eng::Delay::create(3.0f), eng::Repeat::create(pulse, 3), eng::Delay::create(2.0f),
-                                        eng::CallFunction::create([this, sprite, consume] { ScaleBegin(sprite, consume); }));
+    auto* pulse =
+        eng::Sequence::create(eng::ScaleTo::create(0.15f, sx * 1.1f, sy * 1.1f), eng::ScaleTo::create(0.05f, sx, sy));
+    auto* cycle =
+        eng::Sequence::create(eng::Delay::create(3.0f), eng::Repeat::create(pulse, 3), eng::Delay::create(2.0f),
+                              eng::CallFunction::create([this, sprite, consume] { ScaleBegin(sprite, consume); }));
     cycle->setTag(kHintActionTag);
     biscuit->runAction(cycle);
 }
@@ -154,5 +155,6 @@ void Box2dHandlerP003::setFilter(int number) {
 
 void Box2dHandlerP003::restoreFilter(int count) {
     bag.filterList.clear();
-    for (int i = 1; i <= count; ++i) bag.filterList.push_back({i, false});
+    for (int i = 1; i <= count; ++i)
+        bag.filterList.push_back({i, false});
 }

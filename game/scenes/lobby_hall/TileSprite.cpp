@@ -23,7 +23,8 @@ enum : unsigned { kUp = 1, kRight = 2, kDown = 4, kLeft = 8, kAll = 15 };
 const unsigned kSidesAtZero[] = {kUp | kRight, kRight | kDown | kLeft, kUp | kDown, kAll, kAll};
 
 unsigned turnClockwise(unsigned sides, int quarterTurns) {
-    for (int i = 0; i < quarterTurns; ++i) sides = ((sides << 1) | (sides >> 3)) & kAll;
+    for (int i = 0; i < quarterTurns; ++i)
+        sides = ((sides << 1) | (sides >> 3)) & kAll;
     return sides;
 }
 

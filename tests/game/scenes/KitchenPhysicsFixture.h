@@ -24,7 +24,9 @@ class HandLayout : public XKLayerJson {
         layout->autorelease();
         return layout;
     }
-    XKActionTimeline* playAllAnimation(bool, bool, eng::Node*, const AnimationStartCallback&) override { return nullptr; }
+    XKActionTimeline* playAllAnimation(bool, bool, eng::Node*, const AnimationStartCallback&) override {
+        return nullptr;
+    }
     XKActionTimeline* playAnimation(const char*, bool, bool, eng::Node*, const AnimationStartCallback&) override {
         return nullptr;
     }
@@ -35,7 +37,7 @@ class HandLayout : public XKLayerJson {
 class KitchenPhysicsFixture : public AppFixture {
   protected:
     static constexpr const char* kShapes = "game/box2d/test_kitchen_biscuits.plist";
-    static constexpr const char* kSmallImage = "test/render/rect_red_64x32.png";      // 64 wide
+    static constexpr const char* kSmallImage = "test/render/rect_red_64x32.png";       // 64 wide
     static constexpr const char* kWideImage = "test/render/labelled_green_128x64.png"; // 128 wide
 
     void SetUp() override {

@@ -46,10 +46,8 @@ TEST_F(LightTileTest, OpenSidesForEveryKindAndDirection) {
         const char* at[4];
     };
     const Case cases[] = {
-        {TileTypeCorner, {"UR..", ".RD.", "..DL", "U..L"}},
-        {TileTypeThreeWay, {".RDL", "U.DL", "UR.L", "URD."}},
-        {TileTypeStraight, {"U.D.", ".R.L", "U.D.", ".R.L"}},
-        {TileTypeLamp, {"URDL", "URDL", "URDL", "URDL"}},
+        {TileTypeCorner, {"UR..", ".RD.", "..DL", "U..L"}},   {TileTypeThreeWay, {".RDL", "U.DL", "UR.L", "URD."}},
+        {TileTypeStraight, {"U.D.", ".R.L", "U.D.", ".R.L"}}, {TileTypeLamp, {"URDL", "URDL", "URDL", "URDL"}},
         {TileTypePower, {"URDL", "URDL", "URDL", "URDL"}},
     };
     for (const Case& c : cases) {

@@ -106,7 +106,8 @@ TEST_F(PaintCanvasTest, AStrokeErasesAlongThePathAndOnlyThere) {
     EXPECT_EQ(c->getLastPoint(), Vec2(50, 20));
     EXPECT_GE(c->getStampCount(), 40u) << "about one stamp per point";
     const Picture pic(c);
-    for (int x : {10, 20, 30, 45, 49}) EXPECT_TRUE(pic.erased(x, 20)) << x;
+    for (int x : {10, 20, 30, 45, 49})
+        EXPECT_TRUE(pic.erased(x, 20)) << x;
     EXPECT_TRUE(pic.white(30, 30)) << "above the path";
     EXPECT_TRUE(pic.white(56, 20)) << "beyond the end: the end point is stamped by the next step";
     EXPECT_TRUE(pic.white(3, 20));

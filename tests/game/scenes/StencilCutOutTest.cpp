@@ -79,7 +79,8 @@ TEST_F(StencilCutOutTest, AStencilOutsideShowsTheWholeBackground) {
     EXPECT_EQ(node->getStencilList().size(), 1u);
     step(1);
     for (const auto& p : {Vec2(2, 2), Vec2(32, 32), Vec2(61, 61), Vec2(2, 61)})
-        EXPECT_TRUE(isSlice(slicePixel(int(p.x), int(p.y)))) << p.x << ", " << p.y << ": " << slicePixel(int(p.x), int(p.y));
+        EXPECT_TRUE(isSlice(slicePixel(int(p.x), int(p.y))))
+            << p.x << ", " << p.y << ": " << slicePixel(int(p.x), int(p.y));
     EXPECT_TRUE(isHole(GLFixture::readPixel(int(kAt.x) - 40, int(kAt.y)))) << "nothing drawn beside the slice";
 }
 

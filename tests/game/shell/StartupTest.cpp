@@ -292,3 +292,11 @@ TEST_F(Startup, BackgroundAndForegroundStopSoundsPostEventsAndArmTheResumeOnlyAf
     dispatcher->removeEventListener(resumeListener);
     XKUtils::stopBackgroundMusic();
 }
+
+// The no-ads build flag is read at run time: set, the launch switches ads off; clear, it leaves them on.
+TEST_F(Startup, NoAdsFlagSwitchesAdsOffAtLaunch) {
+    DEBUG_NO_ADS = true;
+    launch();
+    EXPECT_TRUE(XKUtils::isAdsDisabled());
+    DEBUG_NO_ADS = false;
+}
