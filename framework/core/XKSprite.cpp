@@ -4,23 +4,13 @@
 #include "framework/core/XKProtectedNode.h"
 #include "framework/services/XKUtils.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
 namespace {
-// Two-phase creation: construct, initialise, hand to reference counting; null on failure.
-template <class Init> XKSprite* make(Init&& init) {
-    auto* s = new XKSprite();
-    if (!init(s)) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-
 // What a re-initialisation resets and a load must keep.
 struct Look {
     eng::Vec2 anchor;
@@ -43,17 +33,17 @@ struct Look {
 // ---- creation -------------------------------------------------------------------------------------
 
 XKSprite* XKSprite::create() {
-    return make([](XKSprite* s) { return s->init(); });
+    return eng::createAutoreleased<XKSprite>([](XKSprite* s) { return s->init(); });
 }
 
 XKSprite* XKSprite::create(const char* file, bool premultiply) {
-    return make([&](XKSprite* s) { return s->initWithFile(file, premultiply); });
+    return eng::createAutoreleased<XKSprite>([&](XKSprite* s) { return s->initWithFile(file, premultiply); });
 }
 
 XKSprite* XKSprite::spriteWithFile(const char* file) { return create(file, true); }
 
 XKSprite* XKSprite::spriteWithoutLoad(const char* file) {
-    return make([&](XKSprite* s) {
+    return eng::createAutoreleased<XKSprite>([&](XKSprite* s) {
         s->loadLazySpriteTexture();
         if (file) s->m_fileName = file;
         return true;
@@ -61,7 +51,7 @@ XKSprite* XKSprite::spriteWithoutLoad(const char* file) {
 }
 
 XKSprite* XKSprite::createWithTexture(eng::Texture2D* texture, const char* file) {
-    return make([&](XKSprite* s) {
+    return eng::createAutoreleased<XKSprite>([&](XKSprite* s) {
         if (!s->initWithTexture(texture)) return false;
         if (file) s->m_fileName = file;
         return true;
@@ -70,7 +60,7 @@ XKSprite* XKSprite::createWithTexture(eng::Texture2D* texture, const char* file)
 
 XKSprite* XKSprite::createWithSpriteFrame(eng::SpriteFrame* frame) {
     if (!frame) return nullptr;
-    return make([&](XKSprite* s) { return s->initWithSpriteFrame(frame); });
+    return eng::createAutoreleased<XKSprite>([&](XKSprite* s) { return s->initWithSpriteFrame(frame); });
 }
 
 XKSprite* XKSprite::createWithSpriteFrameName(const char* name) {

@@ -2,17 +2,15 @@
 
 #include "framework/core/XKShaderProgramCache.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/render/Texture2D.h"
+
+#include <utility>
 
 namespace {
 template <class Init> XKSpriteShaderGray* make(Init&& init) {
-    auto* sprite = new XKSpriteShaderGray();
-    if (!init(sprite)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    sprite->onInit();
+    auto* sprite = eng::createAutoreleased<XKSpriteShaderGray>(std::forward<Init>(init));
+    if (sprite) sprite->onInit();
     return sprite;
 }
 } // namespace

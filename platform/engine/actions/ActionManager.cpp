@@ -87,6 +87,20 @@ struct ActionManager::Impl {
             clearSlot(e, i);
     }
 
+    // Removes the target's first action with the tag, or every one when `all`.
+    void removeByTag(int tag, const Node* target, bool all) {
+        Element* e = find(target);
+        if (!e) return;
+        Busy busy(*this);
+        for (size_t i = 0; i < e->actions.size(); ++i) {
+            Action* a = e->actions[i];
+            if (a && a->getTag() == tag) {
+                clearSlot(e, i);
+                if (!all) break;
+            }
+        }
+    }
+
     // Holds off the sweep while a loop walks the lists; the outermost one sweeps at its end.
     struct Busy {
         Impl& impl;
@@ -203,16 +217,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
         engineLog("ActionManager::removeActionByTag: invalid tag");
         return;
     }
-    Element* e = m_impl->find(target);
-    if (!e) return;
-    Impl::Busy busy(*m_impl);
-    for (size_t i = 0; i < e->actions.size(); ++i) {
-        Action* a = e->actions[i];
-        if (a && a->getTag() == tag) {
-            m_impl->clearSlot(e, i);
-            break;
-        }
-    }
+    m_impl->removeByTag(tag, target, false);
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
@@ -220,13 +225,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
         engineLog("ActionManager::removeAllActionsByTag: invalid tag");
         return;
     }
-    Element* e = m_impl->find(target);
-    if (!e) return;
-    Impl::Busy busy(*m_impl);
-    for (size_t i = 0; i < e->actions.size(); ++i) {
-        Action* a = e->actions[i];
-        if (a && a->getTag() == tag) m_impl->clearSlot(e, i);
-    }
+    m_impl->removeByTag(tag, target, true);
 }
 
 // ---- 3. queries --------------------------------------------------------------------------------

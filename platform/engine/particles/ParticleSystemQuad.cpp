@@ -1,5 +1,6 @@
 #include "engine/particles/ParticleSystemQuad.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
@@ -12,16 +13,6 @@ namespace eng {
 
 namespace {
 
-template <class Init> ParticleSystemQuad* make(Init&& init) {
-    auto* s = new ParticleSystemQuad();
-    if (!init(s)) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-
 inline uint8_t toByte(float v) {
     v = v <= 0 ? 0 : (v >= 1 ? 1 : v);
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
@@ -30,15 +21,16 @@ inline uint8_t toByte(float v) {
 } // namespace
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
-    return make([&](ParticleSystemQuad* s) { return s->initWithFile(plistFile); });
+    return createAutoreleased<ParticleSystemQuad>([&](ParticleSystemQuad* s) { return s->initWithFile(plistFile); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithDictionary(const ValueMap& map, const std::string& textureDir) {
-    return make([&](ParticleSystemQuad* s) { return s->initWithDictionary(map, textureDir); });
+    return createAutoreleased<ParticleSystemQuad>(
+        [&](ParticleSystemQuad* s) { return s->initWithDictionary(map, textureDir); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int n) {
-    return make([&](ParticleSystemQuad* s) { return s->initWithTotalParticles(n); });
+    return createAutoreleased<ParticleSystemQuad>([&](ParticleSystemQuad* s) { return s->initWithTotalParticles(n); });
 }
 
 ParticleSystemQuad::ParticleSystemQuad() = default;

@@ -35,6 +35,21 @@ std::string withPngExtension(const std::string& plist) {
     return plist.substr(0, dot) + ".png";
 }
 
+// The sheet's full path and its top dictionary; false (with a log line) when either is missing.
+bool readSheet(const std::string& plist, std::string* full, ValueMap* sheet) {
+    *full = FileUtils::getInstance()->fullPathForFilename(plist);
+    if (full->empty()) {
+        engineLog("SpriteFrameCache: sheet \"%s\" not found", plist.c_str());
+        return false;
+    }
+    *sheet = PropertyList::readMapFromFile(*full);
+    if (sheet->empty()) {
+        engineLog("SpriteFrameCache: sheet \"%s\" is not a dictionary", plist.c_str());
+        return false;
+    }
+    return true;
+}
+
 struct FrameDef {
     Rect rect;
     bool rotated = false;
@@ -107,16 +122,9 @@ std::string SpriteFrameCache::sheetKey(const std::string& plist) const {
 // ---- adding --------------------------------------------------------------------------------------
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
-    const std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
-    if (full.empty()) {
-        engineLog("SpriteFrameCache: sheet \"%s\" not found", plist.c_str());
-        return false;
-    }
-    ValueMap sheet = PropertyList::readMapFromFile(full);
-    if (sheet.empty()) {
-        engineLog("SpriteFrameCache: sheet \"%s\" is not a dictionary", plist.c_str());
-        return false;
-    }
+    std::string full;
+    ValueMap sheet;
+    if (!readSheet(plist, &full, &sheet)) return false;
     const ValueMap& meta = member(sheet, "metadata").asValueMap();
     std::string texName = member(meta, "textureFileName").asString();
     if (texName.empty()) texName = member(meta, "realTextureFileName").asString();
@@ -139,16 +147,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
-    const std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
-    if (full.empty()) {
-        engineLog("SpriteFrameCache: sheet \"%s\" not found", plist.c_str());
-        return false;
-    }
-    ValueMap sheet = PropertyList::readMapFromFile(full);
-    if (sheet.empty()) {
-        engineLog("SpriteFrameCache: sheet \"%s\" is not a dictionary", plist.c_str());
-        return false;
-    }
+    std::string full;
+    ValueMap sheet;
+    if (!readSheet(plist, &full, &sheet)) return false;
     return addSpriteFramesWithDictionary(sheet, texture, full);
 }
 

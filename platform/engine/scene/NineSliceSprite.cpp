@@ -1,5 +1,6 @@
 #include "engine/scene/NineSliceSprite.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Program.h"
@@ -40,26 +41,16 @@ ProgramState* grayState() {
     return cache.getSharedState(program);
 }
 
-template <class Init> NineSliceSprite* make(Init&& init) {
-    auto* s = new NineSliceSprite();
-    if (!init(s)) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-
 } // namespace
 
 NineSliceSprite* NineSliceSprite::create() {
-    return make([](NineSliceSprite* s) { return s->init(); });
+    return createAutoreleased<NineSliceSprite>([](NineSliceSprite* s) { return s->init(); });
 }
 NineSliceSprite* NineSliceSprite::create(const std::string& file) {
-    return make([&](NineSliceSprite* s) { return s->initWithFile(file); });
+    return createAutoreleased<NineSliceSprite>([&](NineSliceSprite* s) { return s->initWithFile(file); });
 }
 NineSliceSprite* NineSliceSprite::create(const std::string& file, const Rect& rect) {
-    return make([&](NineSliceSprite* s) { return s->initWithFile(file, rect); });
+    return createAutoreleased<NineSliceSprite>([&](NineSliceSprite* s) { return s->initWithFile(file, rect); });
 }
 
 NineSliceSprite::NineSliceSprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }

@@ -32,8 +32,9 @@ class SkiTrackTest : public AppFixture {
         background->addChild(tracks);
         layout = XKLayer::create();
         scene()->addChild(layout);
-        start = XKSprite::create("game/p009_ski/track/slope4.png"); // a 160 x 60 banner
-        start->setPosition(681, 500);
+        start = XKSprite::create("game/p009_ski/track/slope4.png"); // 160 x 60, scaled to 480 x 180
+        start->setScale(3);
+        start->setPosition(150, 300); // over the left trees of the first straight
         background->addChild(start);
         finish = XKSprite::create("game/p009_ski/track/slope4.png");
         background->addChild(finish);
@@ -153,7 +154,9 @@ TEST_F(SkiTrackTest, BezierSamplingBounds) {
         SkiTrack::getPointVector(points, p0, Vec2(0, -c.length / 2), Vec2(0, -c.length / 2), p3, c.step, c.samples);
         ASSERT_FALSE(points.empty());
         EXPECT_EQ(points.back(), p3);
-        if (c.points) EXPECT_EQ(points.size(), c.points);
+        if (c.points) {
+            EXPECT_EQ(points.size(), c.points);
+        }
         if (c.length > 0) {
             EXPECT_EQ(points.front(), p0);
             // A step below 1 counts as 1: about one point per point of length.
@@ -233,6 +236,21 @@ TEST_F(SkiTrackTest, ARoadBuildsItsBodiesStripsItemsAndFinish) {
         // Scenery waits off stage, never on the start banner; cable cars hang every third screen.
         const eng::Rect banner = start->getContentRectInWorld();
         EXPECT_FALSE(road.trees.empty());
+        {
+            SkiTrack bare; // the same road without a banner puts trees there
+            SkiTrack::Stage stage;
+            stage.world = world.get();
+            stage.background = background;
+            bare.setUp(tuning, stage);
+            std::srand(seed);
+            bare.createPath();
+            bare.createItems(list);
+            bare.createTrees(list);
+            size_t onBanner = 0;
+            for (eng::Sprite* tree : bare.trees)
+                onBanner += banner.containsPoint(background->convertToWorldSpace(tree->getPosition()));
+            EXPECT_GT(onBanner, 0u) << seed;
+        }
         for (eng::Sprite* tree : road.trees) {
             EXPECT_EQ(tree->getParent(), nullptr);
             EXPECT_FALSE(tree->isVisible());
