@@ -58,6 +58,14 @@ bool XKLayerJson::initFromJson(const skel::Json*, const std::string& file) {
     return true;
 }
 
+bool XKLayerJson::initFromParsedFile(const std::string& file) {
+    std::unique_ptr<skel::JsonDocument> doc = readJsonFromFile(file);
+    if (!doc) return false;
+    const bool ok = initFromJson(doc->root(), file);
+    disposeJson(doc);
+    return ok;
+}
+
 // ---- registry -----------------------------------------------------------------------------------
 
 int XKLayerJson::getSubNodeIndexByKey(const std::string& key) const {

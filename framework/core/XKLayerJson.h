@@ -146,6 +146,8 @@ class XKLayerJson : public XKLayer {
 
   protected:
     XKLayerJson() = default;
+    // Parses the file and hands its root to initFromJson; false for a missing or unparsable file.
+    bool initFromParsedFile(const std::string& file);
 
   private:
     std::string m_jsonFileName;

@@ -2,6 +2,7 @@
 //           6. resource scans
 #include "framework/core/XKLayerJson1x.h"
 
+#include "framework/core/XKLayerJsonFields.h"
 #include "framework/core/XKLayerJsonPreloadScan.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
@@ -21,19 +22,7 @@
 
 namespace {
 
-void logLine(const char* function, const std::string& message) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s", function, message.c_str());
-}
-
-const char* str(const skel::Json* o, const char* key, const char* def) {
-    const char* s = o ? o->getString(key, def) : def;
-    return s ? s : def;
-}
-int num(const skel::Json* o, const char* key, int def) { return o ? o->getInt(key, def) : def; }
-float numf(const skel::Json* o, const char* key, float def) { return o ? o->getFloat(key, def) : def; }
-bool flag(const skel::Json* o, const char* key, bool def) { return XKLayerJson::Json_getBool(o, key, def); }
-const skel::Json* member(const skel::Json* o, const char* key) { return o ? o->find(key) : nullptr; }
-uint8_t byte(int v) { return static_cast<uint8_t>(std::min(255, std::max(0, v))); }
+using namespace layout_fields;
 
 // The "path" of a file reference object, or null when there is none.
 const char* pathOf(const skel::Json* options, const char* key) {
@@ -110,11 +99,7 @@ eng::Node* XKLayerJson1x::createJsonNodeByType(const std::string& name, int kind
 }
 
 bool XKLayerJson1x::initFromJsonFile(const std::string& file) {
-    std::unique_ptr<skel::JsonDocument> doc = readJsonFromFile(file);
-    if (!doc) return false;
-    const bool ok = initFromJson(doc->root(), file);
-    disposeJson(doc);
-    return ok;
+    return initFromParsedFile(file);
 }
 
 // ---- 2. reading the tree ------------------------------------------------------------------------

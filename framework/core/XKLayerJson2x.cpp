@@ -3,6 +3,7 @@
 #include "framework/core/XKLayerJson2x.h"
 
 #include "framework/core/XKActionTimeline.h"
+#include "framework/core/XKLayerJsonFields.h"
 #include "framework/core/XKLayerJsonPreloadScan.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
@@ -28,22 +29,10 @@
 
 namespace {
 
-void logLine(const char* function, const std::string& message) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s", function, message.c_str());
-}
+using namespace layout_fields;
 
 // Editor values carry noise beyond two decimals; they are cut toward zero, as the editor shows them.
 float cut2(float v) { return static_cast<float>(static_cast<int>(v * 100.0f)) / 100.0f; }
-
-const char* str(const skel::Json* o, const char* key, const char* def) {
-    const char* s = o ? o->getString(key, def) : def;
-    return s ? s : def;
-}
-int num(const skel::Json* o, const char* key, int def) { return o ? o->getInt(key, def) : def; }
-float numf(const skel::Json* o, const char* key, float def) { return o ? o->getFloat(key, def) : def; }
-bool flag(const skel::Json* o, const char* key, bool def) { return XKLayerJson::Json_getBool(o, key, def); }
-const skel::Json* member(const skel::Json* o, const char* key) { return o ? o->find(key) : nullptr; }
-uint8_t byte(int v) { return static_cast<uint8_t>(std::min(255, std::max(0, v))); }
 
 // Files being read, outermost first: a nested layout that names one of them would never end.
 std::vector<std::string>& filesBeingRead() {
@@ -200,11 +189,7 @@ bool XKLayerJson2x::initFromJsonFile(const std::string& file) {
         logLine("initFromJsonFile", "layout includes itself, left empty: " + file);
         return false;
     }
-    std::unique_ptr<skel::JsonDocument> doc = readJsonFromFile(file);
-    if (!doc) return false;
-    const bool ok = initFromJson(doc->root(), file);
-    disposeJson(doc);
-    return ok;
+    return initFromParsedFile(file);
 }
 
 bool XKLayerJson2x::initFromJson(const skel::Json* document, const std::string& file) {

@@ -22,7 +22,7 @@ void releaseOnEngineThread(XKSkeletonData* data) {
     if (isSkeletonGlueEngineThread())
         data->release();
     else
-        eng::Director::getInstance()->getScheduler()->performFunctionInEngineThread([data] { data->release(); });
+        eng::Scheduler::postToEngineThread([data] { data->release(); });
 }
 } // namespace
 

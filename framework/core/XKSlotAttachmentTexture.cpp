@@ -81,7 +81,7 @@ void _spAtlasPage_createTexture(skel::AtlasPage& page, const std::string& path) 
     // A worker reading an atlas: the texture cache and reference counts are the engine thread's.
     std::promise<void> done;
     std::future<void> finished = done.get_future();
-    eng::Director::getInstance()->getScheduler()->performFunctionInEngineThread([&page, &path, &done] {
+    eng::Scheduler::postToEngineThread([&page, &path, &done] {
         attachPageTexture(page, path);
         done.set_value();
     });
@@ -95,7 +95,7 @@ void _spAtlasPage_disposeTexture(skel::AtlasPage& page) {
     if (isSkeletonGlueEngineThread())
         texture->release();
     else
-        eng::Director::getInstance()->getScheduler()->performFunctionInEngineThread([texture] { texture->release(); });
+        eng::Scheduler::postToEngineThread([texture] { texture->release(); });
 }
 
 // ---- installation ---------------------------------------------------------------------------------

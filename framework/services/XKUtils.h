@@ -269,7 +269,7 @@ public:
     // Placement of a full-screen ad, sent as a decimal number (the game also passes 0 and 3).
     enum XKChartboostLocation { XKChartboostLocationStartup = 1, XKChartboostLocationResume = 2 };
     // Permission codes as the Java side reads them.
-    enum AndroidPermission {
+    enum AndroidPermission : int {
         AndroidPermissionStorage = 1,
         AndroidPermissionCamera = 2,
         AndroidPermissionMicrophone = 3,

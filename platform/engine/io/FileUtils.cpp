@@ -278,8 +278,11 @@ bool FileUtils::isFileExist(const std::string& name) const {
     return statPath(full, st) && S_ISREG(st.st_mode);
 }
 
-bool FileUtils::readFile(const std::string& name, std::string& out) const {
-    std::string full = fullPathForFilename(name);
+namespace {
+
+// The named file through the search paths, whole; `out` empty when it is missing.
+template <typename Buffer> bool readFound(const FileUtils& files, const std::string& name, Buffer& out) {
+    std::string full = files.fullPathForFilename(name);
     if (full.empty()) {
         out.clear();
         logPrint(LogPriority::Warn, kTag, "file not found: %s", name.c_str());
@@ -288,14 +291,12 @@ bool FileUtils::readFile(const std::string& name, std::string& out) const {
     return readWhole(full, out);
 }
 
+} // namespace
+
+bool FileUtils::readFile(const std::string& name, std::string& out) const { return readFound(*this, name, out); }
+
 bool FileUtils::readFile(const std::string& name, std::vector<uint8_t>& out) const {
-    std::string full = fullPathForFilename(name);
-    if (full.empty()) {
-        out.clear();
-        logPrint(LogPriority::Warn, kTag, "file not found: %s", name.c_str());
-        return false;
-    }
-    return readWhole(full, out);
+    return readFound(*this, name, out);
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {

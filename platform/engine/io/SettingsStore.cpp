@@ -249,57 +249,53 @@ template <typename Take> bool lookup(sqlite3_stmt* get, const std::string& key, 
     return found;
 }
 
+// What `read(stmt)` makes of the key's value, or `def` when the key has none.
+template <typename T, typename Read> T valueOr(sqlite3_stmt* get, const std::string& key, T def, Read read) {
+    lookup(get, key, [&](sqlite3_stmt* st) { def = read(st); });
+    return def;
+}
+
 } // namespace
 
 bool SettingsStore::getBool(const std::string& key, bool def) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ensureOpenLocked()) return def;
-    bool out = def;
-    lookup(m_db->get, key, [&](sqlite3_stmt* st) {
+    return valueOr(m_db->get, key, def, [](sqlite3_stmt* st) {
         if (sqlite3_column_type(st, 0) == SQLITE_TEXT) {
             std::string t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            out = !(t.empty() || t == "0" || t == "false");
-        } else {
-            out = sqlite3_column_double(st, 0) != 0.0;
+            return !(t.empty() || t == "0" || t == "false");
         }
+        return sqlite3_column_double(st, 0) != 0.0;
     });
-    return out;
 }
 
 int SettingsStore::getInt(const std::string& key, int def) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ensureOpenLocked()) return def;
-    int out = def;
-    lookup(m_db->get, key, [&](sqlite3_stmt* st) { out = sqlite3_column_int(st, 0); });
-    return out;
+    return valueOr(m_db->get, key, def, [](sqlite3_stmt* st) { return sqlite3_column_int(st, 0); });
 }
 
 float SettingsStore::getFloat(const std::string& key, float def) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ensureOpenLocked()) return def;
-    float out = def;
-    lookup(m_db->get, key, [&](sqlite3_stmt* st) { out = static_cast<float>(sqlite3_column_double(st, 0)); });
-    return out;
+    return valueOr(m_db->get, key, def,
+                   [](sqlite3_stmt* st) { return static_cast<float>(sqlite3_column_double(st, 0)); });
 }
 
 double SettingsStore::getDouble(const std::string& key, double def) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ensureOpenLocked()) return def;
-    double out = def;
-    lookup(m_db->get, key, [&](sqlite3_stmt* st) { out = sqlite3_column_double(st, 0); });
-    return out;
+    return valueOr(m_db->get, key, def, [](sqlite3_stmt* st) { return sqlite3_column_double(st, 0); });
 }
 
 std::string SettingsStore::getString(const std::string& key, const std::string& def) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ensureOpenLocked()) return def;
-    std::string out = def;
-    lookup(m_db->get, key, [&](sqlite3_stmt* st) {
+    return valueOr(m_db->get, key, def, [](sqlite3_stmt* st) {
         const unsigned char* t = sqlite3_column_text(st, 0);
         int n = sqlite3_column_bytes(st, 0);
-        out.assign(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(n));
+        return std::string(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(n));
     });
-    return out;
 }
 
 bool SettingsStore::hasKey(const std::string& key) {

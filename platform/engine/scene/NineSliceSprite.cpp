@@ -6,6 +6,7 @@
 #include "engine/render/Program.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
+#include "engine/render/QuadTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderSources.h"
 #include "engine/render/Texture2D.h"
@@ -202,19 +203,7 @@ void NineSliceSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t f
     if (!renderer || !m_texture || m_quadCount == 0) return;
     const unsigned texName = m_texture->getName();
     if (texName == 0) return;
-    const float* m = transform.m;
-    auto place = [m](const QuadVertex& in, QuadVertex& out) {
-        out = in;
-        out.x = m[0] * in.x + m[4] * in.y + m[12];
-        out.y = m[1] * in.x + m[5] * in.y + m[13];
-        out.z = m[2] * in.x + m[6] * in.y + m[14];
-    };
-    for (size_t i = 0; i < m_quadCount; ++i) {
-        place(m_quads[i].bl, m_worldQuads[i].bl);
-        place(m_quads[i].br, m_worldQuads[i].br);
-        place(m_quads[i].tl, m_worldQuads[i].tl);
-        place(m_quads[i].tr, m_worldQuads[i].tr);
-    }
+    transformQuads(m_quads, m_quadCount, transform, m_worldQuads);
     ProgramState* state = m_state == State::GRAY ? m_grayState : nullptr;
     m_command.init(m_globalZOrder, texName, state, m_blendFunc, m_worldQuads, m_quadCount, transform, flags);
     renderer->addCommand(&m_command);

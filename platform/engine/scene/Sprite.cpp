@@ -5,6 +5,7 @@
 #include "engine/render/Program.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
+#include "engine/render/QuadTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -284,17 +285,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     // Without a texture the rectangle shows the vertex colours, through the renderer's white texture.
     unsigned texName = m_texture ? m_texture->getName() : renderer->getWhiteTexture();
     if (texName == 0) return;
-    const float* m = transform.m;
-    auto place = [m](const QuadVertex& in, QuadVertex& out) {
-        out = in;
-        out.x = m[0] * in.x + m[4] * in.y + m[12];
-        out.y = m[1] * in.x + m[5] * in.y + m[13];
-        out.z = m[2] * in.x + m[6] * in.y + m[14];
-    };
-    place(m_quad.bl, m_worldQuad.bl);
-    place(m_quad.br, m_worldQuad.br);
-    place(m_quad.tl, m_worldQuad.tl);
-    place(m_quad.tr, m_worldQuad.tr);
+    transformQuads(&m_quad, 1, transform, &m_worldQuad);
     m_quadCommand.init(m_globalZOrder, texName, m_programState, m_blendFunc, &m_worldQuad, 1, transform, flags);
     renderer->addCommand(&m_quadCommand);
 }

@@ -3,6 +3,7 @@
 #include "engine/text/Label.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/QuadTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
@@ -540,19 +541,7 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     }
     if (m_quads.empty()) return;
     m_worldQuads.resize(m_quads.size());
-    const float* m = transform.m;
-    auto place = [m](const QuadVertex& in, QuadVertex& out) {
-        out = in;
-        out.x = m[0] * in.x + m[4] * in.y + m[12];
-        out.y = m[1] * in.x + m[5] * in.y + m[13];
-        out.z = m[2] * in.x + m[6] * in.y + m[14];
-    };
-    for (size_t i = 0; i < m_quads.size(); ++i) {
-        place(m_quads[i].bl, m_worldQuads[i].bl);
-        place(m_quads[i].br, m_worldQuads[i].br);
-        place(m_quads[i].tl, m_worldQuads[i].tl);
-        place(m_quads[i].tr, m_worldQuads[i].tr);
-    }
+    transformQuads(m_quads.data(), m_quads.size(), transform, m_worldQuads.data());
     if (m_commands.size() < m_segments.size()) m_commands.resize(m_segments.size());
     for (size_t k = 0; k < m_segments.size(); ++k) {
         const Segment& seg = m_segments[k];

@@ -2,6 +2,7 @@
 #include "engine/tilemap/TMXLayer.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/QuadTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/tilemap/TileFlags.h"
@@ -101,14 +102,7 @@ Value TMXLayer::getProperty(const std::string& name) const {
 }
 
 TMXTilesetInfo* TMXLayer::getTilesetForGID(uint32_t gid) const {
-    const uint32_t g = tileGidOf(gid);
-    if (g == 0) return nullptr;
-    // Sets are sorted by firstGid: the last one starting at or below the GID owns it.
-    for (size_t i = m_tilesets.size(); i-- > 0;) {
-        TMXTilesetInfo* set = m_tilesets.at(i);
-        if (set->firstGid <= g) return set->hasTile(g) ? set : nullptr;
-    }
-    return nullptr;
+    return TMXTilesetInfo::findForGID(m_tilesets, gid);
 }
 
 TMXTilesetInfo* TMXLayer::getTileset() const {
@@ -224,21 +218,8 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     else if (m_colorDirty)
         recolorQuads();
     if (!m_worldValid || !(transform == m_lastTransform)) {
-        const float* m = transform.m;
-        auto place = [m](const QuadVertex& in, QuadVertex& out) {
-            out = in;
-            out.x = m[0] * in.x + m[4] * in.y + m[12];
-            out.y = m[1] * in.x + m[5] * in.y + m[13];
-            out.z = m[2] * in.x + m[6] * in.y + m[14];
-        };
-        for (auto& b : m_batches) {
-            for (size_t i = 0; i < b->local.size(); ++i) {
-                place(b->local[i].bl, b->world[i].bl);
-                place(b->local[i].br, b->world[i].br);
-                place(b->local[i].tl, b->world[i].tl);
-                place(b->local[i].tr, b->world[i].tr);
-            }
-        }
+        for (auto& b : m_batches)
+            transformQuads(b->local.data(), b->local.size(), transform, b->world.data());
         m_lastTransform = transform;
         m_worldValid = true;
     }

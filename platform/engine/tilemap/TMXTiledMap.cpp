@@ -70,13 +70,7 @@ Value TMXTiledMap::getProperty(const std::string& name) const {
 }
 
 TMXTilesetInfo* TMXTiledMap::getTilesetForGID(uint32_t gid) const {
-    const uint32_t g = tileGidOf(gid);
-    if (g == 0) return nullptr;
-    for (size_t i = m_tilesets.size(); i-- > 0;) {
-        TMXTilesetInfo* set = m_tilesets.at(i);
-        if (set->firstGid <= g) return set->hasTile(g) ? set : nullptr;
-    }
-    return nullptr;
+    return TMXTilesetInfo::findForGID(m_tilesets, gid);
 }
 
 Value TMXTiledMap::getPropertiesForGID(uint32_t gid) const {

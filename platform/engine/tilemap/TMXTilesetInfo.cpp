@@ -25,4 +25,15 @@ const ValueMap* TMXTilesetInfo::getTileProperties(uint32_t gid) const {
     return it == tileProperties.end() ? nullptr : &it->second;
 }
 
+TMXTilesetInfo* TMXTilesetInfo::findForGID(const RefVector<TMXTilesetInfo>& sets, uint32_t gid) {
+    const uint32_t g = tileGidOf(gid);
+    if (g == 0) return nullptr;
+    // The last set starting at or below the GID owns it.
+    for (size_t i = sets.size(); i-- > 0;) {
+        TMXTilesetInfo* set = sets.at(i);
+        if (set->firstGid <= g) return set->hasTile(g) ? set : nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace eng

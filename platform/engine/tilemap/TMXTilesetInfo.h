@@ -42,6 +42,8 @@ class TMXTilesetInfo : public RefCounted {
     Rect getRectForGID(uint32_t gid) const;
     // The tile's properties; null when it has none.
     const ValueMap* getTileProperties(uint32_t gid) const;
+    // The set of `sets` (sorted by ascending firstGid) that holds the tile; null for GID 0 or a gap.
+    static TMXTilesetInfo* findForGID(const RefVector<TMXTilesetInfo>& sets, uint32_t gid);
 
   private:
     RefPtr<Texture2D> m_texture;

@@ -435,4 +435,6 @@ TEST(NodeConversions, FlatNodeWithZeroDepthScaleStillConvertsPoints) {
     eng::Vec2 back = n->convertToWorldSpace(p);
     EXPECT_NEAR(back.x, 110, 1e-4);
     EXPECT_NEAR(back.y, 62, 1e-4);
+    parent.reset();
+    eng::AutoreleasePool::instance().drain();
 }
