@@ -31,6 +31,16 @@ void useEngineTextures() {
 
 // ---- creation --------------------------------------------------------------------------------
 
+namespace {
+
+std::unique_ptr<SkeletonData> readSkeletonData(const std::string& path, const Atlas* atlas, float scale) {
+    SkeletonJson json(atlas);
+    json.scale = scale;
+    return json.readSkeletonDataFile(path);
+}
+
+} // namespace
+
 SkeletonNode* SkeletonNode::createWithData(const SkeletonData* data) {
     if (!data) return nullptr;
     SkeletonNode* n = new SkeletonNode();
@@ -45,9 +55,7 @@ SkeletonNode* SkeletonNode::createWithData(const SkeletonData* data) {
 SkeletonNode* SkeletonNode::createWithFile(const std::string& skeletonPath, const std::string& atlasPath, float scale) {
     std::unique_ptr<Atlas> atlas = Atlas::createFromFile(atlasPath);
     if (!atlas) return nullptr;
-    SkeletonJson json(atlas.get());
-    json.scale = scale;
-    std::unique_ptr<SkeletonData> data = json.readSkeletonDataFile(skeletonPath);
+    std::unique_ptr<SkeletonData> data = readSkeletonData(skeletonPath, atlas.get(), scale);
     if (!data) return nullptr;
     SkeletonNode* n = new SkeletonNode();
     n->m_ownedAtlas = std::move(atlas);
@@ -62,9 +70,7 @@ SkeletonNode* SkeletonNode::createWithFile(const std::string& skeletonPath, cons
 
 SkeletonNode* SkeletonNode::createWithFile(const std::string& skeletonPath, const Atlas* atlas, float scale) {
     if (!atlas) return nullptr;
-    SkeletonJson json(atlas);
-    json.scale = scale;
-    std::unique_ptr<SkeletonData> data = json.readSkeletonDataFile(skeletonPath);
+    std::unique_ptr<SkeletonData> data = readSkeletonData(skeletonPath, atlas, scale);
     if (!data) return nullptr;
     SkeletonNode* n = new SkeletonNode();
     n->m_ownedData = std::move(data);

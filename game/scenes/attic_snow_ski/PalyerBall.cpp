@@ -33,8 +33,12 @@ constexpr float kAimMaxX = 1000.0f;
 PalyerBall::PalyerBall() { XKUtils::randomize(); }
 
 PalyerBall::~PalyerBall() {
-    // The ball outlives this object inside the layout; its callbacks capture this.
-    if (m_ball) setBallTouchEvent(false);
+    // The ball and the splat outlive this object inside the layout; their callbacks capture this.
+    if (m_ball) {
+        setBallTouchEvent(false);
+        m_ball->stopAllActions();
+    }
+    if (m_splat) m_splat->stopAllActions();
 }
 
 bool PalyerBall::init(XKLayerJson* layout) {

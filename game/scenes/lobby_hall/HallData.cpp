@@ -64,10 +64,20 @@ bool HallData::clearTick(int32_t touchType) {
     bool* pending = nullptr;
     bool done = false;
     switch (touchType) {
-    case kTouchFire: pending = &fireTickPending; done = fireDone; break;
-    case kTouchMusicBox: pending = &musicBoxTickPending; done = musicBoxDone; break;
-    case kTouchTree: pending = &treeTickPending; done = treeDone; break;
-    default: return false;
+    case kTouchFire:
+        pending = &fireTickPending;
+        done = fireDone;
+        break;
+    case kTouchMusicBox:
+        pending = &musicBoxTickPending;
+        done = musicBoxDone;
+        break;
+    case kTouchTree:
+        pending = &treeTickPending;
+        done = treeDone;
+        break;
+    default:
+        return false;
     }
     if (!done || !*pending) return false;
     *pending = false;
@@ -76,9 +86,13 @@ bool HallData::clearTick(int32_t touchType) {
 
 bool HallData::isTickPending(int32_t touchType) const {
     switch (touchType) {
-    case kTouchFire: return fireTickPending;
-    case kTouchMusicBox: return musicBoxTickPending;
-    case kTouchTree: return treeTickPending;
-    default: return false;
+    case kTouchFire:
+        return fireTickPending;
+    case kTouchMusicBox:
+        return musicBoxTickPending;
+    case kTouchTree:
+        return treeTickPending;
+    default:
+        return false;
     }
 }

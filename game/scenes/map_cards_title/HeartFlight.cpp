@@ -1,4 +1,5 @@
 #include "game/scenes/map_cards_title/HeartFlight.h"
+#include "game/scenes/map_cards_title/HouseMapHud.h"
 
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
@@ -22,8 +23,8 @@ namespace {
 
 // Where a node stands in another node's space, through world space.
 eng::Vec2 positionIn(eng::Node* node, eng::Node* space) {
-    eng::Vec2 world = node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                                        : node->getPosition();
+    eng::Vec2 world =
+        node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
     return space->convertToNodeSpace(world);
 }
 
@@ -31,16 +32,26 @@ eng::Vec2 positionIn(eng::Node* node, eng::Node* space) {
 
 const char* HeartFlight::shadowNodeName(GameNumber game) {
     switch (game) {
-    case kP001Lobby: return "shadow_01";
-    case kP002Hall: return "shadow_02";
-    case kP003Kitchen: return "shadow_03";
-    case kP004Pemmyroom: return "shadow_04";
-    case kP005Dining: return "shadow_05";
-    case kP006Dadroom: return "shadow_06";
-    case kP007Attic: return "shadow_07";
-    case kP008Snowfight: return "shadow_08";
-    case kP009Ski: return "shadow_09";
-    default: return nullptr;
+    case kP001Lobby:
+        return "shadow_01";
+    case kP002Hall:
+        return "shadow_02";
+    case kP003Kitchen:
+        return "shadow_03";
+    case kP004Pemmyroom:
+        return "shadow_04";
+    case kP005Dining:
+        return "shadow_05";
+    case kP006Dadroom:
+        return "shadow_06";
+    case kP007Attic:
+        return "shadow_07";
+    case kP008Snowfight:
+        return "shadow_08";
+    case kP009Ski:
+        return "shadow_09";
+    default:
+        return nullptr;
     }
 }
 
@@ -68,7 +79,7 @@ int HeartFlight::play(eng::Node* top, eng::Label* counter, XKLayerJson* mapLayou
     manager->addHeartNumTemp(0);
 
     if (cardButton && manager->isShownCardIcon() && manager->canShowCardNew()) {
-        InteractiveAnimation::tip(cardButton, ZPAniTypeTipShake, 0, 3, true, 3, 1, {}, {});
+        HouseMapHud::startCardTip(cardButton, 0);
     }
 
     eng::Node* room = nullptr;
@@ -82,8 +93,8 @@ int HeartFlight::play(eng::Node* top, eng::Label* counter, XKLayerJson* mapLayou
     } else {
         eng::Director* director = eng::Director::getInstance();
         eng::Size visible = director->getVisibleSize();
-        start = top->convertToNodeSpace(director->getVisibleOrigin() +
-                                        eng::Vec2(visible.width / 2, visible.height / 2));
+        start =
+            top->convertToNodeSpace(director->getVisibleOrigin() + eng::Vec2(visible.width / 2, visible.height / 2));
     }
 
     int launched = 0;

@@ -2,6 +2,7 @@
 //           5. letters  6. quads and drawing
 #include "engine/text/Label.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/QuadTransform.h"
 #include "engine/render/Renderer.h"
@@ -54,72 +55,56 @@ bool Label::init() {
 }
 
 Label* Label::create() {
-    auto* l = new Label();
-    if (!l->init()) {
-        delete l;
-        return nullptr;
-    }
     // The default font is resolved when text first needs it (see relayout).
-    l->autorelease();
-    return l;
+    return createAutoreleased<Label>([](Label* l) { return l->init(); });
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment h, TextVAlignment v) {
-    auto* l = new Label();
-    if (!l->init() || !l->setTTFConfig(TTFConfig(fontFile, fontSize))) {
-        delete l;
-        return nullptr;
-    }
-    l->m_dimensions = dimensions;
-    l->m_hAlign = h;
-    l->m_vAlign = v;
-    l->setInitialString(text);
-    l->autorelease();
-    return l;
+    return createAutoreleased<Label>([&](Label* l) {
+        if (!l->init() || !l->setTTFConfig(TTFConfig(fontFile, fontSize))) return false;
+        l->m_dimensions = dimensions;
+        l->m_hAlign = h;
+        l->m_vAlign = v;
+        l->setInitialString(text);
+        return true;
+    });
 }
 
 Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment h, float maxLineWidth) {
-    auto* l = new Label();
-    if (!l->init() || !l->setTTFConfig(config)) {
-        delete l;
-        return nullptr;
-    }
-    l->m_hAlign = h;
-    l->m_maxLineWidth = std::max(0.f, maxLineWidth);
-    l->setInitialString(text);
-    l->autorelease();
-    return l;
+    return createAutoreleased<Label>([&](Label* l) {
+        if (!l->init() || !l->setTTFConfig(config)) return false;
+        l->m_hAlign = h;
+        l->m_maxLineWidth = std::max(0.f, maxLineWidth);
+        l->setInitialString(text);
+        return true;
+    });
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
                                    const Size& dimensions, TextHAlignment h, TextVAlignment v) {
-    auto* l = new Label();
-    if (!l->init() || !(fontSize > 0) || !l->applyFont(FontKind::SYSTEM, fontName, fontSize, 0, Vec2::ZERO)) {
-        if (!(fontSize > 0)) engineLog("Label: system font size %.1f", fontSize);
-        delete l;
-        return nullptr;
-    }
-    l->m_dimensions = dimensions;
-    l->m_hAlign = h;
-    l->m_vAlign = v;
-    l->setInitialString(text);
-    l->autorelease();
-    return l;
+    return createAutoreleased<Label>([&](Label* l) {
+        if (!l->init() || !(fontSize > 0) || !l->applyFont(FontKind::SYSTEM, fontName, fontSize, 0, Vec2::ZERO)) {
+            if (!(fontSize > 0)) engineLog("Label: system font size %.1f", fontSize);
+            return false;
+        }
+        l->m_dimensions = dimensions;
+        l->m_hAlign = h;
+        l->m_vAlign = v;
+        l->setInitialString(text);
+        return true;
+    });
 }
 
 Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment h,
                                float maxLineWidth, const Vec2& imageOffset) {
-    auto* l = new Label();
-    if (!l->init() || !l->setBMFontFilePath(fntFile, imageOffset)) {
-        delete l;
-        return nullptr;
-    }
-    l->m_hAlign = h;
-    l->m_maxLineWidth = std::max(0.f, maxLineWidth);
-    l->setInitialString(text);
-    l->autorelease();
-    return l;
+    return createAutoreleased<Label>([&](Label* l) {
+        if (!l->init() || !l->setBMFontFilePath(fntFile, imageOffset)) return false;
+        l->m_hAlign = h;
+        l->m_maxLineWidth = std::max(0.f, maxLineWidth);
+        l->setInitialString(text);
+        return true;
+    });
 }
 
 void Label::setInitialString(const std::string& text) {

@@ -101,9 +101,7 @@ Value TMXLayer::getProperty(const std::string& name) const {
     return it == m_info.properties.end() ? Value() : it->second;
 }
 
-TMXTilesetInfo* TMXLayer::getTilesetForGID(uint32_t gid) const {
-    return TMXTilesetInfo::findForGID(m_tilesets, gid);
-}
+TMXTilesetInfo* TMXLayer::getTilesetForGID(uint32_t gid) const { return TMXTilesetInfo::findForGID(m_tilesets, gid); }
 
 TMXTilesetInfo* TMXLayer::getTileset() const {
     for (uint32_t raw : m_info.tiles)

@@ -19,7 +19,8 @@ TEST(HallDataTest, FreshRecordsFromTheHouseMapAreIndependent) {
     EXPECT_EQ(second->lastTouchType, HallData::kTouchNone);
     EXPECT_EQ(second->potIndex, 0);
     EXPECT_EQ(second->topIndex, 0);
-    for (int hook = 1; hook <= HallData::kHookCount; ++hook) EXPECT_EQ(second->getDeco(hook), 0);
+    for (int hook = 1; hook <= HallData::kHookCount; ++hook)
+        EXPECT_EQ(second->getDeco(hook), 0);
     EXPECT_TRUE(second->fireTickPending && second->musicBoxTickPending && second->treeTickPending);
     HallData::release(second);
     HallData::release(second); // a second release of the cleared pointer is harmless
@@ -58,7 +59,10 @@ TEST(HallDataTest, FinishingTwiceKeepsDoneAndAClearedTickStaysCleared) {
 }
 
 TEST(HallDataTest, TreeHeartsFollowThePuzzleTime) {
-    struct Case { float seconds; int hearts; };
+    struct Case {
+        float seconds;
+        int hearts;
+    };
     for (Case c : {Case{0, 3}, Case{15, 3}, Case{15.01f, 2}, Case{30, 2}, Case{30.5f, 1}, Case{600, 1}}) {
         EXPECT_EQ(HallData::heartsForPuzzleTime(c.seconds), c.hearts) << c.seconds;
     }
@@ -77,7 +81,8 @@ TEST(HallDataTest, DecorationsGoOnHooksOneToEightOnly) {
     EXPECT_EQ(record.getDeco(9), 0);
     record.potIndex = 2;
     record.topIndex = 3;
-    for (int hook = 1; hook <= 7; ++hook) EXPECT_TRUE(record.setDeco(hook, hook + 10));
+    for (int hook = 1; hook <= 7; ++hook)
+        EXPECT_TRUE(record.setDeco(hook, hook + 10));
     EXPECT_FALSE(record.isDecorationComplete());
     EXPECT_TRUE(record.setDeco(8, 18));
     EXPECT_TRUE(record.isDecorationComplete());

@@ -62,9 +62,13 @@ TEST_F(HallModelTest, EnteringSavesThePlaceAndStartsTheCycle) {
 }
 
 TEST_F(HallModelTest, EachDrawPlaysItsAction) {
-    struct Case { int draw; bool walks; const char* animation; };
-    const Case cases[] = {{0, true, "aniWalk"},       {19, true, "aniWalk"},       {20, false, "aniIdle"},
-                          {59, false, "aniIdle"},     {60, false, "aniSpecial01"}, {80, false, "aniSpecial01"},
+    struct Case {
+        int draw;
+        bool walks;
+        const char* animation;
+    };
+    const Case cases[] = {{0, true, "aniWalk"},        {19, true, "aniWalk"},       {20, false, "aniIdle"},
+                          {59, false, "aniIdle"},      {60, false, "aniSpecial01"}, {80, false, "aniSpecial01"},
                           {81, false, "aniSpecial02"}, {99, false, "aniSpecial02"}};
     HallModel* character = place(0);
     ASSERT_NE(character, nullptr);

@@ -3,6 +3,7 @@
 #include "game/scenes/attic_snow_ski/PalyerBall.h"
 #include "game/scenes/attic_snow_ski/RandomInt.h"
 
+#include "engine/actions/Actions.h"
 #include "engine/base/RefCounted.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
@@ -83,6 +84,19 @@ TEST_F(SnowballThrowTest, RisesToItsRestSpotAndTakesTouches) {
     EXPECT_TRUE(m_ball->getIsBallStop());
 }
 
+TEST_F(SnowballThrowTest, ThrowEndsTheSwipeHint) {
+    XKSprite* finger = XKSprite::create("test/scenes/eraser_8.png");
+    ASSERT_NE(finger, nullptr);
+    m_layout->addChild(finger, 1000000);
+    m_layout->addSubNode("m_fingerArrow", finger);
+    finger->runAction(
+        eng::RepeatForever::create(eng::Sequence::create({eng::FadeIn::create(0.2f), eng::FadeOut::create(0.2f)})));
+    swipe(kRest, kRest + Vec2(0, 200));
+    EXPECT_FALSE(finger->isVisible());
+    EXPECT_FALSE(finger->isEnabled());
+    EXPECT_EQ(finger->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(SnowballThrowTest, ReleaseBelowTenPointsUpIsNoThrow) {
     swipe(kRest, kRest + Vec2(0, 9));
     EXPECT_FALSE(m_ball->getIsUpdateBall());
@@ -119,15 +133,8 @@ TEST_F(SnowballThrowTest, AimFollowsTheSwipeAndIsClamped) {
 }
 
 TEST_F(SnowballThrowTest, ReleaseLevelWithTheBallStillGivesAFiniteThrow) {
-    // A touch begun 10 points below the ball's centre, released level with it.
-    XKTouchEvent e;
-    e.x = kRest.x;
-    e.y = kRest.y - 10;
-    ASSERT_TRUE(m_ball->onBallTouchAbe(ball(), &e));
-    step(6);
-    e.x = kRest.x + 100;
-    e.y = kRest.y;
-    m_ball->onBallTouchEnded(ball(), &e);
+    // Begun 10 points below the ball's centre, released level with it.
+    swipe(kRest - Vec2(0, 10), Vec2(kRest.x + 100, kRest.y));
     ASSERT_TRUE(m_ball->getIsUpdateBall());
     EXPECT_TRUE(std::isfinite(m_ball->getSpeedX()));
     // Lifted 20 points: the line to (700, 107) crosses y 480 far right, clamped to 1000.
@@ -174,6 +181,9 @@ TEST_F(SnowballThrowTest, FirstLandingSplatsButDoesNotBringTheBallBack) {
 TEST_F(SnowballThrowTest, LaterLandingBringsTheBallBackTouchable) {
     m_ball->setIsFirst();
     swipe(kRest, kRest + Vec2(0, 200));
+    eng::Node* tail = ball()->getChildByTag(PalyerBall::kTailTag);
+    ASSERT_NE(tail, nullptr);
+    EXPECT_FLOAT_EQ(tail->getScaleX(), 2.0f);
     flyOut();
     // Splat (0.09 s), then 0.5 s up to the rest spot.
     stepSeconds(0.2f);
@@ -185,6 +195,7 @@ TEST_F(SnowballThrowTest, LaterLandingBringsTheBallBackTouchable) {
     EXPECT_FLOAT_EQ(ball()->getPositionY(), kRest.y);
     EXPECT_TRUE(m_ball->getIsBallStop());
     EXPECT_FLOAT_EQ(ball()->getScaleX(), 0.4f);
+    EXPECT_EQ(ball()->getChildByTag(PalyerBall::kTailTag), nullptr);
     EXPECT_GE(m_ends, 2); // the returned ball's zero-length flight reports its end
     // Touchable again.
     swipe(kRest, kRest + Vec2(0, 200));
