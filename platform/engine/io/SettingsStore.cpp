@@ -164,27 +164,22 @@ bool SettingsStore::openLocked(const std::string& folderIn) {
     std::string error;
     int rc = SQLITE_ERROR;
     if (FileUtils::createDirectory(folder)) {
-        auto db = std::make_unique<Db>();
-        rc = db->open(path, error);
-        if (rc == SQLITE_OK) {
+        // A failed attempt closes its handle before anything else touches the file.
+        auto tryOpen = [&] {
+            auto db = std::make_unique<Db>();
+            rc = db->open(path, error);
+            if (rc != SQLITE_OK) return false;
             db->path = path;
             db->folder = folder;
             m_db = std::move(db);
             return true;
-        }
-        db.reset();
+        };
+        if (tryOpen()) return true;
         std::string aside;
         if (isDamage(rc) && pathExists(path) && keepAside(path, aside)) {
             logPrint(LogPriority::Error, kTag, "settings store %s unusable (%s); kept as %s, starting a fresh store",
                      path.c_str(), error.c_str(), aside.c_str());
-            db = std::make_unique<Db>();
-            rc = db->open(path, error);
-            if (rc == SQLITE_OK) {
-                db->path = path;
-                db->folder = folder;
-                m_db = std::move(db);
-                return true;
-            }
+            if (tryOpen()) return true;
         }
     } else {
         error = "folder cannot be created";
