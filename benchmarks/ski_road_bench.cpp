@@ -17,6 +17,20 @@
 
 namespace {
 
+// A whole road on its own world and background, seeded alike for every run.
+void buildRoad(const SkiTuning& tuning, b2World& world, eng::Node* background, SkiTrack& track) {
+    eng::Node* tracks = eng::Node::create();
+    background->addChild(tracks);
+    SkiTrack::Stage stage;
+    stage.world = &world;
+    stage.background = background;
+    stage.tracks = tracks;
+    stage.layout = background;
+    track.setUp(tuning, stage);
+    std::srand(7);
+    track.createRoad();
+}
+
 void BM_CreateRoad(benchmark::State& state) {
     SkiTuning tuning;
     if (!bench::smallContext() || !tuning.readFile()) {
@@ -27,17 +41,8 @@ void BM_CreateRoad(benchmark::State& state) {
         {
             b2World world(b2Vec2(0, 0));
             eng::RefPtr<eng::Node> background(eng::Node::create());
-            eng::Node* tracks = eng::Node::create();
-            background->addChild(tracks);
             SkiTrack track;
-            SkiTrack::Stage stage;
-            stage.world = &world;
-            stage.background = background.get();
-            stage.tracks = tracks;
-            stage.layout = background.get();
-            track.setUp(tuning, stage);
-            std::srand(7);
-            track.createRoad();
+            buildRoad(tuning, world, background.get(), track);
             benchmark::DoNotOptimize(track.terrainStrips.size());
         }
         eng::AutoreleasePool::instance().drain(); // what the frame loop would do
@@ -53,17 +58,8 @@ void BM_TerrainFrame(benchmark::State& state) {
     }
     b2World world(b2Vec2(0, 0));
     eng::RefPtr<eng::Node> background(eng::Node::create());
-    eng::Node* tracks = eng::Node::create();
-    background->addChild(tracks);
     SkiTrack track;
-    SkiTrack::Stage stage;
-    stage.world = &world;
-    stage.background = background.get();
-    stage.tracks = tracks;
-    stage.layout = background.get();
-    track.setUp(tuning, stage);
-    std::srand(7);
-    track.createRoad();
+    buildRoad(tuning, world, background.get(), track);
     for (size_t i = 0; i < 9 && i < track.terrainStrips.size(); ++i)
         track.terrainStrips[i]->setVisible(true);
     background->setPositionY(700);
