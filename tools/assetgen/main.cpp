@@ -1,6 +1,8 @@
 // assetgen: writes the demo pack's generated images and sounds from a manifest.
 //
-//   assetgen <manifest.txt> <output folder>
+//   assetgen <manifest.txt>... <output folder>
+//
+// Several manifests are read in turn (the pack's main one and one per room under manifest.d/).
 //
 // Manifest lines (blank lines and lines starting with '#' are skipped):
 //   image <relpath> <width> <height> <#rrggbbaa|#rrggbb> <rect|circle|ellipse|frame|checker> [label words...]
@@ -327,23 +329,16 @@ int fail(const std::string& manifest, int line, const std::string& msg) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: assetgen <manifest.txt> <output folder>\n");
-        return 2;
-    }
-    const std::string manifest = argv[1];
-    std::string outDir = argv[2];
-    if (!outDir.empty() && outDir.back() != '/') outDir += '/';
+// Generates every line of one manifest; 0 on success, else the exit status.
+static int runManifest(const std::string& manifest, const std::string& outDir, Font& font, bool& warnedFont,
+                int& images, int& tones) {
     std::ifstream in(manifest);
     if (!in) {
         std::fprintf(stderr, "assetgen: cannot read %s\n", manifest.c_str());
         return 1;
     }
-    Font font;
-    bool warnedFont = false;
     std::string text;
-    int lineNo = 0, images = 0, tones = 0;
+    int lineNo = 0;
     while (std::getline(in, text)) {
         ++lineNo;
         if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -404,6 +399,23 @@ int main(int argc, char** argv) {
         } else {
             return fail(manifest, lineNo, "unknown kind \"" + f[0] + "\" (image or tone)");
         }
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: assetgen <manifest.txt>... <output folder>\n");
+        return 2;
+    }
+    std::string outDir = argv[argc - 1];
+    if (!outDir.empty() && outDir.back() != '/') outDir += '/';
+    Font font;
+    bool warnedFont = false;
+    int images = 0, tones = 0;
+    for (int m = 1; m < argc - 1; ++m) {
+        const int rc = runManifest(argv[m], outDir, font, warnedFont, images, tones);
+        if (rc != 0) return rc;
     }
     std::printf("assetgen: %d images, %d tones in %s\n", images, tones, outDir.c_str());
     return 0;
