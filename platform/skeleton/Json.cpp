@@ -3,6 +3,7 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -123,6 +124,13 @@ class JsonTreeBuilder {
         Json* last;
     };
 
+    // Numbers beyond the float range keep the largest float of their sign instead of infinity.
+    static float clampFloat(double d) {
+        if (!(d == d)) return 0;
+        if (d >= static_cast<double>(FLT_MAX)) return FLT_MAX;
+        if (d <= -static_cast<double>(FLT_MAX)) return -FLT_MAX;
+        return static_cast<float>(d);
+    }
     static int clampInt(double d) {
         if (!(d == d)) return 0;
         if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
@@ -131,7 +139,7 @@ class JsonTreeBuilder {
     }
     bool number(double d, int i) {
         Json* n = add(JsonType::Number);
-        n->valueFloat = static_cast<float>(d);
+        n->valueFloat = clampFloat(d);
         n->valueInt = i;
         return true;
     }
