@@ -12,10 +12,12 @@
 
 #include "android/AndroidLog.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/SaturatedCast.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/text/Label.h"
 #include "skeleton/Json.h"
 
+#include <cstdint>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -279,11 +281,11 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
                 const float areaWidth = numf(options, "areaWidth", 0);
                 const float areaHeight = numf(options, "areaHeight", 0);
                 if (areaWidth != 0 && areaHeight != 0)
-                    label->setDimensions(static_cast<float>(static_cast<int>(areaWidth)),
-                                         static_cast<float>(static_cast<int>(areaHeight)));
+                    label->setDimensions(static_cast<float>(eng::saturatedInt(areaWidth)),
+                                         static_cast<float>(eng::saturatedInt(areaHeight)));
                 label->setTextColor(eng::Rgba8(colourOf(options, "colorR", "colorG", "colorB"), 255));
                 label->setOpacity(byte(num(options, "opacity", 255)));
-                config.fontSize = static_cast<float>(static_cast<int>(numf(options, "fontSize", 20)));
+                config.fontSize = static_cast<float>(eng::saturatedInt(numf(options, "fontSize", 20)));
                 if (const char* font = str(options, "fontName", nullptr)) config.fontFilePath = font;
                 label->setHorizontalAlignment(
                     static_cast<eng::TextHAlignment>(std::min(2, std::max(0, num(options, "hAlignment", 1)))));
@@ -367,7 +369,7 @@ eng::Action* XKLayerJson1x::readJsonNodeAnimation(const skel::Json* nodeAnimatio
     for (const skel::Json* f = frames->child; f; f = f->next) {
         const int id = num(f, "frameid", 0);
         // Frames out of order would ask for negative time: such a step takes none.
-        const float duration = std::max(0, id - previous) * unitTime;
+        const float duration = static_cast<float>(std::max<int64_t>(0, int64_t{id} - previous)) * unitTime;
         last = static_cast<float>(id) * unitTime;
         previous = id;
         eng::ActionInterval* step = eng::Spawn::create(

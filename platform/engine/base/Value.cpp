@@ -1,6 +1,7 @@
 #include "Value.h"
 
-#include <climits>
+#include "SaturatedCast.h"
+
 #include <cstdlib>
 #include <sstream>
 
@@ -73,26 +74,13 @@ bool Value::asBool() const {
     }
 }
 
-namespace {
-// Toward zero, saturated at the int range; NaN is 0 (a plain cast of either is undefined).
-int saturatedInt(double d) {
-    if (!(d == d)) return 0;
-    if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(d);
-}
-} // namespace
-
 int Value::asInt() const {
     switch (m_type) {
     case Type::BOOLEAN: return m_num.b ? 1 : 0;
     case Type::INTEGER: return m_num.i;
     case Type::FLOAT: return saturatedInt(m_num.f);
     case Type::DOUBLE: return saturatedInt(m_num.d);
-    case Type::STRING: {
-        const long long v = std::strtoll(m_str.c_str(), nullptr, 10);
-        return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-    }
+    case Type::STRING: return saturatedInt(std::strtoll(m_str.c_str(), nullptr, 10));
     default: return 0;
     }
 }

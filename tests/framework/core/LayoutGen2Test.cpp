@@ -362,6 +362,24 @@ TEST_F(LayoutGen2Test, SmallDocumentRules) {
     EXPECT_EQ(fromText(R"({"Content":{"Content":{"Animation":{"Duration":0}}}})")->getActionTimeline(), nullptr);
 }
 
+TEST_F(LayoutGen2Test, NumbersOutOfRangeKeepTheirValueAndSpeedStaysPlayable) {
+    // Beyond what a two-decimal cut through int can hold: kept as read, not wrapped around.
+    XKLayerJson2x* a = fromText(R"({"Content":{"Content":{"Animation":{"Duration":10,"Speed":-3},
+        "ObjectData":{"ctype":"SingleNodeObjectData","Children":[
+        {"ctype":"SingleNodeObjectData","Name":"far","Position":{"X":3e9,"Y":-1e30},"Scale":{"ScaleX":1e12,"ScaleY":1}},
+        {"ctype":"SingleNodeObjectData","Name":"near","Position":{"X":12.3456,"Y":-7.891}}]}}}})");
+    ASSERT_NE(a, nullptr);
+    eng::Node* far = a->getSubNode("far");
+    ASSERT_NE(far, nullptr);
+    EXPECT_FLOAT_EQ(far->getPositionX(), 3e9f);
+    EXPECT_FLOAT_EQ(far->getPositionY(), -1e30f);
+    EXPECT_FLOAT_EQ(far->getScaleX(), 1e12f);
+    EXPECT_FLOAT_EQ(a->getSubNode("near")->getPositionX(), 12.34f);
+    EXPECT_FLOAT_EQ(a->getSubNode("near")->getPositionY(), -7.89f);
+    ASSERT_NE(a->getActionTimeline(), nullptr);
+    EXPECT_FLOAT_EQ(a->getActionTimeline()->getTimeSpeed(), 1.0f) << "a negative speed plays at normal speed";
+}
+
 // ---- animation -----------------------------------------------------------------------------------
 
 TEST_F(LayoutGen2Test, TimelineIsPausedAtFrameZeroAndPlaysWhole) {
