@@ -62,7 +62,9 @@ bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 // <properties><property name type value/>...</properties>; a value may also be the element's text
 // (multi-line strings). Types int, float and bool become numbers and bools; class properties
 // become maps of their members; every other type (string, color, file, object) stays text.
-void readProperties(const pugi::xml_node& owner, ValueMap& out) {
+// False when class properties nest deeper than the limit.
+bool readProperties(const pugi::xml_node& owner, ValueMap& out, int depth = 0) {
+    if (depth > TMXMapInfo::kMaxNesting) return false;
     for (pugi::xml_node p : owner.child("properties").children("property")) {
         const std::string name = p.attribute("name").value();
         if (name.empty()) continue;
@@ -77,11 +79,12 @@ void readProperties(const pugi::xml_node& owner, ValueMap& out) {
             out[name] = Value(text == "true" || text == "1");
         else if (type == "class") {
             ValueMap members;
-            readProperties(p, members);
+            if (!readProperties(p, members, depth + 1)) return false;
             out[name] = Value(std::move(members));
         } else
             out[name] = Value(text);
     }
+    return true;
 }
 
 // ---- 3. tile sets -------------------------------------------------------------------------------
@@ -124,7 +127,7 @@ bool readTilesetBody(const Context& cx, const pugi::xml_node& ts, const std::str
         int id = -1;
         if (!intAttr(tile, "id", -1, id) || id < 0) return cx.fail("tile without a valid id in tile set", info.name);
         ValueMap props;
-        readProperties(tile, props);
+        if (!readProperties(tile, props)) return cx.fail("properties nested too deep in tile set", info.name);
         if (!props.empty()) info.tileProperties[static_cast<uint32_t>(id)] = std::move(props);
     }
     return true;
@@ -220,6 +223,7 @@ struct Inherited {
     Vec2 offset;
     float opacity = 1;
     bool visible = true;
+    int depth = 0; // groups around the layers
 };
 
 bool readLayer(const Context& cx, const pugi::xml_node& layer, const TMXMapInfo& map, const Inherited& up,
@@ -234,7 +238,7 @@ bool readLayer(const Context& cx, const pugi::xml_node& layer, const TMXMapInfo&
     info.opacity = clampf(floatAttr(layer, "opacity", 1), 0, 1) * up.opacity;
     info.visible = layer.attribute("visible").as_int(1) != 0 && up.visible;
     info.offset = up.offset + Vec2(floatAttr(layer, "offsetx", 0), floatAttr(layer, "offsety", 0));
-    readProperties(layer, info.properties);
+    if (!readProperties(layer, info.properties)) return cx.fail("properties nested too deep in layer", info.name);
 
     pugi::xml_node data = layer.child("data");
     if (!data) return cx.fail("layer has no data", info.name);
@@ -257,8 +261,12 @@ bool readLayers(const Context& cx, const pugi::xml_node& parent, const Inherited
             TMXLayerInfo info;
             if (!readLayer(cx, n, map, up, info)) return false;
             map.layers.push_back(std::move(info));
+            if (int64_t(map.layers.size()) * map.width * map.height > TMXMapInfo::kMaxDrawnTiles)
+                return cx.fail("too many tiles over all layers to draw");
         } else if (std::strcmp(kind, "group") == 0) {
+            if (up.depth >= TMXMapInfo::kMaxNesting) return cx.fail("groups nested too deep");
             Inherited inner;
+            inner.depth = up.depth + 1;
             inner.offset = up.offset + Vec2(floatAttr(n, "offsetx", 0), floatAttr(n, "offsety", 0));
             inner.opacity = up.opacity * clampf(floatAttr(n, "opacity", 1), 0, 1);
             inner.visible = up.visible && n.attribute("visible").as_int(1) != 0;
@@ -300,7 +308,7 @@ bool readTMXMap(const std::string& xml, const std::string& name, const std::stri
     out.width = w;
     out.height = h;
     out.tileSize = Size(float(tw), float(th));
-    readProperties(map, out.properties);
+    if (!readProperties(map, out.properties)) return cx.fail("map properties nested too deep");
 
     for (pugi::xml_node ts : map.children("tileset")) {
         auto* info = new TMXTilesetInfo();
