@@ -6,6 +6,7 @@
 #include "engine/io/Base64.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Inflate.h"
+#include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "engine/tilemap/TileFlags.h"
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace eng {
 
@@ -88,6 +90,52 @@ bool readProperties(const pugi::xml_node& owner, ValueMap& out, int depth = 0) {
 }
 
 // ---- 3. tile sets -------------------------------------------------------------------------------
+// "rrggbb" (a leading '#' allowed) as a colour; false for anything else.
+bool parseColourKey(const std::string& text, Rgba8& out) {
+    const size_t at = !text.empty() && text[0] == '#' ? 1 : 0;
+    if (text.size() != at + 6) return false;
+    unsigned value = 0;
+    for (size_t i = at; i < text.size(); ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return false;
+        value = value * 16 + unsigned(digit);
+    }
+    out = Rgba8(uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value), 255);
+    return true;
+}
+
+// The tile set's image; with a colour key ("trans"), every pixel of that colour made transparent,
+// cached under its own key so the plain image stays as it is for other users.
+Texture2D* loadTilesetImage(const std::string& path, const std::string& trans) {
+    Rgba8 key;
+    if (trans.empty() || !parseColourKey(trans, key)) return TextureCache::getInstance()->addImage(path);
+    const std::string cacheKey = path + "#trans=" + trans;
+    if (Texture2D* cached = TextureCache::getInstance()->getTextureForKey(cacheKey)) return cached;
+    RefPtr<Image> source(new Image());
+    source->release();
+    if (!source->initWithImageFile(path)) return nullptr;
+    const int w = source->getWidth(), h = source->getHeight();
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgba8 c;
+            source->getPixel(x, y, &c);
+            const bool keyed = c.r == key.r && c.g == key.g && c.b == key.b;
+            uint8_t* px = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            px[0] = keyed ? 0 : c.r;
+            px[1] = keyed ? 0 : c.g;
+            px[2] = keyed ? 0 : c.b;
+            px[3] = keyed ? 0 : c.a;
+        }
+    RefPtr<Image> keyedImage(new Image());
+    keyedImage->release();
+    if (!keyedImage->initWithRawData(rgba.data(), rgba.size(), w, h, PixelFormat::RGBA8888,
+                                     source->hasPremultipliedAlpha()))
+        return nullptr;
+    return TextureCache::getInstance()->addImage(keyedImage.get(), cacheKey);
+}
+
 // `ts` is the <tileset> element (inline, or the root of a TSX file); `dir` the folder its image
 // source is relative to.
 bool readTilesetBody(const Context& cx, const pugi::xml_node& ts, const std::string& dir, TMXTilesetInfo& info) {
@@ -111,7 +159,7 @@ bool readTilesetBody(const Context& cx, const pugi::xml_node& ts, const std::str
     const std::string source = image.attribute("source").value();
     if (source.empty()) return cx.fail("tile set has no image", info.name);
     info.imageSource = joinPath(dir, source);
-    Texture2D* texture = TextureCache::getInstance()->addImage(info.imageSource);
+    Texture2D* texture = loadTilesetImage(info.imageSource, image.attribute("trans").value());
     if (!texture) return cx.fail("tile set image does not load", info.imageSource);
     info.setTexture(texture);
     const int iw = texture->getPixelsWide(), ih = texture->getPixelsHigh();

@@ -256,6 +256,27 @@ TEST_F(TileMapTest, BadMapsGiveNullAndALogLine) {
     EXPECT_TRUE(log.contains("no_such_map.tmx"));
 }
 
+TEST_F(TileMapTest, ColourKeyOfATileSetDrawsTransparent) {
+    const std::string keyed = replaced(fixtureText(), "<image source=\"tiles_red_64x32.png\"",
+                                       "<image source=\"tiles_red_64x32.png\" trans=\"ff0000\"");
+    TMXTiledMap* map = TMXTiledMap::createWithXML(keyed, "test/tilemap");
+    ASSERT_NE(map, nullptr);
+    map->getLayer("tree")->setVisible(false);
+    map->setPosition(100, 100);
+    drawNode(map);
+    auto at = [](int c, int r) { return readPixel(100 + 32 * c + 16, 100 + 32 * (2 - r) + 16); };
+    EXPECT_EQ(at(0, 0), kNone) << "the red tiles are all key colour";
+    EXPECT_EQ(at(2, 0), kBlue) << "other sets keep their pixels";
+    // The plain image stays as it was for maps without the key.
+    TMXTiledMap* plain = TMXTiledMap::create(kFixture);
+    ASSERT_NE(plain, nullptr);
+    plain->getLayer("tree")->setVisible(false);
+    plain->setPosition(100, 100);
+    clearScreen();
+    drawNode(plain);
+    EXPECT_EQ(at(0, 0), kRed);
+}
+
 // Files within the size limits that would still exhaust the stack or the memory when read or drawn.
 TEST_F(TileMapTest, DeepNestingAndMapsTooCostlyToDrawAreRefused) {
     const std::string good = fixtureText();
