@@ -1,6 +1,6 @@
 // Contents: 1. what the frame is, by number  2. creation and the engine hooks  3. layout, back and
 //           next buttons  4. banner placeholder and banner requests  5. music  6. pause and resume
-// The popup menu, the snapshot and the info dialog are in PBaseMenu.cpp.
+// The popup menu, the snapshot and the info dialog are in PBaseMenu.cpp; the end of a game in PBaseFinish.cpp.
 #include "game/scene_base/PBase.h"
 
 #include "engine/actions/Delay.h"

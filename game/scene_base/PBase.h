@@ -58,6 +58,7 @@ class PBase : public XKLayer {
     static constexpr int kZNextButton = 6;
     static constexpr float kBannerRefreshSeconds = 0.2f;
     static constexpr float kPurgeDelaySeconds = 0.1f;
+    static constexpr float kFinishPopupDelaySeconds = 2.0f;
     static constexpr const char* kPauseEvent = "myPauseGame";
     static constexpr const char* kResumeEvent = "myResumeGame";
 
@@ -102,6 +103,11 @@ class PBase : public XKLayer {
     void hideBackButton();
     void refreshAdBanner(float duration);
     void refreshAdBannerBottom(float duration);
+    // The end of a room game: cheers at once and over the next second, the finish music, the
+    // layout (and every framework node below it) stops taking touches, the banner hides, and 2 s
+    // later the reward popup opens with the hearts, the achievement amount and getGameNumber(),
+    // one z-level above the top UI layer. Keeps no state: a second call does it all again.
+    void finishGame(int hearts, int amount);
     // The node and every node below it, depth first.
     static void pauseGame(eng::Node* node);
     static void resumeGame(eng::Node* node);
@@ -156,5 +162,6 @@ class PBase : public XKLayer {
 
   private:
     void removeLifeCycleListeners();
+    void showFinishPopup(int hearts, int amount);
     void placeBannerAway(bool top);
 };
