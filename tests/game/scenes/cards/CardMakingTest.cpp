@@ -191,7 +191,7 @@ TEST_F(CardMaking, AStickerPulledOutOfTheBarStaysOnTheCardAndShowsThere) {
     // On screen: the sticker's colour over card 3's picture, the picture's beside it.
     drawFrame();
     const Vec2 inSticker = at + Vec2(0, 25); // beside the number written across its middle
-    EXPECT_TRUE(near(GLFixture::readPixel(int(inSticker.x), int(inSticker.y)), Rgba8(0xe8, 0x44, 0x3a, 0xff), 3))
+    EXPECT_TRUE(near(GLFixture::readPixel(int(inSticker.x), int(inSticker.y)), Rgba8(0xff, 0xd7, 0x00, 0xff), 3))
         << GLFixture::readPixel(int(inSticker.x), int(inSticker.y));
     const Vec2 bare = worldCentre(m->getCardPicture()) + Vec2(150, 60);
     EXPECT_TRUE(near(GLFixture::readPixel(int(bare.x), int(bare.y)), Rgba8(0xf2, 0xd4, 0x3c, 0xff), 3))
