@@ -28,7 +28,14 @@ namespace {
 
 const char* const kRecipients[] = {"daddy", "mommy", "brother", "sister"}; // codes 1 to 4
 constexpr int kCardCount = 8;
-constexpr float kPanelSlideSeconds = 0.5f;
+// The bar waits, then scrolls from its end back to its start, before it takes stickers.
+constexpr float kBarWaitSeconds = 0.3f, kBarScrollSeconds = 1.0f;
+// The envelope rises from this far below its place; the card goes this far into it.
+constexpr float kEnvelopeRise = 1000, kCardIntoEnvelope = 120;
+// The closed envelope steps this far down-left, then leaves this far beyond the window's corner.
+constexpr float kEnvelopeAside = 200, kBeyondWindow = 200;
+const eng::Vec2 kSealedAnchor(0.5f, 0.3f);
+const eng::Vec2 kSealParticleOffset(0, 20);
 const eng::Vec2 kStay(-9999, -9999);
 
 void makeLog(const char* function, const std::string& message) {
@@ -204,7 +211,8 @@ void P0321::showDecoLayer() {
         if (!decoScroll) return;
         // The bar visibly scrolls from its end back to its start before it takes touches.
         decoScroll->runAction(eng::Sequence::create(
-            eng::Delay::create(0.3f), eng::MoveTo::create(1.0f, decoScroll->getFirstPagePosition()),
+            eng::Delay::create(kBarWaitSeconds),
+            eng::MoveTo::create(kBarScrollSeconds, decoScroll->getFirstPagePosition()),
             eng::CallFunction::create([this] {
                 decoScroll->resumeScroll();
                 decoScroll->updateScrollPosition(0, 0);
@@ -355,7 +363,7 @@ void P0321::playEnvelope() {
         return;
     }
     for (XKSprite* sprite : {letterFront.get(), letter.get()}) {
-        sprite->setPosition(sprite->getSavedPosition() - eng::Vec2(0, 1000));
+        sprite->setPosition(sprite->getSavedPosition() - eng::Vec2(0, kEnvelopeRise));
         sprite->setVisible(true);
     }
     Common::sound.play("P032:sfx_06");
@@ -372,7 +380,7 @@ void P0321::sealEnvelope() {
         flyEnvelopeAway();
         return;
     }
-    const eng::Vec2 inside = cardLayer->getSavedPosition() - eng::Vec2(0, 120);
+    const eng::Vec2 inside = cardLayer->getSavedPosition() - eng::Vec2(0, kCardIntoEnvelope);
     cardLayer->runAction(eng::Sequence::create(
         eng::Delay::create(0.3f), eng::CallFunction::create([] { Common::sound.play("P032:sfx_07"); }),
         eng::Ease::create(eng::MoveTo::create(0.5f, inside), eng::ease::Type::SineOut), eng::Delay::create(0.7f),
@@ -381,15 +389,15 @@ void P0321::sealEnvelope() {
             letterFront->loadSpriteTexture("game/p032_card/make/letter02.png", false, true);
             letter->setVisible(false);
             cardLayer->setVisible(false);
-            XKUtils::setNodeAnchorPoint(letterFront.get(), eng::Vec2(0.5f, 0.3f));
-            PemmyUtils::playParticle(letterFront.get(), "particles/correct01.plist", eng::Vec2(0, 20));
+            XKUtils::setNodeAnchorPoint(letterFront.get(), kSealedAnchor);
+            PemmyUtils::playParticle(letterFront.get(), "particles/correct01.plist", kSealParticleOffset);
         }),
         eng::Delay::create(1.0f), eng::CallFunction::create([this] { flyEnvelopeAway(); })));
 }
 
 void P0321::flyEnvelopeAway() {
-    const eng::Vec2 aside = letterFront->getSavedPosition() - eng::Vec2(200, 200);
-    const eng::Vec2 away(m_winSize.width + 200, m_winSize.height + 200);
+    const eng::Vec2 aside = letterFront->getSavedPosition() - eng::Vec2(kEnvelopeAside, kEnvelopeAside);
+    const eng::Vec2 away(m_winSize.width + kBeyondWindow, m_winSize.height + kBeyondWindow);
     auto quadOut = [](eng::ActionInterval* a) { return eng::Ease::create(a, eng::ease::Type::QuadraticOut); };
     letterFront->runAction(eng::Sequence::create(
         quadOut(eng::Spawn::create(eng::MoveTo::create(0.5f, aside), eng::RotateTo::create(0.5f, 45.0f))),

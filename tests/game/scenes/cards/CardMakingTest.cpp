@@ -383,6 +383,7 @@ TEST_F(CardMaking, TheEnvelopeFliesAwayAndTheHouseMapComesBack) {
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->getNextGame(), kP031Main);
     EXPECT_EQ(loading->getNextArg(), nullptr);
+    EXPECT_TRUE(until([] { return cardtest::findInRunningScene<P031>() != nullptr; }, 600));
 }
 
 TEST_F(CardMaking, BackReturnsToTheCardChoiceEvenAfterSending) {
@@ -399,6 +400,18 @@ TEST_F(CardMaking, BackReturnsToTheCardChoiceEvenAfterSending) {
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->getNextGame(), kP032Card);
     EXPECT_EQ(loading->getNextArg(), nullptr);
+}
+
+TEST_F(CardMaking, EveryBarStickerCanBePulledOutAgainAndAgain) {
+    P0321* m = enterStickers(11);
+    ASSERT_NE(m, nullptr);
+    const eng::Rect card = m->getCardPicture()->getContentRectInWorld();
+    for (int i = 0; i < 3; ++i) {
+        pullSticker(sticker(m, 1), Vec2(card.getMinX() + 100 + 150 * i, card.getMidY()));
+        stepSeconds(0.8f); // the pop-in back in the bar, and the bar's resume
+    }
+    EXPECT_EQ(m->getPlacedCount(), 3);
+    EXPECT_EQ(placed(m).size(), 3u);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // The card scenes from the demo pack, headless on the virtual clock, with the desktop Java side
-// recording every call. A house map that is not registered yet is stood in for by a small layer
-// under 18 that records its entry; a heart counter layout missing from the pack is given one.
+// recording every call. A heart counter layout missing from the pack is given one.
 #pragma once
 
 #include "framework/services/JavaSide.h"
@@ -11,9 +10,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Scene.h"
-#include "framework/core/XKLayer.h"
 #include "framework/services/XKUtils.h"
 #include "framework/services/ZPToolbar.h"
+#include "game/scenes/map_cards_title/P031.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
@@ -34,33 +33,6 @@
 #include <vector>
 
 namespace cardtest {
-
-struct Entered {
-    int made = 0;
-    void* arg = nullptr;
-};
-inline Entered& houseMap() {
-    static Entered e;
-    return e;
-}
-
-class MapStandIn : public XKLayer {
-  public:
-    static eng::Node* make(void* arg) {
-        auto* layer = new MapStandIn();
-        layer->init();
-        layer->autorelease();
-        ++houseMap().made;
-        houseMap().arg = arg;
-        return layer;
-    }
-};
-
-inline void standInForTheMap() {
-    static std::unique_ptr<PLoader> loader;
-    if (PLoader::getLoader(kP031Main)) return;
-    loader.reset(new PLoader(kP031Main, &MapStandIn::make, nullptr));
-}
 
 // The heart counter with the nodes the card choice reads, for a pack that does not hold one yet.
 inline void heartCounterIfMissing() {
@@ -86,11 +58,6 @@ inline std::vector<javaside::Call> callsOf(int action) {
     for (const javaside::Call& c : javaside::record())
         if (c.action == action) out.push_back(c);
     return out;
-}
-
-inline bool fileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 // The first eight bytes of a PNG file.
@@ -140,9 +107,11 @@ class CardsFixture : public AppFixture {
         Common::sound.unloadAll();
         // Debounce stamps outlive a test: each test runs an hour after the one before.
         eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
-        standInForTheMap();
         heartCounterIfMissing();
-        houseMap() = Entered();
+        // The house map's registration comes with its object file, which nothing else here names.
+        static eng::Node* (*volatile linkTheMap)(void*) = &P031::createSceneNode;
+        (void)linkTheMap;
+        ASSERT_NE(PLoader::getLoader(kP031Main), nullptr);
     }
     void TearDown() override {
         javaside::waitForAnswers();
