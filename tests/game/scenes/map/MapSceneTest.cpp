@@ -24,18 +24,10 @@
 
 using eng::Vec2;
 using mapfixture::centreOf;
+using mapfixture::findBelow;
 using mapfixture::store;
 
 namespace {
-
-template <class T> T* findBelow(eng::Node* node) {
-    if (!node) return nullptr;
-    for (eng::Node* child : node->getChildren()) {
-        if (auto* t = dynamic_cast<T*>(child)) return t;
-        if (T* t = findBelow<T>(child)) return t;
-    }
-    return nullptr;
-}
 
 bool isGuest(eng::Node* node) {
     return dynamic_cast<HallModel*>(node) || dynamic_cast<Pemmy*>(node) || dynamic_cast<Vampire*>(node);
