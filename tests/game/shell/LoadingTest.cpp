@@ -3,6 +3,7 @@
 // full-screen ad pacing. The next scenes are small stand-ins registered under their numbers.
 #include "framework/services/JavaSide.h"
 
+#include "engine/base/BackgroundWork.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -234,6 +235,27 @@ TEST_F(LoadingRoads, LoadingScreenReleasesPreloadsAndShowsTheSceneNoEarlierThan5
     EXPECT_EQ(loading->getPendingPreloads(), 0);
     EXPECT_EQ(g_visits[18].made, 1);
     loading->release();
+}
+
+// On the virtual clock the frame that shows the scene does not depend on how fast the machine
+// loads: a loader slowed down by a fifth of a second per job shows it on the same frame.
+TEST_F(LoadingRoads, TheSceneShowsOnTheSameFrameHoweverSlowTheLoader) {
+    auto framesUntilShown = [&](int delayMs) {
+        eng::SettingsStore::getInstance()->setInt("gameCount", 0);
+        eng::SettingsStore::getInstance()->setInt("modelCount", 0);
+        eng::background::setSimulatedDelayMs(delayMs);
+        g_visits.clear();
+        EXPECT_NE(Loading::gotoScene(kP031Main, nullptr), nullptr);
+        int frames = 0;
+        for (; frames < 600 && g_visits[18].enteredMs == 0; ++frames)
+            step(1);
+        eng::background::setSimulatedDelayMs(0);
+        until([] { return runningStandIn() != nullptr; }, 120);
+        return frames;
+    };
+    const int quick = framesUntilShown(0);
+    EXPECT_LT(quick, 600);
+    EXPECT_EQ(framesUntilShown(200), quick);
 }
 
 TEST_F(LoadingRoads, ASlowPreloadShowsTheSceneAtOnceWhenItCompletes) {
