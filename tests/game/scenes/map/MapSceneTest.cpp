@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/text/Label.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
@@ -13,6 +14,7 @@
 #include "framework/services/ZPPopupMenu.h"
 #include "framework/services/ZPSnapshotLayer.h"
 #include "framework/widgets/XKButton.h"
+#include "game/scene_base/InteractiveAnimation.h"
 #include "game/scene_base/P034.h"
 #include "game/scene_base/Pemmy.h"
 #include "game/scene_base/Vampire.h"
@@ -386,4 +388,72 @@ TEST_F(HouseMap, HudButtonsLeadToTheDeskAndTheCardsAndTheMenuWorksFromTheMap) {
     testtouch::tap(centreOf(menu->getButtonByTag(PBase::kTagHome)));
     EXPECT_EQ(enteredGame(), kP041Home);
     if (XKUtils::getIsBGMusicMute() != mutedBefore) XKUtils::setIsBGMusicMute(mutedBefore);
+}
+
+TEST_F(HouseMap, LevelUpPopupComesOnceAndTheCardButtonIsRevealedTheFirstTimeItCanBeUsed) {
+    // A level-up not yet seen, and enough hearts for the first card.
+    GameManager* manager = GameManager::getInstance();
+    manager->setNeedLevelUp(true);
+    manager->setHeartNum(40);
+    ASSERT_TRUE(manager->isShowLevelUpDialog());
+    ASSERT_TRUE(manager->canShowCardIcon());
+    P031* map = mapOnStage();
+    ASSERT_NE(map, nullptr);
+    XKLayerJson* hud = map->getHudJson();
+    EXPECT_TRUE(hud->getSubNode("new")->isVisible());
+    XKLayerJson* popup = map->getLevelUpPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getParent(), map);
+    EXPECT_FALSE(manager->isShowLevelUpDialog());
+    EXPECT_TRUE(manager->isLevelUp()); // the marker stays until the desk has been visited
+    // The card button: hidden, then popped in 0.5 s after the entry, with its particles.
+    eng::Node* card = hud->getSubNode("card");
+    EXPECT_FALSE(card->isVisible());
+    stepSeconds(0.55f);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(manager->isShownCardIcon());
+    stepSeconds(0.4f);
+    EXPECT_NEAR(card->getScaleX(), XKBase::convertToXKBase(card)->getSavedScaleX(), 1e-3f);
+    EXPECT_NE(card->getActionByTag(InteractiveAnimation::kTagTipShake), nullptr);
+    // The popup's medal rises away after its animation.
+    stepSeconds(1.2f + 0.5f + 1.6f);
+    EXPECT_EQ(popup->getParent(), nullptr);
+    leaveTheMap();
+
+    // Next visit: no popup, the card button shown at once.
+    map = mapOnStage();
+    EXPECT_EQ(map->getLevelUpPopup(), nullptr);
+    EXPECT_TRUE(map->getHudJson()->getSubNode("card")->isVisible());
+    leaveTheMap();
+
+    // The popup's medal leads to the desk.
+    manager->setNeedShowLevelUpDialog(true);
+    map = mapOnStage();
+    ASSERT_NE(map->getLevelUpPopup(), nullptr);
+    eng::Node* medal = map->getLevelUpPopup()->getSubNode("achieve");
+    testtouch::tap(medal->convertToWorldSpace(Vec2(0, 150)));
+    EXPECT_EQ(enteredGame(), kP033Achieve);
+}
+
+TEST_F(HouseMap, LitRoomsShowTheirColoursAndDarkRoomsAreShaded) {
+    store()->setInt("lightUp", 1);
+    store()->setBool("lightUpNext", false);
+    P031* map = mapOnStage();
+    ASSERT_NE(map, nullptr);
+    eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
+    step(1);
+    // Points of the room pictures away from their names and guests; a snowflake may cover one.
+    auto mostly = [](const std::vector<Vec2>& points, const std::function<bool(const eng::Rgba8&)>& test) {
+        int hits = 0;
+        for (const Vec2& p : points)
+            hits += test(GLFixture::readPixel(int(p.x), int(p.y))) ? 1 : 0;
+        return hits >= 2;
+    };
+    const std::vector<Vec2> lobby{{400, 250}, {960, 250}, {420, 150}};
+    const std::vector<Vec2> hall{{395, 395}, {560, 395}, {395, 290}};
+    EXPECT_TRUE(mostly(lobby, [](const eng::Rgba8& c) { return colorNear(c, eng::Rgba8(0xe0, 0x70, 0x40, 255), 6); }))
+        << GLFixture::readPixel(400, 250);
+    EXPECT_TRUE(mostly(hall, [](const eng::Rgba8& c) { return c.r < 80 && c.g < 80 && c.b < 80; }))
+        << GLFixture::readPixel(395, 395);
+    eng::Director::getInstance()->setRenderer(nullptr);
 }
