@@ -192,3 +192,34 @@ TEST_F(AchievementsDesk, DragAndFlickStopAtTheDesksEnds) {
     stepSeconds(0.6f);
     EXPECT_FLOAT_EQ(parallax->getPositionX(), hi);
 }
+
+TEST_F(AchievementsDesk, NewBoxesDropInOneAfterAnotherAndTheRestStayClosed) {
+    store()->setInt("p001_achievment", 12);
+    store()->setInt("p002_achievment", 25);
+    store()->setBool("isNewUnlockp0011", true);
+    store()->setBool("isNewUnlockp0022", true);
+    P033* desk = deskOnStage();
+    ASSERT_NE(desk, nullptr);
+    ASSERT_EQ(desk->getNewBoxes().size(), 2u);
+    eng::Node* first = desk->getNewBoxes()[0].get();
+    eng::Node* second = desk->getNewBoxes()[1].get();
+    EXPECT_EQ(first, holderOf(desk, 1, 1));
+    EXPECT_EQ(second, holderOf(desk, 2, 2));
+    // Reached earlier and not new: closed at its place from the start.
+    eng::Node* closed = holderOf(desk, 2, 1);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_TRUE(closed->isVisible());
+    EXPECT_FLOAT_EQ(closed->getScale(), 0.5f);
+    EXPECT_NE(closed->getChildByName("boxTop"), nullptr);
+    // Not reached: locked, no box.
+    EXPECT_EQ(holderOf(desk, 2, 3), nullptr);
+
+    const Vec2 firstAt = XKBase::convertToXKBase(first)->getSavedPosition();
+    const Vec2 secondAt = XKBase::convertToXKBase(second)->getSavedPosition();
+    stepSeconds(1.15f);
+    EXPECT_NEAR(first->getPositionY(), firstAt.y, 0.5f);
+    EXPECT_GT(std::abs(second->getPositionY() - secondAt.y), 1.0f); // still bouncing
+    stepSeconds(0.35f);
+    EXPECT_NEAR(second->getPositionY(), secondAt.y, 0.5f);
+    EXPECT_TRUE(XKBase::convertToXKBase(second)->isEnabled());
+}

@@ -457,3 +457,47 @@ TEST_F(HouseMap, LitRoomsShowTheirColoursAndDarkRoomsAreShaded) {
         << GLFixture::readPixel(395, 395);
     eng::Director::getInstance()->setRenderer(nullptr);
 }
+
+TEST_F(HouseMap, TreeSnowfallAndLampsPlayTheirDecoration) {
+    P031* map = mapOnStage();
+    ASSERT_NE(map, nullptr);
+    // The lamps start from their own angles and swing.
+    EXPECT_NEAR(layoutNode(map, "deng01")->getRotation(), 40.0f, 1.5f);
+    EXPECT_NEAR(layoutNode(map, "deng02")->getRotation(), 30.0f, 1.5f);
+    EXPECT_NEAR(layoutNode(map, "deng03")->getRotation(), -30.0f, 1.5f);
+    stepSeconds(3.0f);
+    EXPECT_NEAR(layoutNode(map, "deng01")->getRotation(), -40.0f, 1.5f);
+
+    // The tree shakes once per second at most, and only inside its slot "box".
+    auto* tree = dynamic_cast<XKSkeletonAnimation*>(layoutNode(map, "tree"));
+    ASSERT_NE(tree, nullptr);
+    testtouch::tap(tree->convertToWorldSpace(Vec2(0, 100)));
+    EXPECT_EQ(tree->getPlayingAnimationName(0), "aniAction");
+    const int shake = Common::sound.conParams["Main:snowflower"].effectId;
+    EXPECT_GE(shake, 0);
+    stepSeconds(0.3f);
+    testtouch::tap(tree->convertToWorldSpace(Vec2(0, 100)));
+    EXPECT_EQ(Common::sound.conParams["Main:snowflower"].effectId, shake);
+
+    // The snowfall: an "a" part, its "b" part, then a pause of 5 to 8 s before a new pair.
+    auto* snowfall = dynamic_cast<XKSkeletonAnimation*>(layoutNode(map, "snowfall"));
+    ASSERT_NE(snowfall, nullptr);
+    auto* fresh = dynamic_cast<XKSkeletonAnimation*>(mapOnStage()->getSceneJson()->getSubSkeleton("snowfall"));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getPlayingAnimationName(0), "aniIdle1a");
+    EXPECT_EQ(fresh->getTag(), 1);
+    until([fresh] { return fresh->getAnimationName(0) == "aniIdle1b"; }, 120);
+    EXPECT_EQ(fresh->getAnimationName(0), "aniIdle1b");
+    stepSeconds(0.8f); // "b" is over: the pause runs
+    int frames = 0;
+    while (fresh->getAnimationName(0) == "aniIdle1b" && frames < 10 * 60) {
+        step(1);
+        ++frames;
+    }
+    EXPECT_GE(frames, 5 * 60 - 3);
+    EXPECT_LE(frames, 8 * 60 + 3);
+    const std::string next = fresh->getAnimationName(0);
+    ASSERT_EQ(next.size(), 9u) << next;
+    EXPECT_EQ(next.back(), 'a');
+    EXPECT_EQ(next[7] - '0', fresh->getTag());
+}
