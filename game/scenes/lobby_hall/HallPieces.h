@@ -27,6 +27,9 @@ eng::Vec2 nodePointInWorld(eng::Node* node);
 // A world point in the space of the node's parent (the point itself when it has none).
 eng::Vec2 worldPointInParent(eng::Node* node, const eng::Vec2& world);
 
+// A printf format with one integer, filled in ("pos%d", 3 -> "pos3").
+std::string numbered(const char* format, int n);
+
 // The float of a tuning list's key; 0 when the key is missing.
 float tuningValue(const eng::ValueMap& tuning, const char* key);
 
