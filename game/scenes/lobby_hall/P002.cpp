@@ -181,12 +181,7 @@ void P002::loadNote() {
 }
 
 void P002::initEvent() {
-    for (int type = kTouchFire; type <= kTouchNote; ++type) {
-        XKSprite* thing = m_things[type - 1].get();
-        thing->setOnTouchAble([this, type](eng::Node* n, XKTouchEvent* e) { return onTouchBegan(n, e, type); });
-        thing->setOnWillMoveTo([this, type](eng::Node* n, XKTouchEvent* e) { return onTouchMoved(n, e, type); });
-        thing->setOnTouchEnded([this, type](eng::Node* n, XKTouchEvent* e) { onTouchEnded(n, e, type); });
-    }
+    for (int type = kTouchFire; type <= kTouchNote; ++type) hall::bindTouches(this, m_things[type - 1].get(), type);
 }
 
 bool P002::isFinishedSmallGame() { return getRecord() && getRecord()->allDone(); }

@@ -3,7 +3,7 @@
 // tiles' pictures, the screen and an independent flood), the map never repeated, the decorating
 // pages and the way back with the choices and the hearts of the puzzle time; a start that is
 // already solved; the back key while decorating.
-#include "HallFixture.h"
+#include "HallPlays.h"
 
 #include "engine/io/FileUtils.h"
 #include "framework/core/XKSkeletonAnimation.h"
@@ -24,138 +24,7 @@ using eng::Vec2;
 
 namespace {
 
-class Tree : public HallFixture {
-  protected:
-    void TearDown() override {
-        if (!m_savedPaths.empty()) eng::FileUtils::getInstance()->setSearchPaths(m_savedPaths);
-        HallFixture::TearDown();
-    }
-
-    // Entered, zoomed in and the puzzle faded in.
-    P0022* enterTree(HallData* record = nullptr) {
-        P0022* tree = enter<P0022>(kP002Tree, record);
-        if (tree) stepSeconds(2.0f);
-        return tree;
-    }
-    static Vec2 centreOfTile(TileSprite* tile) { return centreOf(tile); }
-
-    // Which tiles an independent flood from the power tile reaches through pairs of open sides.
-    static std::set<TileSprite*> reachable(P0022* tree) {
-        std::map<int, TileSprite*> byTag;
-        TileSprite* power = nullptr;
-        for (const auto& tile : tree->getTiles()) {
-            byTag[tile->getTag()] = tile.get();
-            if (tile->getTileType() == TileTypePower) power = tile.get();
-        }
-        const int w = int(tree->getGridSize().width), h = int(tree->getGridSize().height);
-        std::set<TileSprite*> seen{power};
-        std::vector<TileSprite*> open{power};
-        while (!open.empty()) {
-            TileSprite* t = open.back();
-            open.pop_back();
-            const int r = t->getTag() / w, c = t->getTag() % w;
-            const struct {
-                int r, c;
-                bool mine;
-                bool (TileSprite::*theirs)() const;
-            } sides[] = {{r - 1, c, t->isLinkedUp(), &TileSprite::isLinkedDown},
-                         {r + 1, c, t->isLinkedDown(), &TileSprite::isLinkedUp},
-                         {r, c - 1, t->isLinkedLeft(), &TileSprite::isLinkedRight},
-                         {r, c + 1, t->isLinkedRight(), &TileSprite::isLinkedLeft}};
-            for (const auto& s : sides) {
-                if (s.r < 0 || s.r >= h || s.c < 0 || s.c >= w || !s.mine) continue;
-                auto it = byTag.find(s.r * w + s.c);
-                if (it == byTag.end() || !(it->second->*s.theirs)() || seen.count(it->second)) continue;
-                seen.insert(it->second);
-                open.push_back(it->second);
-            }
-        }
-        return seen;
-    }
-    static bool pictureLit(TileSprite* tile) {
-        const std::string& file = tile->getSpriteFileName();
-        if (tile->getTileType() == TileTypeLamp) return file.find("lighton.png") != std::string::npos;
-        return file.find("_light") != std::string::npos;
-    }
-    // Every tile lit exactly when the flood reaches it, in the model and in its picture.
-    static void expectLightingMatchesFlood(P0022* tree) {
-        const std::set<TileSprite*> lit = reachable(tree);
-        for (const auto& tile : tree->getTiles()) {
-            const bool on = lit.count(tile.get()) > 0;
-            EXPECT_EQ(tile->isLightUp(), on) << "tag " << tile->getTag();
-            if (tile->getTileType() != TileTypePower) EXPECT_EQ(pictureLit(tile.get()), on) << "tag " << tile->getTag();
-        }
-    }
-
-    // The direction that opens a wire towards the grid cells that hold tiles and away from empty ones.
-    static int wantedDirection(P0022* tree, TileSprite* tile, const std::set<int>& tags) {
-        const int w = int(tree->getGridSize().width), h = int(tree->getGridSize().height);
-        const int r = tile->getTag() / w, c = tile->getTag() % w;
-        auto filled = [&](int rr, int cc) { return rr >= 0 && rr < h && cc >= 0 && cc < w && tags.count(rr * w + cc); };
-        const int start = tile->getDirection();
-        int best = start, bestScore = -100;
-        for (int k = 0; k < 4; ++k) {
-            const int d = (start + k) % 4;
-            tile->setNormalDirection(d);
-            const bool open[] = {tile->isLinkedUp(), tile->isLinkedDown(), tile->isLinkedLeft(), tile->isLinkedRight()};
-            const bool there[] = {filled(r - 1, c), filled(r + 1, c), filled(r, c - 1), filled(r, c + 1)};
-            int score = 0;
-            for (int i = 0; i < 4; ++i) score += open[i] ? (there[i] ? 2 : -1) : 0;
-            if (score > bestScore) bestScore = score, best = d;
-        }
-        tile->setNormalDirection(start);
-        return best;
-    }
-    // Taps every wire (never the hint tile) into its wanted direction, as a child would.
-    void solveByTaps(P0022* tree) {
-        std::set<int> tags;
-        for (const auto& tile : tree->getTiles()) tags.insert(tile->getTag());
-        for (const auto& tile : tree->getTiles()) {
-            if (tile->getTileType() > TileTypeStraight || tile.get() == tree->getHintTile()) continue;
-            const int taps = (wantedDirection(tree, tile.get(), tags) - tile->getDirection() + 4) % 4;
-            for (int i = 0; i < taps && !tree->isSolved(); ++i) {
-                tapNode(tile.get());
-                stepSeconds(0.12f);
-            }
-        }
-    }
-
-    void tapNext(P0022* tree) {
-        tapNode(tree->getNextButton());
-        stepSeconds(0.1f);
-    }
-    // The three pages: a pot tapped, eight decorations tapped, a top dragged onto the tree.
-    void decorate(P0022* tree) {
-        tapNode(tree->getIcons()[0].get());
-        stepSeconds(0.6f);
-        tapNext(tree);
-        stepSeconds(1.1f);
-        for (int i = 0; i < 8; ++i) {
-            tapNode(tree->getIcons()[i % 5].get());
-            stepSeconds(0.6f);
-        }
-        tapNext(tree);
-        stepSeconds(1.1f);
-        XKSprite* icon = tree->getIcons()[2].get();
-        dragTo(centreOf(icon), centreOf(tree->getSceneJson()->getSubSprite("treeFront")), 12);
-        stepSeconds(0.6f);
-        tapNext(tree);
-    }
-
-    // Puts these files (relative name -> text) in front of the demo pack until the test ends.
-    void overrideAssets(const std::map<std::string, std::string>& files) {
-        static int s_count = 0;
-        const std::string dir = testenv::sandbox() + "tree_override" + std::to_string(++s_count) + "/";
-        for (const auto& entry : files) {
-            const std::string path = dir + entry.first;
-            eng::FileUtils::createDirectory(path.substr(0, path.rfind('/')));
-            eng::FileUtils::writeStringToFile(entry.second, path);
-        }
-        if (m_savedPaths.empty()) m_savedPaths = eng::FileUtils::getInstance()->getSearchPaths();
-        eng::FileUtils::getInstance()->addSearchPath(dir, true);
-    }
-    std::vector<std::string> m_savedPaths;
-};
+class Tree : public HallPlays {};
 
 } // namespace
 
