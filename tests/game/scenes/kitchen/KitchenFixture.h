@@ -18,6 +18,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
+#include "engine/render/Renderer.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 #include "support/TestEnv.h"
@@ -81,6 +82,8 @@ class KitchenFixture : public AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         if (!GLFixture::context()) GTEST_SKIP() << "no GL";
+        eng::Renderer::instance().reset();
+        eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
         static int counter = 0;
         const std::string dir = testenv::sandbox() + "kitchen_" + std::to_string(++counter) + "/";
         ::mkdir(dir.c_str(), 0700);
@@ -98,6 +101,8 @@ class KitchenFixture : public AppFixture {
         Common::sound.unloadAll();
         XKUtils::stopBackgroundMusic();
         PhysicsLoader::getInstance()->reset();
+        eng::Director::getInstance()->setRenderer(nullptr);
+        eng::Renderer::instance().reset();
         AppFixture::TearDown();
     }
 
@@ -105,6 +110,7 @@ class KitchenFixture : public AppFixture {
     XKLayerJson* layout() const { return kitchen() ? kitchen()->getSceneJson() : nullptr; }
     eng::Node* sub(const char* name) const { return layout() ? layout()->getSubNode(name) : nullptr; }
     eng::Vec2 centre(const char* name) const { return kitchentest::centreOf(sub(name)); }
+    eng::Vec2 worldOfPoint(const char* name, const eng::Vec2& local) const { return sub(name)->convertToWorldSpace(local); }
 
     // Frames until pred holds (checked after each frame); false when it never did.
     bool stepUntil(const std::function<bool()>& pred, int maxFrames) {
