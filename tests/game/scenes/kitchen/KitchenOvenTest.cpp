@@ -16,17 +16,6 @@ class KitchenOven : public KitchenFixture {
         oven = enterStage(P003::kStageOven);
         ASSERT_NE(oven, nullptr);
     }
-    XKButton* button() const { return layout()->getSubButton("Button"); }
-    std::string shown() const { return layout()->getSubLabel("time")->getString(); }
-    eng::Node* glow() const { return layout()->getSubLayer("masterLayer")->getProtectedNode()->getChildByTag(32020); }
-    // Until the moulds are in and the switch blinks.
-    void untilSwitchBlinks() {
-        ASSERT_TRUE(stepUntil([this] { return button()->getNumberOfRunningActions() > 0; }, 400));
-    }
-    void press() {
-        testtouch::tap(kitchentest::centreOf(button()));
-    }
-
     P003* oven = nullptr;
 };
 
