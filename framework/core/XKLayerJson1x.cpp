@@ -126,6 +126,10 @@ bool XKLayerJson1x::initFromJson(const skel::Json* document, const std::string& 
     }
 
     if (const skel::Json* root = member(document, "widgetTree")) readJsonNode(root, this);
+    if (isTooDeep()) {
+        logLine("initFromJson", "nodes nested deeper than " + std::to_string(kMaxNodeDepth) + " levels: " + file);
+        return false;
+    }
 
     if (const skel::Json* list = member(member(document, "animation"), "actionlist"))
         for (const skel::Json* a = list->child; a; a = a->next)
@@ -154,6 +158,8 @@ eng::Node* XKLayerJson1x::createAndReadJsonNode(const skel::Json* o) {
 }
 
 eng::Node* XKLayerJson1x::readJsonNode(const skel::Json* o, eng::Node* node) {
+    NodeDepth depth(*this);
+    if (depth.tooDeep()) return nullptr;
     const bool isRoot = node == this;
     const skel::Json* options = member(o, "options");
     const std::string name = str(options, "name", "");

@@ -215,10 +215,12 @@ bool XKLayerJson2x::initFromJson(const skel::Json* document, const std::string& 
         // Every animated node shows its frame-0 state from the start.
         t->gotoFrame(this);
     }
-    return true;
+    return !isTooDeep();
 }
 
 eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node) {
+    NodeDepth depth(*this);
+    if (depth.tooDeep()) return nullptr;
     int kind = JsonNodeNone;
     node = readJsonNodeOptions(o, node, &kind);
     if (!node) return nullptr;

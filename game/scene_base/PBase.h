@@ -47,6 +47,8 @@ class PBase : public XKLayer {
     };
     // Snapshot layer buttons.
     enum SnapshotTag { kTagSnapshotMail = 102, kTagSnapshotShare = 104, kTagSnapshotAlbum = 110 };
+    // The social network's application identifier that pictures are shared under (build configuration).
+    static constexpr const char* kSocialAppId = "100000000000001";
 
     static constexpr int kZLayout = 0;
     static constexpr int kZUILayer = 1000;

@@ -25,7 +25,6 @@
 namespace {
 
 // Public identifiers of the maker's pages (configuration, not secrets).
-const char* const kSocialAppId = "100000000000001";
 const char* const kMakerPageChinese = "https://pemmyhouse.example/cn";
 const char* const kMakerPageOther = "https://pemmyhouse.example/en";
 const char* const kOppoRatingLink = "https://pemmyhouse.example/oppo-rate";
