@@ -3,6 +3,8 @@
 #include "DiningFixture.h"
 
 #include "engine/scene/Scene.h"
+#include "framework/core/XKSkeletonDataCache.h"
+#include "game/shell/PLoader.h"
 #include "game/scene_base/ThoughtBubble.h"
 #include "game/scenes/dining_dadroom/HNpcModle.h"
 
@@ -73,4 +75,25 @@ TEST_F(DiningFixture, GuestAnimationsPlayOnBodyAndHand) {
     step(14);
     EXPECT_EQ(guest->getPlayingAnimationName(0), "aniEat01");
     EXPECT_EQ(hand->getPlayingAnimationName(0), "aniEat01Hand");
+}
+
+TEST_F(DiningFixture, IsRegisteredAndPreloadsItsEightGuestsInTheBackground) {
+    PLoader* loader = PLoader::getLoader(kP005Dining);
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(loader->getAsyncLoadSceneSelector(), nullptr);
+    XKSkeletonDataCache* cache = XKSkeletonDataCache::getInstance();
+    cache->removeUnusedSkeletonData();
+    loader->getAsyncLoadSceneSelector()();
+    const auto cached = [cache](int type) {
+        return cache->getSkeletonData(std::string(HNpcModle::kSkeletonFolder) + HNpcModle::skeletonName(type) + ".json");
+    };
+    EXPECT_EQ(cached(1), nullptr) << "made at once, not in the background";
+    EXPECT_TRUE(until([&]() {
+        for (int type = 1; type <= HNpcModle::kTypeCount; ++type)
+            if (!cached(type)) return false;
+        return true;
+    }, 60));
+    ASSERT_NE(enterRoom(), nullptr);
+    EXPECT_EQ(room->getGameNumber(), kP005Dining);
+    EXPECT_EQ(room->getGameName(), "P005Dining");
 }
