@@ -67,6 +67,8 @@ template <class T> T* findBelow(eng::Node* node) {
     return nullptr;
 }
 
+inline eng::Vec2 worldOf(eng::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+
 template <class T> int countBelow(eng::Node* node) {
     int n = 0;
     for (eng::Node* child : node->getChildren())
@@ -115,12 +117,13 @@ class SkiFixture : public AppFixture {
         AppFixture::TearDown();
     }
 
-    // The scene on stage, made by its registration.
+    // The scene on stage (in the running scene), made by its registration.
     P009* enterSki() {
         PLoader* loader = PLoader::getLoader(kP009Ski);
-        if (!loader) return nullptr;
+        eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+        if (!loader || !running) return nullptr;
         auto* ski = dynamic_cast<P009*>(loader->getCreateSceneSelector()(nullptr));
-        if (ski) scene()->addChild(ski);
+        if (ski) running->addChild(ski);
         return ski;
     }
 
@@ -156,8 +159,6 @@ class SkiFixture : public AppFixture {
         plist.replace(at, end - at, value.empty() ? "" : open + "<real>" + value + "</real>");
         return plist;
     }
-
-    static eng::Vec2 worldOf(eng::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
 
     // The x of the first flag not passed yet that is still below the board on screen, or the board's
     // own x when none is.

@@ -97,6 +97,25 @@ TEST_F(SkiRun, AFingerBeforeThreeSecondsKeepsTheHandAway) {
     EXPECT_EQ(ski->getHandHint(), nullptr);
 }
 
+TEST_F(SkiRun, AFingerHeldStillSteersUntilTheBoardReachesIt) {
+    std::srand(2);
+    P009* ski = enterSki();
+    ASSERT_NE(ski, nullptr);
+    untilRunning(ski);
+    const float x0 = worldOf(ski->getBoard()).x;
+    testtouch::down(Vec2(x0, kFingerY));
+    testtouch::move(Vec2(x0 + 120, kFingerY));
+    step(1);
+    EXPECT_TRUE(ski->isSteeringRight());
+    EXPECT_GT(ski->getSideSpeed(), 0);
+    const int reached = stepUntil([ski] { return !ski->isSteeringRight(); }, 60 * 3);
+    EXPECT_LT(reached, 60 * 3);
+    EXPECT_GE(worldOf(ski->getBoard()).x, x0 + 120);
+    EXPECT_LT(worldOf(ski->getBoard()).x, x0 + 160) << "the steering stopped at the finger";
+    EXPECT_LE(stepUntil([ski] { return ski->getSideSpeed() == 0; }, 60), 60) << "and she runs straight again";
+    testtouch::up(Vec2(x0 + 120, kFingerY));
+}
+
 TEST_F(SkiRun, SteeredToTheFlagsWithACrashEndsWithTheHeartsOfTheirShare) {
     std::srand(11);
     P009* ski = enterSki();
