@@ -9,6 +9,7 @@
 #include "framework/core/XKSlotAttachmentTexture.h"
 #include "framework/services/XKUtils.h"
 
+#include "engine/base/BackgroundWork.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
@@ -16,6 +17,7 @@
 #include "engine/render/TextureCache.h"
 #include "skeleton/Json.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -64,6 +66,8 @@ XKLayerJsonPreload::~XKLayerJsonPreload() {
     }
     for (std::thread& worker : m_workers)
         worker.join();
+    for (size_t i = 0; i < m_requests.size(); ++i)
+        eng::background::end();
     unscheduleTimer();
     engineScheduler()->unscheduleAllForTarget(this);
     if (m_currentResult)
@@ -95,9 +99,11 @@ void XKLayerJsonPreload::asyncPreloadSpine(const std::string& skeletonFile, cons
 
 void XKLayerJsonPreload::asyncPreload(std::unique_ptr<PreloadInfo> request) {
     if (!request) return;
+    request->sequence = m_nextSequence++;
     {
         std::lock_guard<std::mutex> lock(m_requestMutex);
         m_requests.push_back(std::move(request));
+        eng::background::begin();
     }
     m_requestCondition.notify_one();
     ++m_taskCount;
@@ -134,12 +140,14 @@ void XKLayerJsonPreload::parseJsonThreadRun() {
         if (request->result) {
             // Phase 2: the page images are in the texture cache now.
             result = std::move(request->result);
+            result->sequence = request->sequence;
             for (const auto& skeleton : result->skeletons)
                 XKSkeletonDataCache::getInstance()->addSkeletonData(skeleton.first, skeleton.second);
             result->done = true;
             request.reset();
         } else {
             result.reset(new PreloadJsonResourceInfo());
+            result->sequence = request->sequence;
             const bool skeletonRequest = !request->atlasFile.empty();
             result->request = std::move(request);
             if (skeletonRequest)
@@ -147,8 +155,10 @@ void XKLayerJsonPreload::parseJsonThreadRun() {
             else
                 parseJson(result.get());
         }
+        eng::background::simulateDelay();
         std::lock_guard<std::mutex> lock(m_resultMutex);
         m_results.push_back(std::move(result));
+        eng::background::end();
     }
     --m_liveWorkers;
 }
@@ -175,8 +185,12 @@ void XKLayerJsonPreload::onCheckPreloadTimer(float) {
     {
         std::lock_guard<std::mutex> lock(m_resultMutex);
         if (m_results.empty()) return;
-        result = std::move(m_results.front());
-        m_results.pop_front();
+        // The oldest request first: two workers may finish in either order.
+        auto oldest = std::min_element(m_results.begin(), m_results.end(), [](const auto& a, const auto& b) {
+            return a->sequence < b->sequence;
+        });
+        result = std::move(*oldest);
+        m_results.erase(oldest);
     }
     for (const std::string& nested : result->jsonFiles)
         asyncPreload(nested, nullptr, PreloadInfo::Callback());

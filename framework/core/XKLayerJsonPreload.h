@@ -61,6 +61,7 @@ struct PreloadInfo {
     Callback callback;
     // Phase 2 (building the skeletons of a result whose images are loaded): the result, owned.
     std::unique_ptr<PreloadJsonResourceInfo> result;
+    unsigned long long sequence = 0; // order of queueing, set by the preloader
 
     PreloadInfo();
     ~PreloadInfo();
@@ -73,6 +74,7 @@ struct PreloadJsonResourceInfo {
     std::map<std::string, std::string> skeletons; // skeleton JSON path -> atlas path
     std::set<std::string> jsonFiles;              // nested layouts
     bool done = false;                            // true once the skeletons were built
+    unsigned long long sequence = 0;              // the answered request's
 };
 
 class XKLayerJsonPreload : public eng::RefCounted {
@@ -129,6 +131,7 @@ class XKLayerJsonPreload : public eng::RefCounted {
     std::atomic<int> m_liveWorkers{0}; // workers not yet returned
 
     int m_taskCount = 0;
+    unsigned long long m_nextSequence = 0;
     bool m_busy = false;
     int m_finishedImages = 0;
     std::unique_ptr<PreloadJsonResourceInfo> m_currentResult;

@@ -2,6 +2,7 @@
 
 #include "android/Jni.h"
 #include "audio/AudioEngine.h"
+#include "engine/base/BackgroundWork.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
@@ -9,6 +10,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/GLView.h"
+#include "engine/core/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/render/GLContext.h"
@@ -20,9 +22,13 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace eng {
 namespace host {
@@ -110,6 +116,40 @@ std::string numbered(const std::string& pattern, int n) {
     return buf;
 }
 
+// ---- stopping on a signal -------------------------------------------------------------------------
+// SIGINT and SIGTERM end the run at the next frame, through the same tear-down as the last frame.
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void onStopSignal(int) { g_stopRequested = 1; }
+
+void installStopHandlers() {
+    g_stopRequested = 0;
+    // SDL's own handlers would only post a quit event, which a headless run never polls.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// ---- paths ---------------------------------------------------------------------------------------
+std::string fromWorkingFolder(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+bool readTextFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return static_cast<bool>(in) || in.eof();
+}
+
 // ---- input -----------------------------------------------------------------------------------------
 void sendTouch(GLView* view, InputEvent::Kind kind, intptr_t id, const Vec2& design) {
     Vec2 w = view->designToWindow(design);
@@ -135,13 +175,14 @@ void sendKey(KeyCode code) {
 int runHost(int argc, const char* const argv[], const std::function<Application*()>& makeApplication) {
     HostOptions options;
     std::string error;
+    const std::string program = argc > 0 ? argv[0] : "pemmy_host";
     if (!parseHostOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        std::fprintf(stderr,
-                     "usage: %s [--assets DIR] [--data DIR] [--headless] [--frames N] [--screenshot PATH] "
-                     "[--every N] [--input FILE] [--size WxH]\n",
-                     argc > 0 ? argv[0] : "pemmy_host");
+        std::fprintf(stderr, "%s\n%s", error.c_str(), hostUsage(program).c_str());
         return 2;
+    }
+    if (options.help) {
+        std::fputs(hostUsage(program).c_str(), stdout);
+        return 0;
     }
     return runHost(options, makeApplication);
 }
@@ -155,7 +196,7 @@ int runHost(const HostOptions& options, const std::function<Application*()>& mak
         return 1;
     }
     files->setDefaultResourceRootPath(assets);
-    std::string data = options.data;
+    std::string data = options.data.empty() ? defaultDataFolder() : options.data;
     if (!FileUtils::createDirectory(data)) {
         logPrint(LogPriority::Error, "host", "cannot create the data folder: %s", data.c_str());
         return 1;
@@ -167,7 +208,7 @@ int runHost(const HostOptions& options, const std::function<Application*()>& mak
     std::string error;
     if (!options.input.empty()) {
         std::string text;
-        if (!files->readFile(options.input, text)) {
+        if (!readTextFile(fromWorkingFolder(options.input), text)) {
             logPrint(LogPriority::Error, "host", "input script not readable: %s", options.input.c_str());
             return 1;
         }
@@ -181,8 +222,11 @@ int runHost(const HostOptions& options, const std::function<Application*()>& mak
     jni::startVm(jni::projectClassPath(), {"-Dxk.utils.root=" + files->getWritablePath() + "java"});
     if (options.headless) {
         clock::installVirtual();
+        // The Java side's delayed answers (an ad closing) then come on that clock too.
+        jni::callStaticVoid(jni::kJavaClass, "useVirtualTime", "(ZJ)V", true, static_cast<long long>(clock::nowMs()));
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
+    installStopHandlers();
 
     // The application asks for its GL attributes before the surface exists.
     Application* app = makeApplication ? makeApplication() : nullptr;
@@ -228,9 +272,12 @@ int runHost(const HostOptions& options, const std::function<Application*()>& mak
     size_t nextEvent = 0;
     bool quit = false;
     bool background = false;
-    int shots = 0;
     auto last = std::chrono::steady_clock::now();
     for (int frame = 0; !quit && (options.frames == 0 || frame < options.frames); ++frame) {
+        if (g_stopRequested) {
+            logPrint(LogPriority::Info, "host", "stopped by a signal at frame %d", frame);
+            break;
+        }
         SDL_Event ev;
         while (window && SDL_PollEvent(&ev)) {
             switch (ev.type) {
@@ -289,6 +336,9 @@ int runHost(const HostOptions& options, const std::function<Application*()>& mak
         if (options.headless) {
             clock::advanceUs(clock::nextFrameStepUs());
             dt = 1.0f / 60.0f;
+            // Whatever the frame would pick up is there first, however fast this machine is.
+            jni::callStaticVoid(jni::kJavaClass, "advanceTime", "(J)V", static_cast<long long>(clock::nowMs()));
+            background::settle([director] { director->getScheduler()->runFunctionsFromEngineThreadQueue(); });
         } else {
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - last).count();
@@ -298,7 +348,7 @@ int runHost(const HostOptions& options, const std::function<Application*()>& mak
         director->mainLoop(dt);
         if (director->isEnding()) quit = true;
         if (!options.screenshot.empty() && hasNumberFormat(options.screenshot) && (frame + 1) % options.every == 0)
-            writeScreenshot(*ctx, numbered(options.screenshot, shots++));
+            writeScreenshot(*ctx, numbered(options.screenshot, frame + 1));
         ctx->swapBuffers();
         if (!options.headless) {
             // Keep to the frame interval when vsync does not.

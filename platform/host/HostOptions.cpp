@@ -7,6 +7,8 @@ namespace eng {
 namespace host {
 
 namespace {
+constexpr const char* kDataFolderName = "pemmy-data";
+
 bool toInt(const char* s, int& out) {
     char* end = nullptr;
     long v = std::strtol(s, &end, 10);
@@ -25,7 +27,9 @@ bool parseHostOptions(int argc, const char* const argv[], HostOptions& out, std:
             return true;
         };
         const char* v = nullptr;
-        if (a == "--headless") {
+        if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--headless") {
             out.headless = true;
         } else if (a == "--assets") {
             if (!value(v)) return false;
@@ -60,7 +64,34 @@ bool parseHostOptions(int argc, const char* const argv[], HostOptions& out, std:
         }
     }
     if (out.every < 1) out.every = 1;
+    if (out.data.empty()) out.data = defaultDataFolder();
     return true;
+}
+
+std::string defaultDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // The base directory rules ignore a relative value.
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + kDataFolderName;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/" + kDataFolderName;
+    return kDataFolderName;
+}
+
+std::string hostUsage(const std::string& program) {
+    return "usage: " + program +
+           " [options]\n"
+           "  --assets DIR        asset pack folder (default: the built demo pack)\n"
+           "  --data DIR          writable folder: settings, outbox, album (default: " +
+           defaultDataFolder() +
+           ")\n"
+           "  --headless          no window; virtual clock, exactly 1/60 s per frame\n"
+           "  --frames N          stop after N frames (default: run until closed or stopped)\n"
+           "  --screenshot PATH   a PNG at the end; a PATH with a printf number (shot%04d.png)\n"
+           "                      writes one every --every frames, numbered by frame\n"
+           "  --every N           interval of numbered screenshots, in frames (default 60)\n"
+           "  --input FILE        script of touches and keys by frame number\n"
+           "  --size WxH          window size in pixels (default 1363x768)\n"
+           "  --help              this text\n";
 }
 
 } // namespace host

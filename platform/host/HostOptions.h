@@ -1,6 +1,7 @@
 // Command-line options of the desktop host.
 //   --assets DIR        asset pack folder (default: the built demo pack)
-//   --data DIR          writable folder: settings store, outbox, album (default: ./pemmy-data)
+//   --data DIR          writable folder: settings store, outbox, album (default: pemmy-data in the
+//                       user's data folder, $XDG_DATA_HOME or else ~/.local/share)
 //   --headless          no window: EGL surfaceless, virtual clock stepped by exactly 1/60 s
 //   --frames N          stop after N frames (0: run until the window closes)
 //   --screenshot PATH   write a PNG at the end; a PATH with a printf number ("shot%04d.png")
@@ -8,6 +9,8 @@
 //   --every N           interval of numbered screenshots, in frames
 //   --input FILE        script of touches and keys by frame number (see InputScript.h)
 //   --size WxH          window size in pixels (default 1363x768)
+//   --help              prints the usage and exits
+// Relative paths are relative to the working folder.
 #pragma once
 
 #include <string>
@@ -17,7 +20,8 @@ namespace host {
 
 struct HostOptions {
     std::string assets;
-    std::string data = "pemmy-data";
+    std::string data; // the default data folder when not given
+    bool help = false;
     bool headless = false;
     int frames = 0;
     std::string screenshot;
@@ -29,6 +33,13 @@ struct HostOptions {
 
 // Parses argv; false with a message in `error` on a bad option.
 bool parseHostOptions(int argc, const char* const argv[], HostOptions& out, std::string& error);
+
+// "<$XDG_DATA_HOME or ~/.local/share>/pemmy-data"; "pemmy-data" in the working folder only when
+// neither variable is set.
+std::string defaultDataFolder();
+
+// The options' usage text, one line per option.
+std::string hostUsage(const std::string& program);
 
 } // namespace host
 } // namespace eng

@@ -6,6 +6,15 @@
 namespace eng {
 namespace host {
 
+namespace {
+// True when nothing but blanks is left on the line.
+bool atEnd(std::istringstream& in) {
+    in.clear();
+    std::string rest;
+    return !(in >> rest);
+}
+} // namespace
+
 bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std::string& error) {
     std::istringstream lines(text);
     std::string line;
@@ -62,6 +71,7 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
         } else {
             ok = false;
         }
+        ok = ok && atEnd(in);
         if (!ok) {
             error = "line " + std::to_string(lineNo) + ": " + line;
             return false;

@@ -3,8 +3,9 @@
 
 namespace eng {
 
-// One frame of exactly 1/60 s: advances the (virtual) clock by clock::nextFrameStepUs(), then
-// runs Director::mainLoop(1/60).
+// One frame of exactly 1/60 s: advances the (virtual) clock by clock::nextFrameStepUs(), waits on
+// the virtual clock for background work in flight (BackgroundWork.h), then runs
+// Director::mainLoop(1/60).
 void stepFrame();
 void stepFrames(int n);
 

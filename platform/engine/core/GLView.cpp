@@ -1,6 +1,7 @@
 #include "engine/core/GLView.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/core/TouchInput.h"
 
 #include <EGL/egl.h>
@@ -56,6 +57,10 @@ void GLView::updateDesignResolution() {
         m_scaleX = m_scaleY = std::min(m_scaleX, m_scaleY);
     const float vw = m_designSize.width * m_scaleX, vh = m_designSize.height * m_scaleY;
     m_viewport = Rect((m_frameSize.width - vw) / 2, (m_frameSize.height - vh) / 2, vw, vh);
+    // The director's projection spans the design size: rebuilt with it, whichever of frame and
+    // design size was set last, so drawing, the viewport and touches always agree.
+    Director* director = Director::getInstance();
+    if (director->getOpenGLView() == this) director->setProjection(director->getProjection());
 }
 
 Size GLView::getVisibleSize() const {

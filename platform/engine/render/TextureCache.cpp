@@ -7,6 +7,8 @@
 //   4. The loader thread
 #include "engine/render/TextureCache.h"
 
+#include "engine/base/BackgroundWork.h"
+
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -223,6 +225,7 @@ void TextureCache::addImageAsync(const std::string& path, LoadedCallback onLoade
             m_loader = std::thread([this] { loaderMain(); });
         }
         m_queue.push_back(req);
+        background::begin();
     }
     m_inFlight.push_back(req);
     ++m_pending;
@@ -290,6 +293,8 @@ void TextureCache::waitForQuit() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
+        for (size_t i = 0; i < m_queue.size(); ++i)
+            background::end();
         m_queue.clear();
     }
     m_wake.notify_all();
@@ -327,10 +332,13 @@ void TextureCache::loaderMain() {
             req->failed = true;
         }
         img->release();
+        background::simulateDelay();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_quit) return;
-            m_finished.push_back(std::move(req));
+            const bool quit = m_quit;
+            if (!quit) m_finished.push_back(std::move(req));
+            background::end();
+            if (quit) return;
         }
     }
 }

@@ -158,7 +158,8 @@ TEST_F(SpriteTest, SpriteRemovedDuringAsyncLoadLivesUntilTheLoadEnds) {
     scene()->addChild(s);
     s->loadSpriteTexture(true);
     s->removeFromParent();
-    step(1); // the autorelease pool is drained: only the load's reference is left
+    // Drained as a frame's end would; a frame itself would already pick up the loaded result.
+    eng::AutoreleasePool::instance().drain(); // only the load's reference is left
     EXPECT_EQ(s->getReferenceCount(), 1u);
     finishAsyncLoads(); // the callback applies the texture and frees the sprite (checked under ASan)
     EXPECT_EQ(eng::TextureCache::getInstance()->getPendingAsyncCount(), 0u);

@@ -3,6 +3,8 @@
 // full-screen ad pacing. The next scenes are small stand-ins registered under their numbers.
 #include "framework/services/JavaSide.h"
 
+#include "engine/base/BackgroundWork.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/io/FileUtils.h"
@@ -235,6 +237,27 @@ TEST_F(LoadingRoads, LoadingScreenReleasesPreloadsAndShowsTheSceneNoEarlierThan5
     loading->release();
 }
 
+// On the virtual clock the frame that shows the scene does not depend on how fast the machine
+// loads: a loader slowed down by a fifth of a second per job shows it on the same frame.
+TEST_F(LoadingRoads, TheSceneShowsOnTheSameFrameHoweverSlowTheLoader) {
+    auto framesUntilShown = [&](int delayMs) {
+        eng::SettingsStore::getInstance()->setInt("gameCount", 0);
+        eng::SettingsStore::getInstance()->setInt("modelCount", 0);
+        eng::background::setSimulatedDelayMs(delayMs);
+        g_visits.clear();
+        EXPECT_NE(Loading::gotoScene(kP031Main, nullptr), nullptr);
+        int frames = 0;
+        for (; frames < 600 && g_visits[18].enteredMs == 0; ++frames)
+            step(1);
+        eng::background::setSimulatedDelayMs(0);
+        until([] { return runningStandIn() != nullptr; }, 120);
+        return frames;
+    };
+    const int quick = framesUntilShown(0);
+    EXPECT_LT(quick, 600);
+    EXPECT_EQ(framesUntilShown(200), quick);
+}
+
 TEST_F(LoadingRoads, ASlowPreloadShowsTheSceneAtOnceWhenItCompletes) {
     Loading* loading = Loading::gotoScene(kP001Lobby, nullptr);
     ASSERT_NE(loading, nullptr);
@@ -297,4 +320,31 @@ TEST_F(LoadingRoads, ANumberWithoutRegistrationChangesNothing) {
     step(3);
     EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), before);
     EXPECT_FALSE(eng::Director::getInstance()->isInTransition());
+}
+
+TEST_F(LoadingRoads, ASecondChangeWhileOneIsUnderWayIsIgnoredWithALogLine) {
+    struct Case {
+        GameNumber first;
+        int framesIntoTheChange; // where the second call lands
+    };
+    // The direct fade; the loading screen's fade in, its wait and its fade out.
+    for (const Case& c : {Case{kP002Tree, 1}, Case{kP031Main, 0}, Case{kP031Main, 50}, Case{kP031Main, 90}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.first)) + " +" + std::to_string(c.framesIntoTheChange));
+        g_visits.clear();
+        Loading::gotoScene(c.first, nullptr);
+        step(c.framesIntoTheChange);
+        ASSERT_TRUE(Loading::isChangeRunning());
+        eng::LogCapture log;
+        EXPECT_EQ(Loading::gotoScene(kP032Card, nullptr), nullptr);
+        EXPECT_TRUE(log.contains("the change to 19 is ignored", "XKUtils")) << "no log line";
+        const int first = c.first == kP002Tree ? 4 : 18;
+        ASSERT_TRUE(until([first] { return runningStandIn() && runningStandIn()->m_number == first; }, 300));
+        until([] { return !Loading::isChangeRunning(); }, 120);
+        EXPECT_EQ(g_visits[19].made, 0);
+        EXPECT_EQ(g_visits[first].made, 1);
+    }
+    // Once the change is over the next one goes ahead.
+    ASSERT_FALSE(Loading::isChangeRunning());
+    Loading::gotoScene(kP032Card, nullptr);
+    ASSERT_TRUE(until([] { return g_visits[19].made == 1; }, 300));
 }

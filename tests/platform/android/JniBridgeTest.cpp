@@ -245,6 +245,27 @@ TEST_F(JniBridgeTest, AnswersArriveWhileTheFrameLoopIsStopped) {
     EXPECT_EQ(jni::callStaticInt(kCls, "pendingAnswers", "()I"), 0);
 }
 
+// Headless runs time the Java side's delayed answers on their virtual clock: an ad of 1500 ms
+// closes when that clock reaches it, not after a real sleep.
+TEST_F(JniBridgeTest, DelayedAnswersFollowTheVirtualClockWhenAsked) {
+    jni::callStaticVoid(kCls, "useVirtualTime", "(ZJ)V", true, 10000LL);
+    jni::callStaticVoid(kCls, "setAdDurationMs", "(J)V", 1500LL);
+    callVoid(31, "7");
+    jni::callStaticVoid(kCls, "advanceTime", "(J)V", 11499LL);
+    eng::stepFrame();
+    ASSERT_EQ(answers.size(), 1u); // started only
+    EXPECT_EQ(answers[0].type, 119);
+    EXPECT_EQ(jni::callStaticInt(kCls, "pendingAnswers", "()I"), 1);
+    jni::callStaticVoid(kCls, "advanceTime", "(J)V", 11500LL);
+    eng::stepFrame();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].type, 120);
+    EXPECT_EQ(answers[1].text, "7");
+    EXPECT_EQ(jni::callStaticInt(kCls, "pendingAnswers", "()I"), 0);
+    jni::callStaticVoid(kCls, "useVirtualTime", "(ZJ)V", false, 0LL);
+    jni::callStaticVoid(kCls, "resetConfiguration", "()V");
+}
+
 TEST_F(JniBridgeTest, RequestsWithCallbacksAnswerTheConfiguredChoice) {
     callWithCallback(3, 42, "Title|Message");
     jni::callStaticVoid(kCls, "setMessageChoice", "(I)V", 2);

@@ -1,4 +1,5 @@
 #include "engine/base/RefCounted.h"
+#include "engine/io/SettingsStore.h"
 #include "engine/render/Image.h"
 #include "host/HostOptions.h"
 #include "host/InputScript.h"
@@ -9,8 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace eng;
 using namespace eng::host;
@@ -80,6 +88,42 @@ TEST(InputScriptTest, ExpandsTapsAndDragsIntoFrameOrderedEvents) {
     EXPECT_FALSE(parseInputScript("3 jump 1 2\n", ev, err));
     EXPECT_NE(err.find("line 1"), std::string::npos);
     EXPECT_FALSE(parseInputScript("3 tap 1\n", ev, err));
+    // Trailing junk is refused on every kind of line.
+    for (const char* junk : {"3 tap 1 2 3\n", "3 tap 1 2x\n", "3 drag 0 0 1 1 4 x\n", "3 drag 0 0 1 1 x\n",
+                             "3 down 1 2 3 4\n", "3 key back now\n"})
+        EXPECT_FALSE(parseInputScript(junk, ev, err)) << junk;
+    EXPECT_TRUE(parseInputScript("3 tap 1 2   # fine\n3 drag 0 0 1 1 4\t\n", ev, err)) << err;
+}
+
+TEST(HostOptionsTest, HelpAndTheDefaultDataFolder) {
+    const char* help[] = {"host", "--help"};
+    HostOptions h;
+    std::string err;
+    ASSERT_TRUE(parseHostOptions(2, help, h, err)) << err;
+    EXPECT_TRUE(h.help);
+
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* folder;
+    };
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string keepXdg = savedXdg ? savedXdg : "", keepHome = savedHome ? savedHome : "";
+    for (const Case& c : {Case{"/x/data", "/home/u", "/x/data/pemmy-data"},
+                          Case{nullptr, "/home/u", "/home/u/.local/share/pemmy-data"},
+                          Case{"relative", "/home/u", "/home/u/.local/share/pemmy-data"}}) {
+        if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1);
+        else unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home, 1);
+        const char* none[] = {"host"};
+        HostOptions o;
+        ASSERT_TRUE(parseHostOptions(1, none, o, err));
+        EXPECT_EQ(o.data, c.folder) << (c.xdg ? c.xdg : "no XDG_DATA_HOME");
+    }
+    if (savedXdg) setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    if (savedHome) setenv("HOME", keepHome.c_str(), 1);
 }
 
 TEST(HostRun, HeadlessScreenshotShowsTheDemoScene) {
@@ -103,16 +147,78 @@ TEST(HostRun, InputScriptTapReachesTheStarsTouchListener) {
     EXPECT_TRUE(near(pixelAt(png, 681, 384), Rgba8(0xff, 0x00, 0x00, 255)));
 }
 
+TEST(HostRun, HelpPrintsTheUsageAndSucceeds) {
+    const std::string dir = tempDir();
+    const std::string cmd = std::string("'") + PEMMY_HOST_EXE + "' --help >'" + dir + "/out.txt' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir + "/out.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* option : {"usage:", "--assets", "--data", "--headless", "--frames", "--screenshot", "--input"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+TEST(HostRun, RelativeInputScriptIsReadFromTheWorkingFolder) {
+    const std::string dir = tempDir();
+    std::ofstream(dir + "/in.txt") << "30 tap 681 384\n";
+    const std::string cmd = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" + PEMMY_HOST_EXE + "' --assets '" +
+                            testenv::demoAssets() + "' --headless --frames 60 --data data --input in.txt " +
+                            "--screenshot tapped.png >log.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+    EXPECT_TRUE(near(pixelAt(dir + "/tapped.png", 681, 384), Rgba8(0xff, 0x00, 0x00, 255)));
+}
+
 TEST(HostRun, NumberedScreenshotsAndBadOptions) {
     std::string dir = tempDir();
     ASSERT_EQ(runHostExe("--headless --frames 30 --every 10 --data '" + dir + "/data' --screenshot '" + dir +
                          "/shot%02d.png'"),
               0);
-    for (int i = 0; i < 3; ++i) {
+    // Numbered by the frame they show.
+    for (int frame : {10, 20, 30}) {
         char name[64];
-        std::snprintf(name, sizeof name, "/shot%02d.png", i);
+        std::snprintf(name, sizeof name, "/shot%02d.png", frame);
         EXPECT_EQ(access((dir + name).c_str(), R_OK), 0) << name;
     }
+    EXPECT_NE(access((dir + "/shot00.png").c_str(), R_OK), 0);
     EXPECT_NE(runHostExe("--headless --frames x"), 0);
     EXPECT_NE(runHostExe("--headless --frames 1 --input /nonexistent/script.txt --data '" + dir + "/data'"), 0);
 }
+
+#ifdef PEMMY_GAME_EXE
+// A run without --frames ends cleanly on SIGINT and SIGTERM, its settings kept.
+TEST(HostRun, StopSignalsEndAnEndlessHeadlessRunCleanly) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        const std::string dir = tempDir();
+        const std::string data = dir + "/data", log = dir + "/log.txt";
+        const std::string assets = testenv::demoAssets();
+        const char* argv[] = {PEMMY_GAME_EXE, "--headless", "--assets", assets.c_str(), "--data", data.c_str(), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, PEMMY_GAME_EXE, &files, nullptr, const_cast<char* const*>(argv), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+
+        // Running frames once the store exists; a little later the signal comes.
+        for (int i = 0; i < 200 && access((data + "/settings.sqlite").c_str(), F_OK) != 0; ++i) usleep(50 * 1000);
+        usleep(500 * 1000);
+        kill(pid, sig);
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 200 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(50 * 1000);
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "signal " << sig << " did not end the run; its log: " << log;
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << sig << "; log: " << log;
+        SettingsStore* store = SettingsStore::getInstance();
+        ASSERT_TRUE(store->openAt(data + "/"));
+        EXPECT_EQ(store->getInt("LanguageType", -1), 1) << "signal " << sig;
+        store->close();
+        testenv::sandbox(); // back to this process's own store
+    }
+}
+#endif

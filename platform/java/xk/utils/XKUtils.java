@@ -148,9 +148,59 @@ public final class XKUtils {
         }
     }
 
+    /** A delayed answer waiting for the virtual clock. */
+    private static final class Due {
+        final long atMs;
+        final int code;
+        final String text;
+        final int type;
+
+        Due(long atMs, int code, String text, int type) {
+            this.atMs = atMs;
+            this.code = code;
+            this.text = text;
+            this.type = type;
+        }
+    }
+
+    private static boolean s_virtualTime = false;
+    private static long s_virtualNowMs = 0;
+    private static final List<Due> s_due = new ArrayList<>();
+
+    /**
+     * Times delayed answers on the caller's clock instead of real sleeps (headless runs on a
+     * virtual clock): they are delivered by advanceTime, on its thread, in the order they fall due.
+     */
+    public static synchronized void useVirtualTime(boolean on, long nowMs) {
+        s_virtualTime = on;
+        s_virtualNowMs = nowMs;
+    }
+
+    /** Moves the virtual clock to nowMs and delivers every delayed answer due by then. */
+    public static void advanceTime(long nowMs) {
+        for (;;) {
+            Due next = null;
+            synchronized (XKUtils.class) {
+                s_virtualNowMs = Math.max(s_virtualNowMs, nowMs);
+                for (Due d : s_due)
+                    if (d.atMs <= s_virtualNowMs && (next == null || d.atMs < next.atMs)) next = d;
+                if (next == null) return;
+                s_due.remove(next);
+            }
+            deliverAnswer(next.code, next.text, next.type);
+            s_pending.decrementAndGet();
+        }
+    }
+
     /** Delivers an answer from another thread after delayMs milliseconds. */
     public static void deliverAnswerLater(int code, String text, int type, long delayMs) {
         s_pending.incrementAndGet();
+        synchronized (XKUtils.class) {
+            if (s_virtualTime) {
+                s_due.add(new Due(s_virtualNowMs + Math.max(0, delayMs), code, text, type));
+                return;
+            }
+        }
         Thread t = new Thread(() -> {
             try {
                 if (delayMs > 0) Thread.sleep(delayMs);
