@@ -36,19 +36,12 @@
 
 namespace skitest {
 
-// How often the stand-in house map was made.
-inline int& mapsEntered() {
-    static int n = 0;
-    return n;
-}
-
 class MapStandIn : public XKLayer {
   public:
     static eng::Node* make(void*) {
         auto* layer = new MapStandIn();
         layer->init();
         layer->autorelease();
-        ++mapsEntered();
         return layer;
     }
 };
@@ -56,6 +49,17 @@ class MapStandIn : public XKLayer {
 inline void standInForMap() {
     static std::unique_ptr<PLoader> loader;
     if (!PLoader::getLoader(kP031Main)) loader.reset(new PLoader(kP031Main, &MapStandIn::make, nullptr));
+}
+
+// The running scene shows the house map: the real one when it is linked, else the stand-in.
+inline bool onHouseMap() {
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (!running) return false;
+    for (eng::Node* child : running->getChildren()) {
+        if (dynamic_cast<MapStandIn*>(child)) return true;
+        if (auto* scene = dynamic_cast<PBase*>(child); scene && scene->getGameNumber() == kP031Main) return true;
+    }
+    return false;
 }
 
 template <class T> T* findBelow(eng::Node* node) {
@@ -93,7 +97,6 @@ class SkiFixture : public AppFixture {
         // Debounce stamps outlive a test: each test runs an hour after the one before.
         eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
         standInForMap();
-        mapsEntered() = 0;
         savedSearchPaths = eng::FileUtils::getInstance()->getSearchPaths();
         eng::Renderer::instance().reset();
         savedClear = eng::Renderer::instance().getClearColor();

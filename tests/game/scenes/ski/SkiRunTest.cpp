@@ -186,7 +186,7 @@ TEST_F(SkiRun, SteeredToTheFlagsWithACrashEndsWithTheHeartsOfTheirShare) {
     const eng::Size s = ok->getContentSize();
     testtouch::tap(ok->convertToWorldSpace(Vec2(s.width / 2, s.height / 2)));
     stepSeconds(3);
-    EXPECT_EQ(mapsEntered(), 1);
+    EXPECT_TRUE(onHouseMap());
     EXPECT_EQ(GameManager::getInstance()->getTempHeartNum(), P009::heartsFor(passed, total));
     EXPECT_EQ(eng::SettingsStore::getInstance()->getInt("p009_achievment", -1), passed);
 }

@@ -37,7 +37,9 @@ TEST_F(SkiTuningFile, AMissingOrBadValueLeavesForTheHouseMap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         overrideAssets({{SkiTuning::kFile, c.plist}});
-        mapsEntered() = 0;
+        eng::Director::getInstance()->replaceScene(eng::Scene::create()); // off the map of the case before
+        step(2);
+        ASSERT_FALSE(onHouseMap());
         P009* ski = enterSki();
         ASSERT_NE(ski, nullptr);
         EXPECT_FALSE(ski->isTuningValid());
@@ -46,7 +48,7 @@ TEST_F(SkiTuningFile, AMissingOrBadValueLeavesForTheHouseMap) {
         EXPECT_NE(ski->getBackButton(), nullptr) << "the frame is whole";
         stepSeconds(3);
         EXPECT_FALSE(ski->isRunning());
-        EXPECT_EQ(mapsEntered(), 1);
+        EXPECT_TRUE(onHouseMap());
         eng::FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
     }
 }
@@ -61,5 +63,5 @@ TEST_F(SkiTuningFile, AValidTuningBuildsTheRunWithFiniteMeasures) {
     stepSeconds(2);
     EXPECT_TRUE(std::isfinite(ski->getCursor()->getPositionY()));
     EXPECT_TRUE(std::isfinite(ski->getBoard()->getRotation()));
-    EXPECT_EQ(mapsEntered(), 0);
+    EXPECT_FALSE(onHouseMap());
 }
