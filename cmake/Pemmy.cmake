@@ -40,7 +40,7 @@ function(pemmy_test)
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 120
     # A run of a host without --data would use the user's data folder: keep it in the build tree.
-    PROPERTIES LABELS ${PT_LABEL} TIMEOUT 300 ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
+    PROPERTIES LABELS ${PT_LABEL} TIMEOUT ${PT_TIMEOUT} ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 endfunction()
 
 # pemmy_benchmark(NAME <name> SOURCES <files...> DEPS <targets...>)
