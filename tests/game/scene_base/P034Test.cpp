@@ -127,7 +127,9 @@ TEST_F(RewardPopup, OpensOverTheSceneAndDropsOneHeartPerHeartEarned) {
             bool dropped = false;
             for (const auto& drop : c.drops)
                 dropped = dropped || drop.second == track;
-            if (!dropped) EXPECT_EQ(front(popup)->getAnimationName(track), "") << "track " << track;
+            if (!dropped) {
+                EXPECT_EQ(front(popup)->getAnimationName(track), "") << "track " << track;
+            }
         }
 
         // The OK button stays away for 3 s, then pops in.

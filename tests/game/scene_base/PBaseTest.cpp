@@ -233,7 +233,9 @@ TEST_F(PBaseFrame, FrameByGameNumber) {
             EXPECT_NEAR(back->getPosition().y + 30, origin.y + visible.height - 10, 0.01f);
             EXPECT_NE(childOfType<ZPToolbar>(s->getTopUILayer()), nullptr); // its back key
         }
-        if (c.number == kP041Home) EXPECT_NE(childOfType<ZPToolbar>(s.get()), nullptr);
+        if (c.number == kP041Home) {
+            EXPECT_NE(childOfType<ZPToolbar>(s.get()), nullptr);
+        }
 
         eng::LayerColor* banner = s->getAdBanner();
         EXPECT_EQ(banner != nullptr, c.banner != kNone);
