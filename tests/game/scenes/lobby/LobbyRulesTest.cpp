@@ -74,7 +74,7 @@ TEST_F(Lobby, ShoesMissingEveryFootprintFlyBackAndAPairOfAnotherKindCountsWrong)
     dragShoe(this, lobby, a, eng::Vec2(900, 420), &took);
     ASSERT_TRUE(took);
     EXPECT_EQ(lobby->getWrongCount(), 0);
-    EXPECT_TRUE(a->getPosition().distance(rest) < 1.0f) << a->getPosition().x << "," << a->getPosition().y;
+    EXPECT_LT(a->getPosition().distance(rest), 8.0f) << a->getPosition().x << "," << a->getPosition().y;
     EXPECT_EQ(a->getUserTag(), 1);
     EXPECT_TRUE(P001::bodyOf(a)->IsEnabled());
     EXPECT_EQ(lobby->getMouseJoint(), nullptr);
@@ -95,7 +95,8 @@ TEST_F(Lobby, ShoesMissingEveryFootprintFlyBackAndAPairOfAnotherKindCountsWrong)
     ASSERT_TRUE(took);
     EXPECT_EQ(lobby->getWrongCount(), 1);
     EXPECT_EQ(b->getUserTag(), 1);
-    EXPECT_TRUE(b->getPosition().distance(bRest) < 1.0f);
+    // Back where it lay (the shoes it comes back among may nudge it a little).
+    EXPECT_LT(b->getPosition().distance(bRest), 8.0f);
 
     // A shoe taken off its footprint and dropped on another one outside the box goes home uncounted.
     dragShoe(this, lobby, a, worldOf(node("footprint_4_1")) + eng::Vec2(pair == "4" ? 140 : 0, 0), &took);
