@@ -444,3 +444,37 @@ TEST_F(Lobby, TheMatchingTableAndAFullListNeverHangTheHints) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Lobby, ASecondFingerOnAnotherShoeLeavesTheFirstShoesJointAlone) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
+    XKSprite* a = takeableShoe(lobby);
+    ASSERT_NE(a, nullptr);
+    XKSprite* b = nullptr;
+    for (const auto& s : lobby->getShoes())
+        if (s.get() != a && !b && !s->getContentRectInWorld().intersectsRect(a->getContentRectInWorld())) b = s.get();
+    ASSERT_NE(b, nullptr);
+    auto vertex = [](XKSprite* s) {
+        return static_cast<b2PolygonShape*>(P001::bodyOf(s)->GetFixtureList()->GetShape())->m_vertices[0];
+    };
+    const b2Vec2 bVertex = vertex(b);
+    testtouch::down(worldOf(a), 1);
+    step(1);
+    b2MouseJoint* joint = lobby->getMouseJoint();
+    ASSERT_NE(joint, nullptr);
+    testtouch::down(worldOf(b), 2);
+    step(1);
+    testtouch::up(worldOf(b), 2);
+    step(1);
+    // Whether or not the second finger took its shoe, the first keeps its joint and b its size.
+    EXPECT_EQ(lobby->getMouseJoint(), joint);
+    EXPECT_EQ(joint->GetBodyB(), P001::bodyOf(a));
+    EXPECT_NEAR(vertex(b).x, bVertex.x, 1e-4f);
+    testtouch::up(worldOf(a), 1);
+    step(1);
+    EXPECT_EQ(lobby->getMouseJoint(), nullptr);
+}
+
+} // namespace
