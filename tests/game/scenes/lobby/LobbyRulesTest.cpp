@@ -478,3 +478,24 @@ TEST_F(Lobby, ASecondFingerOnAnotherShoeLeavesTheFirstShoesJointAlone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Lobby, TheSockHintPointsBesideItsDrawer) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(playShoes());
+    ASSERT_TRUE(stepUntil([&] { return lobby->getCurTipStep() == P001::kTipSock && lobby->getIsTips(); }, 4));
+    stepSeconds(3.1f);
+    TipArrowSprite* arrow = lobby->getTipArrow();
+    // 20 px left of drawers 3 and 4, 20 px right of drawers 1 and 2, 50 px above the drawer.
+    int matches = 0;
+    for (int n = 1; n <= 4; ++n) {
+        eng::Node* box = node(("drawer_" + std::to_string(n)).c_str());
+        const eng::Vec2 b = worldOf(box) + eng::Vec2(n >= 3 ? -20.0f : 20.0f, 50.0f);
+        if (arrow->getSavedPosition().distance(lobby->getSceneJson()->convertToNodeSpace(b)) < 0.5f) ++matches;
+    }
+    EXPECT_EQ(matches, 1);
+    EXPECT_GT(arrow->getNumberOfRunningActions(), 0u);
+}
+
+} // namespace
