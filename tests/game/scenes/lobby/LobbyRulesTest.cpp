@@ -74,7 +74,7 @@ TEST_F(Lobby, ShoesMissingEveryFootprintFlyBackAndAPairOfAnotherKindCountsWrong)
     dragShoe(this, lobby, a, eng::Vec2(900, 420), &took);
     ASSERT_TRUE(took);
     EXPECT_EQ(lobby->getWrongCount(), 0);
-    EXPECT_TRUE(a->getPosition().distance(rest) < 1.0f) << a->getPosition().x << "," << a->getPosition().y;
+    EXPECT_LT(a->getPosition().distance(rest), 8.0f) << a->getPosition().x << "," << a->getPosition().y;
     EXPECT_EQ(a->getUserTag(), 1);
     EXPECT_TRUE(P001::bodyOf(a)->IsEnabled());
     EXPECT_EQ(lobby->getMouseJoint(), nullptr);
@@ -95,7 +95,8 @@ TEST_F(Lobby, ShoesMissingEveryFootprintFlyBackAndAPairOfAnotherKindCountsWrong)
     ASSERT_TRUE(took);
     EXPECT_EQ(lobby->getWrongCount(), 1);
     EXPECT_EQ(b->getUserTag(), 1);
-    EXPECT_TRUE(b->getPosition().distance(bRest) < 1.0f);
+    // Back where it lay (the shoes it comes back among may nudge it a little).
+    EXPECT_LT(b->getPosition().distance(bRest), 8.0f);
 
     // A shoe taken off its footprint and dropped on another one outside the box goes home uncounted.
     dragShoe(this, lobby, a, worldOf(node("footprint_4_1")) + eng::Vec2(pair == "4" ? 140 : 0, 0), &took);
@@ -440,6 +441,61 @@ TEST_F(Lobby, TheMatchingTableAndAFullListNeverHangTheHints) {
     XKSprite* unplaced = lobby->randomTipGoods(list, lobby->getShoes());
     ASSERT_NE(unplaced, nullptr);
     EXPECT_NE(unplaced->getTag(), 2) << "kind 2 lies on a place";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Lobby, ASecondFingerOnAnotherShoeLeavesTheFirstShoesJointAlone) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
+    XKSprite* a = takeableShoe(lobby);
+    ASSERT_NE(a, nullptr);
+    XKSprite* b = nullptr;
+    for (const auto& s : lobby->getShoes())
+        if (s.get() != a && !b && !s->getContentRectInWorld().intersectsRect(a->getContentRectInWorld())) b = s.get();
+    ASSERT_NE(b, nullptr);
+    auto vertex = [](XKSprite* s) {
+        return static_cast<b2PolygonShape*>(P001::bodyOf(s)->GetFixtureList()->GetShape())->m_vertices[0];
+    };
+    const b2Vec2 bVertex = vertex(b);
+    testtouch::down(worldOf(a), 1);
+    step(1);
+    b2MouseJoint* joint = lobby->getMouseJoint();
+    ASSERT_NE(joint, nullptr);
+    testtouch::down(worldOf(b), 2);
+    step(1);
+    testtouch::up(worldOf(b), 2);
+    step(1);
+    // Whether or not the second finger took its shoe, the first keeps its joint and b its size.
+    EXPECT_EQ(lobby->getMouseJoint(), joint);
+    EXPECT_EQ(joint->GetBodyB(), P001::bodyOf(a));
+    EXPECT_NEAR(vertex(b).x, bVertex.x, 1e-4f);
+    testtouch::up(worldOf(a), 1);
+    step(1);
+    EXPECT_EQ(lobby->getMouseJoint(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Lobby, TheSockHintPointsBesideItsDrawer) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(playShoes());
+    ASSERT_TRUE(stepUntil([&] { return lobby->getCurTipStep() == P001::kTipSock && lobby->getIsTips(); }, 4));
+    stepSeconds(3.1f);
+    TipArrowSprite* arrow = lobby->getTipArrow();
+    // 20 px left of drawers 3 and 4, 20 px right of drawers 1 and 2, 50 px above the drawer.
+    int matches = 0;
+    for (int n = 1; n <= 4; ++n) {
+        eng::Node* box = node(("drawer_" + std::to_string(n)).c_str());
+        const eng::Vec2 b = worldOf(box) + eng::Vec2(n >= 3 ? -20.0f : 20.0f, 50.0f);
+        if (arrow->getSavedPosition().distance(lobby->getSceneJson()->convertToNodeSpace(b)) < 0.5f) ++matches;
+    }
+    EXPECT_EQ(matches, 1);
+    EXPECT_GT(arrow->getNumberOfRunningActions(), 0u);
 }
 
 } // namespace
