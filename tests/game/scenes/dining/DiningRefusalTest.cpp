@@ -106,6 +106,53 @@ TEST_F(DiningFixture, PouringStopsWhenTheBottleDriftsAndNeedsTwentyNewFrames) {
     }
     EXPECT_EQ(frames, 20);
     EXPECT_TRUE(until([&]() { return room->getGlass(0)->getTag() == 999; }, 600));
-    testtouch::up(to + Vec2(40, 0));
+    // A full glass is never poured again.
+    testtouch::move(to + Vec2(39, 0));
+    testtouch::stepFrame(30);
+    EXPECT_EQ(bottle->getRotation(), 0);
+    EXPECT_EQ(room->getPourGlass(), -1);
+    testtouch::up(to + Vec2(39, 0));
     testtouch::stepFrame();
+
+    // Lifting the finger while pouring stops the pour and starts the bottle's hint again.
+    eng::Node* next = node("touch_2");
+    const Vec2 now = bottle->getParent()->convertToWorldSpace(bottle->getPosition());
+    const Vec2 over = now + (centre(next) - centre(node("top")));
+    testtouch::down(now);
+    testtouch::stepFrame(kSettleFrames);
+    for (int i = 1; i <= 10; ++i) {
+        testtouch::move(now + (over - now) * (i / 10.0f));
+        testtouch::stepFrame();
+    }
+    ASSERT_TRUE(until([&]() { return bottle->getRotation() == -60; }, 30));
+    testtouch::up(over);
+    testtouch::stepFrame();
+    EXPECT_EQ(room->getPourGlass(), -1);
+    EXPECT_EQ(bottle->getRotation(), 0);
+    EXPECT_GT(bottle->getNumberOfRunningActions(), 0u);
+    EXPECT_NE(room->getGlass(1)->getTag(), 999);
+}
+
+TEST_F(DiningFixture, APieceOnATakenPlateSwapsWithoutACheerOrACount) {
+    ASSERT_TRUE(enterAndPlayTo(Point::CakeTray));
+    ASSERT_TRUE(cutTheDish());
+    XKSprite* first = room->cakePiece(1);
+    XKSprite* second = room->cakePiece(2);
+    XKSprite* plate = sprite("plate01");
+    XKSprite* tray = sprite("plates");
+    const Vec2 home = first->getSavedPosition();
+    drag(centre(first), centre(plate));
+    step(20);
+    ASSERT_EQ(room->getPlacedCount(), 1);
+    stepSeconds(1); // the guest's cheer is over
+    drag(centre(second), centre(plate));
+    step(30);
+    EXPECT_EQ(room->getPlacedCount(), 1);
+    EXPECT_NE(room->getGuest(0)->getAnimationName(0), "aniHappy01");
+    EXPECT_EQ(room->getGuest(0)->getUserTag(), 2);
+    EXPECT_EQ(first->getParent(), tray);
+    EXPECT_LT(first->getPosition().distance(home), 1);
+    auto* record = dynamic_cast<P005::CrashStatus*>(plate->getUserObject());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->trayIndex, 2);
 }
