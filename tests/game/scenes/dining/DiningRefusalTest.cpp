@@ -77,15 +77,7 @@ TEST_F(DiningFixture, ShortWrongWayAndOffTheLineSwipesCutNothing) {
 TEST_F(DiningFixture, PouringStopsWhenTheBottleDriftsAndNeedsTwentyNewFrames) {
     ASSERT_TRUE(enterAndPlayTo(Point::BottleReady));
     XKSprite* bottle = sprite("bottle");
-    eng::Node* area = node("touch_1");
-    const Vec2 from = bottle->getParent()->convertToWorldSpace(bottle->getPosition());
-    const Vec2 to = from + (centre(area) - centre(node("top")));
-    testtouch::down(from);
-    testtouch::stepFrame(kSettleFrames);
-    for (int i = 1; i <= 10; ++i) {
-        testtouch::move(from + (to - from) * (i / 10.0f));
-        testtouch::stepFrame();
-    }
+    const Vec2 to = holdBottleOver(node("touch_1"));
     ASSERT_TRUE(until([&]() { return bottle->getRotation() == -60; }, 30));
     EXPECT_EQ(room->getPourGlass(), 0);
 
@@ -115,15 +107,7 @@ TEST_F(DiningFixture, PouringStopsWhenTheBottleDriftsAndNeedsTwentyNewFrames) {
     testtouch::stepFrame();
 
     // Lifting the finger while pouring stops the pour and starts the bottle's hint again.
-    eng::Node* next = node("touch_2");
-    const Vec2 now = bottle->getParent()->convertToWorldSpace(bottle->getPosition());
-    const Vec2 over = now + (centre(next) - centre(node("top")));
-    testtouch::down(now);
-    testtouch::stepFrame(kSettleFrames);
-    for (int i = 1; i <= 10; ++i) {
-        testtouch::move(now + (over - now) * (i / 10.0f));
-        testtouch::stepFrame();
-    }
+    const Vec2 over = holdBottleOver(node("touch_2"));
     ASSERT_TRUE(until([&]() { return bottle->getRotation() == -60; }, 30));
     testtouch::up(over);
     testtouch::stepFrame();
