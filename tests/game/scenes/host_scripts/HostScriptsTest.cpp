@@ -3,8 +3,8 @@
 // it with the script's sidecar <name>.expect:
 //   frames N                    headless frames to run (required)
 //   key <settings-key> <value>  compared as an integer when <value> is one, else as a string
-//   set <settings-key> <value>  stored before the run (an integer when <value> is one, else a
-//                               string): progress the script starts from
+//   set <settings-key> <value>  stored before the run (an integer when <value> is one), for a
+//                               script that starts from a game already under way
 // '#' starts a comment; blank lines are skipped.
 #include "engine/io/SettingsStore.h"
 #include "support/TestEnv.h"
@@ -102,15 +102,15 @@ TEST_P(HostScript, EndsWithTheExpectedSettings) {
     const std::string dir = testenv::makeTempFolder("host_script_" + name + "_");
     const std::string data = dir + "/data";
     const std::string log = dir + "/log.txt";
-    eng::SettingsStore* store = eng::SettingsStore::getInstance();
     if (!expect.seeds.empty()) {
         ASSERT_EQ(::mkdir(data.c_str(), 0700), 0) << "script " << name << ": cannot make " << data;
+        eng::SettingsStore* store = eng::SettingsStore::getInstance();
         ASSERT_TRUE(store->openAt(data + "/")) << "script " << name << ": no settings store in " << data;
         for (const Expectation& seed : expect.seeds) {
             long number = 0;
             const bool stored = parseInteger(seed.value, number) ? store->setInt(seed.key, static_cast<int>(number))
                                                                  : store->setString(seed.key, seed.value);
-            ASSERT_TRUE(stored) << "script " << name << ": cannot store " << seed.key;
+            EXPECT_TRUE(stored) << "script " << name << ": cannot store " << seed.key;
         }
         store->close();
     }
@@ -121,6 +121,7 @@ TEST_P(HostScript, EndsWithTheExpectedSettings) {
     const int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << "script " << name << ": pemmy_game failed; its log: " << log;
 
+    eng::SettingsStore* store = eng::SettingsStore::getInstance();
     ASSERT_TRUE(store->openAt(data + "/")) << "script " << name << ": no settings store in " << data;
     for (const Expectation& e : expect.keys) {
         if (!store->hasKey(e.key)) {
