@@ -164,13 +164,10 @@ bool DiningFixture::untilBottleReady() {
 
 bool DiningFixture::playUntilPouring() { return untilBottleReady(); }
 
-bool DiningFixture::pourGlass(int glass) {
+Vec2 DiningFixture::holdBottleOver(eng::Node* area) {
     XKSprite* bottle = sprite("bottle");
-    eng::Node* area = node(("touch_" + std::to_string(glass + 1)).c_str());
-    eng::Node* top = node("top");
-    if (!bottle || !area || !top) return false;
     const Vec2 from = bottle->getParent()->convertToWorldSpace(bottle->getPosition());
-    const Vec2 to = from + (centre(area) - centre(top));
+    const Vec2 to = from + (centre(area) - centre(node("top")));
     testtouch::down(from);
     testtouch::stepFrame(kSettleFrames);
     const int steps = 10;
@@ -178,8 +175,15 @@ bool DiningFixture::pourGlass(int glass) {
         testtouch::move(from + (to - from) * (static_cast<float>(i) / steps));
         testtouch::stepFrame();
     }
+    return to;
+}
+
+bool DiningFixture::pourGlass(int glass) {
+    eng::Node* area = node(("touch_" + std::to_string(glass + 1)).c_str());
     XKSkeletonAnimation* g = room->getGlass(glass);
-    const bool full = until([&]() { return g && g->getTag() == 999; }, 600);
+    if (!sprite("bottle") || !area || !node("top") || !g) return false;
+    const Vec2 to = holdBottleOver(area);
+    const bool full = until([&]() { return g->getTag() == 999; }, 600);
     testtouch::up(to);
     testtouch::stepFrame();
     return full;

@@ -35,6 +35,9 @@ class DiningFixture : public AppFixture {
     bool cutTheDish();
     bool servePieces();
     bool pourGlass(int glass);
+    // A finger down on the bottle, moved until the bottle's mouth covers the area, still held there;
+    // answers where the finger is.
+    eng::Vec2 holdBottleOver(eng::Node* area);
     bool untilTrayIn();
     bool untilBottleReady();
     // Frames until the step has moved on to `step` and its tray is in.

@@ -77,15 +77,7 @@ TEST_F(DiningFixture, ShortWrongWayAndOffTheLineSwipesCutNothing) {
 TEST_F(DiningFixture, PouringStopsWhenTheBottleDriftsAndNeedsTwentyNewFrames) {
     ASSERT_TRUE(enterAndPlayTo(Point::BottleReady));
     XKSprite* bottle = sprite("bottle");
-    eng::Node* area = node("touch_1");
-    const Vec2 from = bottle->getParent()->convertToWorldSpace(bottle->getPosition());
-    const Vec2 to = from + (centre(area) - centre(node("top")));
-    testtouch::down(from);
-    testtouch::stepFrame(kSettleFrames);
-    for (int i = 1; i <= 10; ++i) {
-        testtouch::move(from + (to - from) * (i / 10.0f));
-        testtouch::stepFrame();
-    }
+    const Vec2 to = holdBottleOver(node("touch_1"));
     ASSERT_TRUE(until([&]() { return bottle->getRotation() == -60; }, 30));
     EXPECT_EQ(room->getPourGlass(), 0);
 
@@ -106,6 +98,45 @@ TEST_F(DiningFixture, PouringStopsWhenTheBottleDriftsAndNeedsTwentyNewFrames) {
     }
     EXPECT_EQ(frames, 20);
     EXPECT_TRUE(until([&]() { return room->getGlass(0)->getTag() == 999; }, 600));
-    testtouch::up(to + Vec2(40, 0));
+    // A full glass is never poured again.
+    testtouch::move(to + Vec2(39, 0));
+    testtouch::stepFrame(30);
+    EXPECT_EQ(bottle->getRotation(), 0);
+    EXPECT_EQ(room->getPourGlass(), -1);
+    testtouch::up(to + Vec2(39, 0));
     testtouch::stepFrame();
+
+    // Lifting the finger while pouring stops the pour and starts the bottle's hint again.
+    const Vec2 over = holdBottleOver(node("touch_2"));
+    ASSERT_TRUE(until([&]() { return bottle->getRotation() == -60; }, 30));
+    testtouch::up(over);
+    testtouch::stepFrame();
+    EXPECT_EQ(room->getPourGlass(), -1);
+    EXPECT_EQ(bottle->getRotation(), 0);
+    EXPECT_GT(bottle->getNumberOfRunningActions(), 0u);
+    EXPECT_NE(room->getGlass(1)->getTag(), 999);
+}
+
+TEST_F(DiningFixture, APieceOnATakenPlateSwapsWithoutACheerOrACount) {
+    ASSERT_TRUE(enterAndPlayTo(Point::CakeTray));
+    ASSERT_TRUE(cutTheDish());
+    XKSprite* first = room->cakePiece(1);
+    XKSprite* second = room->cakePiece(2);
+    XKSprite* plate = sprite("plate01");
+    XKSprite* tray = sprite("plates");
+    const Vec2 home = first->getSavedPosition();
+    drag(centre(first), centre(plate));
+    step(20);
+    ASSERT_EQ(room->getPlacedCount(), 1);
+    stepSeconds(1); // the guest's cheer is over
+    drag(centre(second), centre(plate));
+    step(30);
+    EXPECT_EQ(room->getPlacedCount(), 1);
+    EXPECT_NE(room->getGuest(0)->getAnimationName(0), "aniHappy01");
+    EXPECT_EQ(room->getGuest(0)->getUserTag(), 2);
+    EXPECT_EQ(first->getParent(), tray);
+    EXPECT_LT(first->getPosition().distance(home), 1);
+    auto* record = dynamic_cast<P005::CrashStatus*>(plate->getUserObject());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->trayIndex, 2);
 }
