@@ -3,6 +3,7 @@
 
 #include "framework/core/XKProtectedNode.h"
 
+#include "engine/base/SaturatedCast.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/render/Renderer.h"
@@ -18,9 +19,10 @@ eng::Vec2 s_isCaptureScreenOffset;
 } // namespace xkcapture
 
 namespace {
+// A clip rectangle of a layer without a finite size clips to the largest box GL takes.
 void applyScissor(const eng::Rect& r) {
-    glScissor(static_cast<GLint>(r.origin.x), static_cast<GLint>(r.origin.y), static_cast<GLsizei>(r.size.width),
-              static_cast<GLsizei>(r.size.height));
+    glScissor(eng::saturatedInt(r.origin.x), eng::saturatedInt(r.origin.y),
+              std::max(0, eng::saturatedInt(r.size.width)), std::max(0, eng::saturatedInt(r.size.height)));
 }
 } // namespace
 

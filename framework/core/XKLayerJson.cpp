@@ -55,6 +55,7 @@ bool XKLayerJson::initFromJson(const skel::Json*, const std::string& file) {
     removeAllChildrenWithCleanup(true);
     m_keys.clear();
     m_nodes.clear();
+    m_tooDeep = false;
     return true;
 }
 

@@ -65,6 +65,9 @@ class XKLayerJson : public XKLayer {
 
     // Action tag of the layout timelines (and of nothing else).
     static constexpr int kTimelineActionTag = 32019;
+    // Nodes inside nodes, as deep as a layout may go: a deeper file is refused (it would take the
+    // reader's stack, which is small on the preloader's workers).
+    static constexpr int kMaxNodeDepth = 100;
     // Tag of the backgrounds a layout puts in a layer's protected node.
     static constexpr int kBackgroundTag = 32020;
 
@@ -146,10 +149,28 @@ class XKLayerJson : public XKLayer {
 
   protected:
     XKLayerJson() = default;
+
+    // Counts the node levels being read; `tooDeep` stays set once a level beyond the limit came.
+    struct NodeDepth {
+        explicit NodeDepth(XKLayerJson& layout) : m_layout(layout) { ++layout.m_nodeDepth; }
+        ~NodeDepth() { --m_layout.m_nodeDepth; }
+        bool tooDeep() {
+            if (m_layout.m_nodeDepth > kMaxNodeDepth) m_layout.m_tooDeep = true;
+            return m_layout.m_tooDeep;
+        }
+        NodeDepth(const NodeDepth&) = delete;
+        NodeDepth& operator=(const NodeDepth&) = delete;
+
+      private:
+        XKLayerJson& m_layout;
+    };
+    bool isTooDeep() const { return m_tooDeep; }
     // Parses the file and hands its root to initFromJson; false for a missing or unparsable file.
     bool initFromParsedFile(const std::string& file);
 
   private:
+    int m_nodeDepth = 0;
+    bool m_tooDeep = false;
     std::string m_jsonFileName;
     std::vector<std::string> m_keys;
     std::vector<eng::RefPtr<eng::Node>> m_nodes; // parallel to m_keys

@@ -12,10 +12,12 @@
 
 #include "android/AndroidLog.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/SaturatedCast.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/text/Label.h"
 #include "skeleton/Json.h"
 
+#include <cstdint>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -124,6 +126,10 @@ bool XKLayerJson1x::initFromJson(const skel::Json* document, const std::string& 
     }
 
     if (const skel::Json* root = member(document, "widgetTree")) readJsonNode(root, this);
+    if (isTooDeep()) {
+        logLine("initFromJson", "nodes nested deeper than " + std::to_string(kMaxNodeDepth) + " levels: " + file);
+        return false;
+    }
 
     if (const skel::Json* list = member(member(document, "animation"), "actionlist"))
         for (const skel::Json* a = list->child; a; a = a->next)
@@ -152,6 +158,8 @@ eng::Node* XKLayerJson1x::createAndReadJsonNode(const skel::Json* o) {
 }
 
 eng::Node* XKLayerJson1x::readJsonNode(const skel::Json* o, eng::Node* node) {
+    NodeDepth depth(*this);
+    if (depth.tooDeep()) return nullptr;
     const bool isRoot = node == this;
     const skel::Json* options = member(o, "options");
     const std::string name = str(options, "name", "");
@@ -279,11 +287,11 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
                 const float areaWidth = numf(options, "areaWidth", 0);
                 const float areaHeight = numf(options, "areaHeight", 0);
                 if (areaWidth != 0 && areaHeight != 0)
-                    label->setDimensions(static_cast<float>(static_cast<int>(areaWidth)),
-                                         static_cast<float>(static_cast<int>(areaHeight)));
+                    label->setDimensions(static_cast<float>(eng::saturatedInt(areaWidth)),
+                                         static_cast<float>(eng::saturatedInt(areaHeight)));
                 label->setTextColor(eng::Rgba8(colourOf(options, "colorR", "colorG", "colorB"), 255));
                 label->setOpacity(byte(num(options, "opacity", 255)));
-                config.fontSize = static_cast<float>(static_cast<int>(numf(options, "fontSize", 20)));
+                config.fontSize = static_cast<float>(eng::saturatedInt(numf(options, "fontSize", 20)));
                 if (const char* font = str(options, "fontName", nullptr)) config.fontFilePath = font;
                 label->setHorizontalAlignment(
                     static_cast<eng::TextHAlignment>(std::min(2, std::max(0, num(options, "hAlignment", 1)))));
@@ -367,7 +375,7 @@ eng::Action* XKLayerJson1x::readJsonNodeAnimation(const skel::Json* nodeAnimatio
     for (const skel::Json* f = frames->child; f; f = f->next) {
         const int id = num(f, "frameid", 0);
         // Frames out of order would ask for negative time: such a step takes none.
-        const float duration = std::max(0, id - previous) * unitTime;
+        const float duration = static_cast<float>(std::max<int64_t>(0, int64_t{id} - previous)) * unitTime;
         last = static_cast<float>(id) * unitTime;
         previous = id;
         eng::ActionInterval* step = eng::Spawn::create(

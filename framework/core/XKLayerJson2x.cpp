@@ -22,6 +22,7 @@
 #include "skeleton/Json.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -31,7 +32,12 @@ namespace {
 using namespace layout_fields;
 
 // Editor values carry noise beyond two decimals; they are cut toward zero, as the editor shows them.
-float cut2(float v) { return static_cast<float>(static_cast<int>(v * 100.0f)) / 100.0f; }
+// Values too large for that (which have no decimals left as floats) stay as they are.
+float cut2(float v) {
+    const float scaled = v * 100.0f;
+    if (!(std::fabs(scaled) < 2147483520.0f)) return v;
+    return static_cast<float>(static_cast<int>(scaled)) / 100.0f;
+}
 
 // Files being read, outermost first: a nested layout that names one of them would never end.
 std::vector<std::string>& filesBeingRead() {
@@ -206,10 +212,12 @@ bool XKLayerJson2x::initFromJson(const skel::Json* document, const std::string& 
         // Every animated node shows its frame-0 state from the start.
         t->gotoFrame(this);
     }
-    return true;
+    return !isTooDeep();
 }
 
 eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node) {
+    NodeDepth depth(*this);
+    if (depth.tooDeep()) return nullptr;
     int kind = JsonNodeNone;
     node = readJsonNodeOptions(o, node, &kind);
     if (!node) return nullptr;

@@ -1,5 +1,6 @@
 #include "framework/core/XKLayerJsonPreloadScan.h"
 
+#include "framework/core/XKLayerJson.h"
 #include "framework/core/XKLayerJsonPreload.h"
 #include "framework/services/XKUtils.h"
 
@@ -77,8 +78,9 @@ void XKLayerJson2xPreloadScan::parseJsonPreloadRoot(PreloadJsonResourceInfo* rec
         parseJsonPreloadNodeAnimations(timelines, record);
 }
 
-void XKLayerJson2xPreloadScan::parseJsonPreloadNode(const skel::Json* node, PreloadJsonResourceInfo* record) {
-    if (!node || !node->isObject()) return;
+void XKLayerJson2xPreloadScan::parseJsonPreloadNode(const skel::Json* node, PreloadJsonResourceInfo* record,
+                                                    int depth) {
+    if (!node || !node->isObject() || depth >= XKLayerJson::kMaxNodeDepth) return;
     const int kind = kindOf(node->getString("ctype", nullptr));
     if ((kind == 2 || kind == 5) && (node->getBool("EditorOnly", false) || node->getBool("LayoutOnly", false))) return;
     switch (kind) {
@@ -112,7 +114,7 @@ void XKLayerJson2xPreloadScan::parseJsonPreloadNode(const skel::Json* node, Prel
     }
     if (const skel::Json* children = node->find("Children"))
         for (const skel::Json* child = children->child; child; child = child->next)
-            parseJsonPreloadNode(child, record);
+            parseJsonPreloadNode(child, record, depth + 1);
 }
 
 void XKLayerJson2xPreloadScan::parseJsonPreloadNodeFilePath(const skel::Json* node, const char* member,
@@ -150,8 +152,8 @@ void XKLayerJson1xPreloadScan::parseJsonPreloadRoot(PreloadJsonResourceInfo* inf
 }
 
 void XKLayerJson1xPreloadScan::parseJsonPreloadNode(const skel::Json* node, PreloadJsonResourceInfo* info,
-                                                    bool usesSheets) {
-    if (!node || !node->isObject()) return;
+                                                    bool usesSheets, int depth) {
+    if (!node || !node->isObject() || depth >= XKLayerJson::kMaxNodeDepth) return;
     const std::string kind = node->getString("classname", "");
     const skel::Json* options = node->find("options");
     if (options) {
@@ -180,5 +182,5 @@ void XKLayerJson1xPreloadScan::parseJsonPreloadNode(const skel::Json* node, Prel
     }
     if (const skel::Json* children = node->find("children"))
         for (const skel::Json* child = children->child; child; child = child->next)
-            parseJsonPreloadNode(child, info, usesSheets);
+            parseJsonPreloadNode(child, info, usesSheets, depth + 1);
 }

@@ -47,7 +47,8 @@ struct XKLayerJsonPreloadScan {
 
 struct XKLayerJson2xPreloadScan {
     static void parseJsonPreloadRoot(PreloadJsonResourceInfo* record, const skel::Json* root);
-    static void parseJsonPreloadNode(const skel::Json* node, PreloadJsonResourceInfo* record);
+    // Levels beyond the layouts' node depth limit are not scanned (such a layout is refused).
+    static void parseJsonPreloadNode(const skel::Json* node, PreloadJsonResourceInfo* record, int depth = 0);
     static void parseJsonPreloadNodeFilePath(const skel::Json* node, const char* member,
                                              PreloadJsonResourceInfo* record);
     static void parseJsonPreloadNodeAnimations(const skel::Json* timelines, PreloadJsonResourceInfo* record);
@@ -55,5 +56,6 @@ struct XKLayerJson2xPreloadScan {
 
 struct XKLayerJson1xPreloadScan {
     static void parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const skel::Json* root);
-    static void parseJsonPreloadNode(const skel::Json* node, PreloadJsonResourceInfo* info, bool usesSheets);
+    static void parseJsonPreloadNode(const skel::Json* node, PreloadJsonResourceInfo* info, bool usesSheets,
+                                     int depth = 0);
 };

@@ -16,6 +16,9 @@
 
 namespace {
 
+// More points than any path across a screen needs, even at a spacing of one unit.
+constexpr double kMaxPointsPerSegment = 1 << 16;
+
 // ---- 1. reading the file ----------------------------------------------------------------------------------
 void logBad(const char* function, const std::string& file, const std::string& problem) {
     const std::string message = file + ": " + problem;
@@ -101,7 +104,14 @@ void XKUtils::getPointVector(std::vector<eng::Vec2>& out, const eng::Vec2& p0, c
         c = b;
         t += step;
     }
-    const int count = static_cast<int>(length / (spacing <= 0 ? 1 : spacing));
+    const double wanted = static_cast<double>(length) / (spacing <= 0 ? 1 : spacing);
+    // A segment of non-finite length, or one that would need more points than any screen path,
+    // comes from a damaged file: it gives no points instead of a crash or gigabytes.
+    if (!(wanted <= kMaxPointsPerSegment)) {
+        eng::android::logPrint(3, "XKUtils", "getPointVector: segment too long (%g points); skipped", wanted);
+        return;
+    }
+    const int count = static_cast<int>(wanted);
     if (count <= 0) return;
     const float dt = 1.0f / count;
     t = 0;

@@ -22,6 +22,13 @@ inline void drawDebugData(b2World* world) {
     if (world) world->DebugDraw();
 }
 
+// The game's mouse joints are given a spring frequency and damping ratio; this Box2D takes an
+// absolute stiffness and damping (both 0 by default, which leaves the body where it is), worked out
+// here from the def's bodies as they are now.
+inline void setMouseJointSpring(b2MouseJointDef& def, float frequencyHz, float dampingRatio) {
+    b2LinearStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA, def.bodyB);
+}
+
 template <class T> inline T* userData(b2Body* body) {
     return body ? reinterpret_cast<T*>(body->GetUserData().pointer) : nullptr;
 }

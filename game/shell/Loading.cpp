@@ -61,8 +61,25 @@ Loading* Loading::gotoScene(GameNumber game, void* arg) {
         shellLog("Loading::gotoScene", "no scene registered under " + std::to_string(static_cast<int>(game)));
         return nullptr;
     }
+    // One change at a time: a tap that lands while the map's outdoor place opens, or a second tap
+    // during a fade, would otherwise start a second change over the first.
+    if (isChangeRunning()) {
+        shellLog("Loading::gotoScene", "a scene change is under way; the change to " +
+                                           std::to_string(static_cast<int>(game)) + " is ignored");
+        return nullptr;
+    }
     s_loadingType = (arg != nullptr || isSubGame(game)) ? kRoadDirect : kRoadLoadingScreen;
     return gotoPhase(game, arg);
+}
+
+bool Loading::isChangeRunning() {
+    eng::Director* director = eng::Director::getInstance();
+    if (director->getNextScene() || director->isInTransition()) return true;
+    eng::Scene* running = director->getRunningScene();
+    if (!running) return false;
+    for (eng::Node* child : running->getChildren())
+        if (dynamic_cast<Loading*>(child)) return true;
+    return false;
 }
 
 Loading* Loading::gotoPhase(GameNumber game, void* arg) {

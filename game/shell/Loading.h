@@ -11,6 +11,8 @@
 //      "Common" sounds registered again. When every preload the next scene announced has completed
 //      the next scene is made; it is shown at the later of that moment and T + 0.5 s through
 //      another 0.8 s fade.
+// One change at a time: from gotoScene until the next scene's fade has ended, further calls are
+// ignored (with a log line).
 // The back key is off from the start of a change until the next scene is put on stage.
 //
 // States of a Loading layer: built -> loading (T) -> waiting for preloads -> waiting for the
@@ -43,7 +45,10 @@ class Loading : public XKLayer {
 
     // Chooses the road and changes scene: the loading layer on the loading-screen road, null on the
     // direct road and for a number without a registration (which changes nothing).
+    // A call while a change is under way (a fade, or the loading screen before it hands over)
+    // changes nothing and answers null.
     static Loading* gotoScene(GameNumber game, void* arg);
+    static bool isChangeRunning();
     static Loading* gotoPhase(GameNumber game, void* arg);
     // The registration's creation function called with the argument; null without a registration.
     static eng::Node* createNextSceneNode(GameNumber game, void* arg);

@@ -1,8 +1,11 @@
 #include "skeleton/Json.h"
 
+#include "engine/base/SaturatedCast.h"
+
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -86,9 +89,9 @@ class JsonTreeBuilder {
     }
     bool Int(int i) { return number(static_cast<double>(i), i); }
     bool Uint(unsigned u) { return number(static_cast<double>(u), u > INT_MAX ? INT_MAX : static_cast<int>(u)); }
-    bool Int64(int64_t i) { return number(static_cast<double>(i), clampInt(static_cast<double>(i))); }
-    bool Uint64(uint64_t u) { return number(static_cast<double>(u), clampInt(static_cast<double>(u))); }
-    bool Double(double d) { return number(d, clampInt(d)); }
+    bool Int64(int64_t i) { return number(static_cast<double>(i), eng::saturatedInt(static_cast<double>(i))); }
+    bool Uint64(uint64_t u) { return number(static_cast<double>(u), eng::saturatedInt(static_cast<double>(u))); }
+    bool Double(double d) { return number(d, eng::saturatedInt(d)); }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* s, rapidjson::SizeType len, bool) {
         Json* n = add(JsonType::String);
@@ -123,15 +126,16 @@ class JsonTreeBuilder {
         Json* last;
     };
 
-    static int clampInt(double d) {
+    // Numbers beyond the float range keep the largest float of their sign instead of infinity.
+    static float clampFloat(double d) {
         if (!(d == d)) return 0;
-        if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
-        if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
-        return static_cast<int>(d);
+        if (d >= static_cast<double>(FLT_MAX)) return FLT_MAX;
+        if (d <= -static_cast<double>(FLT_MAX)) return -FLT_MAX;
+        return static_cast<float>(d);
     }
     bool number(double d, int i) {
         Json* n = add(JsonType::Number);
-        n->valueFloat = static_cast<float>(d);
+        n->valueFloat = clampFloat(d);
         n->valueInt = i;
         return true;
     }

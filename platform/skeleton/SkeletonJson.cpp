@@ -8,8 +8,10 @@
 #include "skeleton/Json.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 namespace skel {
 
@@ -221,12 +223,17 @@ class Reader {
         size_t i = 0;
         for (int vertex = 0; vertex < vertexValues / 2; ++vertex) {
             if (i >= v.size()) fail("weighted vertices end early");
-            const int n = static_cast<int>(v[i++]);
-            if (n < 0 || i + static_cast<size_t>(n) * 4 > v.size()) fail("weighted vertices end early");
+            // Range-checked as floats: a cast of an out-of-range float to int is undefined.
+            const float fn = v[i++];
+            if (!(fn >= 0) || static_cast<double>(fn) * 4 > static_cast<double>(v.size() - i))
+                fail("weighted vertices end early");
+            const int n = static_cast<int>(fn);
             a.bones.push_back(n);
             for (int k = 0; k < n; ++k) {
-                const int bi = static_cast<int>(v[i]);
-                if (bi < 0 || bi >= boneCount) fail("weighted vertex bone index out of range");
+                const float fbi = v[i];
+                if (!(fbi >= 0) || !(fbi < static_cast<float>(boneCount)))
+                    fail("weighted vertex bone index out of range");
+                const int bi = static_cast<int>(fbi);
                 a.bones.push_back(bi);
                 a.vertices.push_back(v[i + 1] * m_scale);
                 a.vertices.push_back(v[i + 2] * m_scale);
@@ -282,15 +289,21 @@ class Reader {
                     m->triangles.push_back(static_cast<uint16_t>(t->valueInt));
                 }
             if (m->triangles.size() % 3) fail("mesh triangle list is not whole triangles: " + name);
-            m->hullLength = map->getInt("hull", 0) * 2;
+            const int hull = map->getInt("hull", 0);
+            if (hull < 0 || hull > vertexCount) fail("mesh hull out of range: " + name);
+            m->hullLength = hull * 2;
             m->updateUVs();
             return m;
         }
         if (type == "boundingbox") {
             std::unique_ptr<BoundingBoxAttachment> b = m_loader.newBoundingBoxAttachment(skin, name, error);
             if (!b) fail(error.empty() ? "bounding box not made: " + name : error);
+            const Json* vertices = arrayOf(map, "vertices");
+            const int values = vertices ? vertices->size : 0;
             int count = map->getInt("vertexCount", -1);
-            if (count < 0) count = static_cast<int>(arrayOf(map, "vertices") ? arrayOf(map, "vertices")->size / 2 : 0);
+            if (count < 0) count = values / 2;
+            // Every vertex takes at least two values, so a larger count cannot be read.
+            if (count > values / 2) fail("bounding box vertex count out of range: " + name);
             readVertices(map, *b, count * 2);
             return b;
         }
@@ -518,7 +531,7 @@ class Reader {
             if (si < original) fail("draw order offsets are not in slot order");
             while (original != si)
                 unchanged.push_back(original++);
-            const int pos = original + o->getInt("offset", 0);
+            const int64_t pos = int64_t{original} + o->getInt("offset", 0);
             if (pos < 0 || pos >= n || order[static_cast<size_t>(pos)] != -1)
                 fail("draw order offset out of range: " + slot);
             order[static_cast<size_t>(pos)] = original++;
@@ -565,6 +578,8 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const char* json, s
             m_error = e.text;
         } catch (const std::bad_alloc&) {
             m_error = "out of memory";
+        } catch (const std::length_error&) {
+            m_error = "a size in the file is out of range";
         }
     }
     if (!data) eng::logPrint(eng::LogPriority::Debug, "skeleton", "skeleton not read: %s", m_error.c_str());

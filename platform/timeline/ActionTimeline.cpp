@@ -2,6 +2,8 @@
 
 #include "engine/scene/Node.h"
 
+#include "engine/base/SaturatedCast.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,7 +14,7 @@ const char* const kAllAnimationsName = "-- ALL --";
 
 namespace {
 // Frame number reached at a time; the small bias keeps n * (1/60) from landing just below n.
-int frameAt(double time) { return static_cast<int>(std::floor(time / ActionTimeline::kFrameInterval + 1e-6)); }
+int frameAt(double time) { return eng::saturatedInt(std::floor(time / ActionTimeline::kFrameInterval + 1e-6)); }
 } // namespace
 
 ActionTimeline* ActionTimeline::create() {

@@ -15,6 +15,7 @@
 #include "timeline/Timeline.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,7 +53,8 @@ public:
 
     void setDuration(int frames) { m_duration = frames; }
     int getDuration() const { return m_duration; }
-    void setTimeSpeed(float speed) { m_timeSpeed = speed; }
+    // A speed that is negative or not finite plays at the normal speed.
+    void setTimeSpeed(float speed) { m_timeSpeed = speed >= 0 && speed <= std::numeric_limits<float>::max() ? speed : 1.0f; }
     float getTimeSpeed() const { return m_timeSpeed; }
     float getFrameInterval() const { return kFrameInterval; }
     int getStartFrame() const { return m_startFrame; }

@@ -1,5 +1,7 @@
 #include "Value.h"
 
+#include "SaturatedCast.h"
+
 #include <cstdlib>
 #include <sstream>
 
@@ -76,9 +78,9 @@ int Value::asInt() const {
     switch (m_type) {
     case Type::BOOLEAN: return m_num.b ? 1 : 0;
     case Type::INTEGER: return m_num.i;
-    case Type::FLOAT: return static_cast<int>(m_num.f);
-    case Type::DOUBLE: return static_cast<int>(m_num.d);
-    case Type::STRING: return static_cast<int>(std::strtol(m_str.c_str(), nullptr, 10));
+    case Type::FLOAT: return saturatedInt(m_num.f);
+    case Type::DOUBLE: return saturatedInt(m_num.d);
+    case Type::STRING: return saturatedInt(std::strtoll(m_str.c_str(), nullptr, 10));
     default: return 0;
     }
 }

@@ -143,7 +143,9 @@ Value PropertyList::readBuffer(const char* data, size_t size) {
     }
     pugi::xml_document doc;
     // No DOCTYPE processing and no entity expansion beyond the five XML ones (pugixml has none).
-    pugi::xml_parse_result res = doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
+    // White-space-only text is kept: a <string> or <key> of spaces is a value, not nothing.
+    pugi::xml_parse_result res =
+        doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
     if (!res) {
         logPrint(LogPriority::Warn, kTag, "property list malformed at byte %lld: %s",
                  static_cast<long long>(res.offset), res.description());

@@ -10,9 +10,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace eng {
@@ -26,22 +28,49 @@ bool pathExists(const std::string& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-// Result codes that mean the file itself is bad or unreadable (as opposed to busy or out of memory):
-// only then is it moved aside.
+// Result codes that mean SQLite found the file itself corrupt: only then is it moved aside. A file
+// that cannot be opened for lack of descriptors, permissions or a lock is a good file at a bad
+// moment, and stays where it is.
 bool isDamage(int rc) {
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_READONLY:
-    case SQLITE_IOERR:
     case SQLITE_FORMAT:
-    case SQLITE_AUTH:
         return true;
     default:
         return false;
     }
+}
+
+// Something other than a file (a folder, say) where the store's file belongs.
+bool isNotAFile(const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// Another process may hold the file for a moment (two starting together on a new store, one
+// switching the journal mode): SQLite answers busy without waiting in some of those cases, so
+// every statement is tried again for a while before it counts as failed.
+constexpr int kBusyRetryMs = 10;
+constexpr int kBusyGiveUpMs = 10000;
+template <typename Run> int retryWhileBusy(Run run) {
+    int rc = run();
+    for (int waited = 0; isBusy(rc) && waited < kBusyGiveUpMs; waited += kBusyRetryMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMs));
+        rc = run();
+    }
+    return rc;
+}
+
+// One step of a statement; a busy answer resets it and tries again (bindings are kept).
+int stepStatement(sqlite3_stmt* st) {
+    return retryWhileBusy([st] {
+        const int rc = sqlite3_step(st);
+        if (isBusy(rc)) sqlite3_reset(st);
+        return rc;
+    });
 }
 
 } // namespace
@@ -54,6 +83,7 @@ struct SettingsStore::Db {
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
     std::string path; // "" for the in-memory fallback
+    bool toldNotDurable = false; // the in-memory fallback has said once that sets are not kept
     std::string folder;
     pid_t pid = 0; // the process that opened it (a forked child must not reuse it)
 
@@ -89,9 +119,11 @@ struct SettingsStore::Db {
         return SQLITE_OK;
     }
 
-    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    int exec(const char* sql) {
+        return retryWhileBusy([&] { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); });
+    }
     int prepare(const char* sql, sqlite3_stmt** st) {
-        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr);
+        return retryWhileBusy([&] { return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr); });
     }
 
     int fail(int rc, std::string& error) {
@@ -101,10 +133,10 @@ struct SettingsStore::Db {
 
     int quickCheck(std::string& error) {
         sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+        int rc = retryWhileBusy([&] { return sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr); });
         if (rc != SQLITE_OK) return fail(rc, error);
         std::string first;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        while ((rc = stepStatement(st)) == SQLITE_ROW) {
             if (first.empty()) {
                 const unsigned char* t = sqlite3_column_text(st, 0);
                 first = t ? reinterpret_cast<const char*>(t) : "";
@@ -176,7 +208,7 @@ bool SettingsStore::openLocked(const std::string& folderIn) {
         };
         if (tryOpen()) return true;
         std::string aside;
-        if (isDamage(rc) && pathExists(path) && keepAside(path, aside)) {
+        if ((isDamage(rc) || isNotAFile(path)) && pathExists(path) && keepAside(path, aside)) {
             logPrint(LogPriority::Error, kTag, "settings store %s unusable (%s); kept as %s, starting a fresh store",
                      path.c_str(), error.c_str(), aside.c_str());
             if (tryOpen()) return true;
@@ -233,7 +265,7 @@ namespace {
 // Runs the lookup; on a row calls `take(stmt)` with the value in column 0 (never a NULL value).
 template <typename Take> bool lookup(sqlite3_stmt* get, const std::string& key, Take take) {
     sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(get);
+    int rc = stepStatement(get);
     bool found = rc == SQLITE_ROW && sqlite3_column_type(get, 0) != SQLITE_NULL;
     if (found) take(get);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -307,7 +339,7 @@ namespace {
 template <typename Bind> bool runWrite(sqlite3_stmt* st, const std::string& key, Bind bindValue) {
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     bindValue(st);
-    int rc = sqlite3_step(st);
+    int rc = stepStatement(st);
     if (rc != SQLITE_DONE)
         logPrint(LogPriority::Error, kTag, "settings store write of \"%s\" failed: %s", key.c_str(),
                  sqlite3_errmsg(sqlite3_db_handle(st)));
@@ -323,7 +355,7 @@ bool SettingsStore::setBool(const std::string& key, bool value) { return setInt(
 bool SettingsStore::setInt(const std::string& key, int value) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ensureOpenLocked()) return false;
-    return runWrite(m_db->put, key, [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 2, value); });
+    return runWrite(m_db->put, key, [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 2, value); }) && durableLocked();
 }
 
 bool SettingsStore::setFloat(const std::string& key, float value) { return setDouble(key, static_cast<double>(value)); }
@@ -331,7 +363,7 @@ bool SettingsStore::setFloat(const std::string& key, float value) { return setDo
 bool SettingsStore::setDouble(const std::string& key, double value) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ensureOpenLocked()) return false;
-    return runWrite(m_db->put, key, [&](sqlite3_stmt* st) { sqlite3_bind_double(st, 2, value); });
+    return runWrite(m_db->put, key, [&](sqlite3_stmt* st) { sqlite3_bind_double(st, 2, value); }) && durableLocked();
 }
 
 bool SettingsStore::setString(const std::string& key, const std::string& value) {
@@ -339,13 +371,22 @@ bool SettingsStore::setString(const std::string& key, const std::string& value) 
     if (!ensureOpenLocked()) return false;
     return runWrite(m_db->put, key, [&](sqlite3_stmt* st) {
         sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    });
+    }) && durableLocked();
 }
 
 bool SettingsStore::deleteKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ensureOpenLocked()) return false;
-    return runWrite(m_db->del, key, [](sqlite3_stmt*) {});
+    return runWrite(m_db->del, key, [](sqlite3_stmt*) {}) && durableLocked();
+}
+
+bool SettingsStore::durableLocked() {
+    if (!m_db->path.empty()) return true;
+    if (!m_db->toldNotDurable) {
+        m_db->toldNotDurable = true;
+        logPrint(LogPriority::Warn, kTag, "settings store in memory: sets are kept for this run only, not stored");
+    }
+    return false;
 }
 
 void SettingsStore::flush() {

@@ -60,6 +60,8 @@ class SettingsStore {
 
     struct Db;
     bool ensureOpenLocked();
+    // True on a store file; false (said once in the log) on the in-memory fallback.
+    bool durableLocked();
     bool openLocked(const std::string& folder);
 
     std::mutex m_mutex;

@@ -119,12 +119,14 @@ BitmapFont* BitmapFont::createFromText(const std::string& text, const std::strin
 bool BitmapFont::parse(const std::string& text, const std::string& folder, const Vec2& offset,
                        const std::string& name) {
     const char* fname = name.c_str();
-    if (text.compare(0, 3, "BMF") == 0 || text.compare(0, 1, "<") == 0 || text.compare(0, 5, "\xEF\xBB\xBF<") == 0) {
+    // A byte-order mark some editors put in front would hide the first tag; XML may also start
+    // after white space.
+    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const size_t firstMark = text.find_first_not_of(" \t\r\n", start);
+    if (text.compare(0, 3, "BMF") == 0 || (firstMark != std::string::npos && text[firstMark] == '<')) {
         engineLog("BitmapFont: \"%s\" is not a text .fnt (binary or XML)", fname);
         return false;
     }
-    // A byte-order mark some editors put in front would hide the first tag.
-    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     bool haveCommon = false;
     long pages = 0;
     std::map<long, std::string> pageNames;

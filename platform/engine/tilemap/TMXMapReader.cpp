@@ -6,6 +6,7 @@
 #include "engine/io/Base64.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Inflate.h"
+#include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "engine/tilemap/TileFlags.h"
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace eng {
 
@@ -62,7 +64,9 @@ bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 // <properties><property name type value/>...</properties>; a value may also be the element's text
 // (multi-line strings). Types int, float and bool become numbers and bools; class properties
 // become maps of their members; every other type (string, color, file, object) stays text.
-void readProperties(const pugi::xml_node& owner, ValueMap& out) {
+// False when class properties nest deeper than the limit.
+bool readProperties(const pugi::xml_node& owner, ValueMap& out, int depth = 0) {
+    if (depth > TMXMapInfo::kMaxNesting) return false;
     for (pugi::xml_node p : owner.child("properties").children("property")) {
         const std::string name = p.attribute("name").value();
         if (name.empty()) continue;
@@ -77,14 +81,61 @@ void readProperties(const pugi::xml_node& owner, ValueMap& out) {
             out[name] = Value(text == "true" || text == "1");
         else if (type == "class") {
             ValueMap members;
-            readProperties(p, members);
+            if (!readProperties(p, members, depth + 1)) return false;
             out[name] = Value(std::move(members));
         } else
             out[name] = Value(text);
     }
+    return true;
 }
 
 // ---- 3. tile sets -------------------------------------------------------------------------------
+// "rrggbb" (a leading '#' allowed) as a colour; false for anything else.
+bool parseColourKey(const std::string& text, Rgba8& out) {
+    const size_t at = !text.empty() && text[0] == '#' ? 1 : 0;
+    if (text.size() != at + 6) return false;
+    unsigned value = 0;
+    for (size_t i = at; i < text.size(); ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return false;
+        value = value * 16 + unsigned(digit);
+    }
+    out = Rgba8(uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value), 255);
+    return true;
+}
+
+// The tile set's image; with a colour key ("trans"), every pixel of that colour made transparent,
+// cached under its own key so the plain image stays as it is for other users.
+Texture2D* loadTilesetImage(const std::string& path, const std::string& trans) {
+    Rgba8 key;
+    if (trans.empty() || !parseColourKey(trans, key)) return TextureCache::getInstance()->addImage(path);
+    const std::string cacheKey = path + "#trans=" + trans;
+    if (Texture2D* cached = TextureCache::getInstance()->getTextureForKey(cacheKey)) return cached;
+    RefPtr<Image> source(new Image());
+    source->release();
+    if (!source->initWithImageFile(path)) return nullptr;
+    const int w = source->getWidth(), h = source->getHeight();
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgba8 c;
+            source->getPixel(x, y, &c);
+            const bool keyed = c.r == key.r && c.g == key.g && c.b == key.b;
+            uint8_t* px = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            px[0] = keyed ? 0 : c.r;
+            px[1] = keyed ? 0 : c.g;
+            px[2] = keyed ? 0 : c.b;
+            px[3] = keyed ? 0 : c.a;
+        }
+    RefPtr<Image> keyedImage(new Image());
+    keyedImage->release();
+    if (!keyedImage->initWithRawData(rgba.data(), rgba.size(), w, h, PixelFormat::RGBA8888,
+                                     source->hasPremultipliedAlpha()))
+        return nullptr;
+    return TextureCache::getInstance()->addImage(keyedImage.get(), cacheKey);
+}
+
 // `ts` is the <tileset> element (inline, or the root of a TSX file); `dir` the folder its image
 // source is relative to.
 bool readTilesetBody(const Context& cx, const pugi::xml_node& ts, const std::string& dir, TMXTilesetInfo& info) {
@@ -108,7 +159,7 @@ bool readTilesetBody(const Context& cx, const pugi::xml_node& ts, const std::str
     const std::string source = image.attribute("source").value();
     if (source.empty()) return cx.fail("tile set has no image", info.name);
     info.imageSource = joinPath(dir, source);
-    Texture2D* texture = TextureCache::getInstance()->addImage(info.imageSource);
+    Texture2D* texture = loadTilesetImage(info.imageSource, image.attribute("trans").value());
     if (!texture) return cx.fail("tile set image does not load", info.imageSource);
     info.setTexture(texture);
     const int iw = texture->getPixelsWide(), ih = texture->getPixelsHigh();
@@ -124,7 +175,7 @@ bool readTilesetBody(const Context& cx, const pugi::xml_node& ts, const std::str
         int id = -1;
         if (!intAttr(tile, "id", -1, id) || id < 0) return cx.fail("tile without a valid id in tile set", info.name);
         ValueMap props;
-        readProperties(tile, props);
+        if (!readProperties(tile, props)) return cx.fail("properties nested too deep in tile set", info.name);
         if (!props.empty()) info.tileProperties[static_cast<uint32_t>(id)] = std::move(props);
     }
     return true;
@@ -220,6 +271,7 @@ struct Inherited {
     Vec2 offset;
     float opacity = 1;
     bool visible = true;
+    int depth = 0; // groups around the layers
 };
 
 bool readLayer(const Context& cx, const pugi::xml_node& layer, const TMXMapInfo& map, const Inherited& up,
@@ -234,7 +286,7 @@ bool readLayer(const Context& cx, const pugi::xml_node& layer, const TMXMapInfo&
     info.opacity = clampf(floatAttr(layer, "opacity", 1), 0, 1) * up.opacity;
     info.visible = layer.attribute("visible").as_int(1) != 0 && up.visible;
     info.offset = up.offset + Vec2(floatAttr(layer, "offsetx", 0), floatAttr(layer, "offsety", 0));
-    readProperties(layer, info.properties);
+    if (!readProperties(layer, info.properties)) return cx.fail("properties nested too deep in layer", info.name);
 
     pugi::xml_node data = layer.child("data");
     if (!data) return cx.fail("layer has no data", info.name);
@@ -257,8 +309,12 @@ bool readLayers(const Context& cx, const pugi::xml_node& parent, const Inherited
             TMXLayerInfo info;
             if (!readLayer(cx, n, map, up, info)) return false;
             map.layers.push_back(std::move(info));
+            if (int64_t(map.layers.size()) * map.width * map.height > TMXMapInfo::kMaxDrawnTiles)
+                return cx.fail("too many tiles over all layers to draw");
         } else if (std::strcmp(kind, "group") == 0) {
+            if (up.depth >= TMXMapInfo::kMaxNesting) return cx.fail("groups nested too deep");
             Inherited inner;
+            inner.depth = up.depth + 1;
             inner.offset = up.offset + Vec2(floatAttr(n, "offsetx", 0), floatAttr(n, "offsety", 0));
             inner.opacity = up.opacity * clampf(floatAttr(n, "opacity", 1), 0, 1);
             inner.visible = up.visible && n.attribute("visible").as_int(1) != 0;
@@ -300,7 +356,7 @@ bool readTMXMap(const std::string& xml, const std::string& name, const std::stri
     out.width = w;
     out.height = h;
     out.tileSize = Size(float(tw), float(th));
-    readProperties(map, out.properties);
+    if (!readProperties(map, out.properties)) return cx.fail("map properties nested too deep");
 
     for (pugi::xml_node ts : map.children("tileset")) {
         auto* info = new TMXTilesetInfo();

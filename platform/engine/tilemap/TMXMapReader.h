@@ -8,7 +8,8 @@
 // that is not orthogonal or is infinite, sizes that are missing, zero, negative or beyond the
 // limits below, layer sizes other than the map's, a wrong number of GIDs, bad CSV numbers, bad
 // base64, damaged or unsupported compression, a tile set without an image or with one that does
-// not load, or one smaller than a single tile.
+// not load, or one smaller than a single tile, more tiles over all layers than kMaxDrawnTiles,
+// groups or class properties nested deeper than kMaxNesting.
 //
 // File names inside the document (TSX and image sources) are taken relative to the folder of the
 // document that names them and resolved through FileUtils; they come from the asset pack itself.
@@ -39,6 +40,10 @@ struct TMXMapInfo {
     static constexpr int kMaxSide = 1 << 16;    // tiles per side
     static constexpr int kMaxTiles = 1 << 24;   // tiles per layer
     static constexpr int kMaxTilePixels = 4096; // tile width or height
+    // Tiles over all layers: drawing keeps two quads of every tile, so this bounds a map's memory.
+    static constexpr int kMaxDrawnTiles = 1 << 20;
+    // Groups inside groups, and class properties inside class properties.
+    static constexpr int kMaxNesting = 64;
 
     int width = 0, height = 0; // tiles
     Size tileSize;             // pixels

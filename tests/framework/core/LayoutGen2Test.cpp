@@ -4,6 +4,8 @@
 // rules that the fixture cannot show at once.
 #include "framework/core/XKActionTimeline.h"
 #include "framework/core/XKLayerJson2x.h"
+#include "framework/core/XKLayerJsonPreload.h"
+#include "framework/core/XKLayerJsonPreloadScan.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSkeletonDataCache.h"
 #include "framework/core/XKSpriteImageView.h"
@@ -359,6 +361,48 @@ TEST_F(LayoutGen2Test, SmallDocumentRules) {
     // Documents without a scene, or without nodes, still give a layout.
     EXPECT_EQ(fromText(R"({"Content":{}})")->getSubNodeCount(), 0);
     EXPECT_EQ(fromText(R"({"Content":{"Content":{"Animation":{"Duration":0}}}})")->getActionTimeline(), nullptr);
+}
+
+TEST_F(LayoutGen2Test, NumbersOutOfRangeKeepTheirValueAndSpeedStaysPlayable) {
+    // Beyond what a two-decimal cut through int can hold: kept as read, not wrapped around.
+    XKLayerJson2x* a = fromText(R"({"Content":{"Content":{"Animation":{"Duration":10,"Speed":-3},
+        "ObjectData":{"ctype":"SingleNodeObjectData","Children":[
+        {"ctype":"SingleNodeObjectData","Name":"far","Position":{"X":3e9,"Y":-1e30},"Scale":{"ScaleX":1e12,"ScaleY":1}},
+        {"ctype":"SingleNodeObjectData","Name":"near","Position":{"X":12.3456,"Y":-7.891}}]}}}})");
+    ASSERT_NE(a, nullptr);
+    eng::Node* far = a->getSubNode("far");
+    ASSERT_NE(far, nullptr);
+    EXPECT_FLOAT_EQ(far->getPositionX(), 3e9f);
+    EXPECT_FLOAT_EQ(far->getPositionY(), -1e30f);
+    EXPECT_FLOAT_EQ(far->getScaleX(), 1e12f);
+    EXPECT_FLOAT_EQ(a->getSubNode("near")->getPositionX(), 12.34f);
+    EXPECT_FLOAT_EQ(a->getSubNode("near")->getPositionY(), -7.89f);
+    ASSERT_NE(a->getActionTimeline(), nullptr);
+    EXPECT_FLOAT_EQ(a->getActionTimeline()->getTimeSpeed(), 1.0f) << "a negative speed plays at normal speed";
+}
+
+TEST_F(LayoutGen2Test, NodesNestedBeyondTheDepthLimitAreRefused) {
+    auto nested = [](int levels) {
+        std::string open, close;
+        for (int i = 0; i < levels; ++i) {
+            open += R"({"ctype":"SingleNodeObjectData","Name":"n","Children":[)";
+            close += "]}";
+        }
+        return R"({"Content":{"Content":{"ObjectData":)" + open + close + "}}}";
+    };
+    for (const auto& c : {std::make_pair(XKLayerJson::kMaxNodeDepth, true),
+                          std::make_pair(XKLayerJson::kMaxNodeDepth + 1, false), std::make_pair(100000, false)}) {
+        const std::string text = nested(c.first);
+        std::unique_ptr<skel::JsonDocument> doc = skel::JsonDocument::parse(text);
+        ASSERT_NE(doc, nullptr);
+        eng::RefPtr<XKLayerJson2x> layout(new XKLayerJson2x());
+        layout->release();
+        EXPECT_EQ(layout->initFromJson(doc->root(), "deep.json"), c.second) << c.first << " levels";
+        // The preloader's scan stops at the same depth instead of running out of stack.
+        PreloadJsonResourceInfo info;
+        XKLayerJson2xPreloadScan::parseJsonPreloadRoot(&info, doc->root());
+        EXPECT_TRUE(info.imageFiles.empty());
+    }
 }
 
 // ---- animation -----------------------------------------------------------------------------------

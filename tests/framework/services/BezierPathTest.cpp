@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -92,6 +94,17 @@ TEST_F(BezierPath, SegmentSamplesAreEvenInTheParameter) {
         std::vector<Vec2> out;
         XKUtils::getPointVector(out, p0, p1, p2, p3, spacing, 2);
         EXPECT_EQ(out.size(), 50u);
+    }
+}
+
+TEST_F(BezierPath, SegmentsOfDamagedFilesGiveNoPoints) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Infinite, undefined and absurdly long (a file asking for gigabytes of points).
+    for (const Vec2& far : {Vec2(inf, 0), Vec2(nan, 0), Vec2(3e9f, 3e9f)}) {
+        std::vector<Vec2> out;
+        XKUtils::getPointVector(out, Vec2(0, 0), Vec2(0, 0), far, far, 1, 2);
+        EXPECT_TRUE(out.empty()) << far.x;
     }
 }
 

@@ -152,6 +152,9 @@ TEST_F(DeveloperMenu, ScenesAreEnteredWithTheirGuests) {
     // The kitchen: one of its four guests, through the loading screen.
     std::set<int> seen;
     for (int round = 0; round < 12; ++round) {
+        // One change at a time: each round waits for the one before to end.
+        for (int i = 0; i < 300 && Loading::isChangeRunning(); ++i)
+            step(1);
         GameManager::getInstance()->setCurrentModelNo(99);
         TestGameMenu* menu = TestGameMenu::create();
         ASSERT_NE(menu, nullptr);

@@ -4,6 +4,7 @@
 #include "framework/services/JavaSide.h"
 
 #include "engine/base/BackgroundWork.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/io/FileUtils.h"
@@ -319,4 +320,31 @@ TEST_F(LoadingRoads, ANumberWithoutRegistrationChangesNothing) {
     step(3);
     EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), before);
     EXPECT_FALSE(eng::Director::getInstance()->isInTransition());
+}
+
+TEST_F(LoadingRoads, ASecondChangeWhileOneIsUnderWayIsIgnoredWithALogLine) {
+    struct Case {
+        GameNumber first;
+        int framesIntoTheChange; // where the second call lands
+    };
+    // The direct fade; the loading screen's fade in, its wait and its fade out.
+    for (const Case& c : {Case{kP002Tree, 1}, Case{kP031Main, 0}, Case{kP031Main, 50}, Case{kP031Main, 90}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.first)) + " +" + std::to_string(c.framesIntoTheChange));
+        g_visits.clear();
+        Loading::gotoScene(c.first, nullptr);
+        step(c.framesIntoTheChange);
+        ASSERT_TRUE(Loading::isChangeRunning());
+        eng::LogCapture log;
+        EXPECT_EQ(Loading::gotoScene(kP032Card, nullptr), nullptr);
+        EXPECT_TRUE(log.contains("the change to 19 is ignored", "XKUtils")) << "no log line";
+        const int first = c.first == kP002Tree ? 4 : 18;
+        ASSERT_TRUE(until([first] { return runningStandIn() && runningStandIn()->m_number == first; }, 300));
+        until([] { return !Loading::isChangeRunning(); }, 120);
+        EXPECT_EQ(g_visits[19].made, 0);
+        EXPECT_EQ(g_visits[first].made, 1);
+    }
+    // Once the change is over the next one goes ahead.
+    ASSERT_FALSE(Loading::isChangeRunning());
+    Loading::gotoScene(kP032Card, nullptr);
+    ASSERT_TRUE(until([] { return g_visits[19].made == 1; }, 300));
 }

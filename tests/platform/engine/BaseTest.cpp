@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <climits>
+
 using namespace eng;
 
 namespace {
@@ -89,6 +93,23 @@ TEST(ValueType, ConversionsAndContainers) {
     EXPECT_EQ(copy.asValueMap().at("a").asValueVector().at(1).asString(), "x");
     EXPECT_EQ(copy, m);
     EXPECT_TRUE(Value(3).asValueMap().empty());
+}
+
+TEST(ValueType, IntegersSaturateAtTheIntRange) {
+    const struct {
+        Value value;
+        int expected;
+    } cases[] = {
+        {Value(3e9), INT_MAX},
+        {Value(-3e9), INT_MIN},
+        {Value(std::nan("")), 0},
+        {Value(1e30f), INT_MAX},
+        {Value(-2.9), -2},
+        {Value("99999999999"), INT_MAX},
+        {Value("-99999999999"), INT_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value.asInt(), c.expected) << c.value.asString();
 }
 
 TEST(ClockTest, VirtualClockSixtyFramesAreOneSecond) {

@@ -70,6 +70,16 @@ TEST(PropertyList, ReadsEveryElementType) {
     EXPECT_EQ(pts[2].getType(), Value::Type::VECTOR);
 }
 
+TEST(PropertyList, WhiteSpaceOnlyTextIsKept) {
+    Value v = PropertyList::readString(
+        "<plist version=\"1.0\"><dict><key> </key><string>  </string><key>tab</key><string>\t</string></dict></plist>");
+    ASSERT_EQ(v.getType(), Value::Type::MAP);
+    const ValueMap& m = v.asValueMap();
+    ASSERT_EQ(m.count(" "), 1u);
+    EXPECT_EQ(m.at(" ").asString(), "  ");
+    EXPECT_EQ(m.at("tab").asString(), "\t");
+}
+
 TEST(PropertyList, ReadsFromFileThroughSearchPaths) {
     char tmpl[] = "/tmp/plist-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -196,9 +198,75 @@ TEST_F(SettingsStoreTest, UnusableFolderFallsBackToMemory) {
     LogCapture log;
     EXPECT_FALSE(store->openAt(dir + "blocker/data"));
     EXPECT_TRUE(log.contains("in memory"));
-    EXPECT_TRUE(store->setInt("k", 5));
+    // Kept for the run, but a set that is not stored durably does not say it is.
+    EXPECT_FALSE(store->setInt("k", 5));
     EXPECT_EQ(store->getInt("k"), 5);
+    EXPECT_FALSE(store->setString("s", "x"));
+    EXPECT_FALSE(store->deleteKey("s"));
     EXPECT_EQ(store->getFilePath(), "");
+    EXPECT_TRUE(log.contains("not stored"));
+}
+
+TEST_F(SettingsStoreTest, AGoodStoreThatCannotBeOpenedForLackOfDescriptorsStaysInPlace) {
+    ASSERT_TRUE(store->setInt("keep", 7));
+    store->close();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Child: no descriptor left to open anything with (a low limit, every free one taken).
+        struct rlimit limit = {256, 256};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(2);
+        while (::open("/dev/null", O_RDONLY) >= 0) {
+        }
+        const bool opened = store->openAt(dir);
+        _exit(opened ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the store opened without descriptors";
+    EXPECT_TRUE(keptAside(dir).empty());
+    ASSERT_TRUE(store->openAt(dir));
+    EXPECT_EQ(store->getInt("keep", -1), 7);
+}
+
+TEST_F(SettingsStoreTest, TwoProcessesCreatingOneNewStoreBothStoreDurably) {
+    store->close();
+    constexpr int kRounds = 40, kKeys = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string sub = dir + "round" + std::to_string(round) + "/";
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        pid_t pids[2];
+        for (int p = 0; p < 2; ++p) {
+            pids[p] = fork();
+            ASSERT_GE(pids[p], 0);
+            if (pids[p] == 0) {
+                close(gate[1]);
+                char c;
+                (void)!read(gate[0], &c, 1); // both start when the parent closes the gate
+                if (!store->openAt(sub)) _exit(10);
+                int failed = 0;
+                for (int k = 0; k < kKeys; ++k)
+                    failed += store->setInt("p" + std::to_string(p) + "_" + std::to_string(k), k) ? 0 : 1;
+                _exit(failed);
+            }
+        }
+        close(gate[0]);
+        close(gate[1]);
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "10: opened in memory, else failed sets";
+        }
+        ASSERT_TRUE(store->openAt(sub));
+        for (int p = 0; p < 2; ++p)
+            for (int k = 0; k < kKeys; ++k)
+                EXPECT_EQ(store->getInt("p" + std::to_string(p) + "_" + std::to_string(k), -1), k);
+        store->close();
+    }
 }
 
 TEST_F(SettingsStoreTest, ConcurrentSetsAndGets) {

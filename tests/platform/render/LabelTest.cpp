@@ -489,6 +489,14 @@ TEST_F(LabelTest, BadBitmapFontFilesGiveNull) {
         EXPECT_EQ(Label::createWithBMFont(path, "A"), nullptr) << c.what;
         EXPECT_TRUE(log.contains("BitmapFont")) << c.what;
     }
+    // XML after leading white space is named as XML, not as a text file without a common line.
+    for (const char* xml : {"\n<?xml version=\"1.0\"?><font></font>", " \r\n\t<font></font>"}) {
+        const std::string path = dir + "bad.fnt";
+        ASSERT_TRUE(FileUtils::writeStringToFile(xml, path));
+        LogCapture log;
+        EXPECT_EQ(BitmapFont::create(path), nullptr);
+        EXPECT_TRUE(log.contains("not a text .fnt")) << xml;
+    }
     // The same skeleton with a good char line is accepted.
     ASSERT_TRUE(FileUtils::writeStringToFile(
         common + "char id=65 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5\n", dir + "good.fnt"));

@@ -255,3 +255,55 @@ TEST_F(TileMapTest, BadMapsGiveNullAndALogLine) {
     EXPECT_EQ(TMXTiledMap::create("test/tilemap/no_such_map.tmx"), nullptr);
     EXPECT_TRUE(log.contains("no_such_map.tmx"));
 }
+
+TEST_F(TileMapTest, ColourKeyOfATileSetDrawsTransparent) {
+    const std::string keyed = replaced(fixtureText(), "<image source=\"tiles_red_64x32.png\"",
+                                       "<image source=\"tiles_red_64x32.png\" trans=\"ff0000\"");
+    TMXTiledMap* map = TMXTiledMap::createWithXML(keyed, "test/tilemap");
+    ASSERT_NE(map, nullptr);
+    map->getLayer("tree")->setVisible(false);
+    map->setPosition(100, 100);
+    drawNode(map);
+    auto at = [](int c, int r) { return readPixel(100 + 32 * c + 16, 100 + 32 * (2 - r) + 16); };
+    EXPECT_EQ(at(0, 0), kNone) << "the red tiles are all key colour";
+    EXPECT_EQ(at(2, 0), kBlue) << "other sets keep their pixels";
+    // The plain image stays as it was for maps without the key.
+    TMXTiledMap* plain = TMXTiledMap::create(kFixture);
+    ASSERT_NE(plain, nullptr);
+    plain->getLayer("tree")->setVisible(false);
+    plain->setPosition(100, 100);
+    clearScreen();
+    drawNode(plain);
+    EXPECT_EQ(at(0, 0), kRed);
+}
+
+// Files within the size limits that would still exhaust the stack or the memory when read or drawn.
+TEST_F(TileMapTest, DeepNestingAndMapsTooCostlyToDrawAreRefused) {
+    const std::string good = fixtureText();
+    ASSERT_FALSE(good.empty());
+    std::string groups, classes;
+    for (int i = 0; i < 5000; ++i) {
+        groups = "<group>" + groups + "</group>";
+        classes = "<property name=\"p\" type=\"class\"><properties>" + classes + "</properties></property>";
+    }
+    const size_t mapTagEnd = good.find('>', good.find("<map ")) + 1;
+    const std::string deepGroups = replaced(good, "</map>", groups + "</map>");
+    const std::string deepClasses =
+        good.substr(0, mapTagEnd) + "<properties>" + classes + "</properties>" + good.substr(mapTagEnd);
+    // Two layers of 1024 x 1024 tiles: each within the per-layer limit, together too many to draw.
+    std::string csv;
+    csv.reserve(2 * 1024 * 1024);
+    for (int i = 0; i < 1024 * 1024; ++i)
+        csv += i ? ",0" : "0";
+    std::string big = "<map version=\"1.10\" orientation=\"orthogonal\" width=\"1024\" height=\"1024\" "
+                      "tilewidth=\"32\" tileheight=\"32\">";
+    for (int layer = 1; layer <= 2; ++layer)
+        big += "<layer id=\"" + std::to_string(layer) + "\" name=\"l\"><data encoding=\"csv\">" + csv + "</data></layer>";
+    big += "</map>";
+    for (const auto& c : {std::make_pair("groups", deepGroups), std::make_pair("class properties", deepClasses),
+                          std::make_pair("tiles over all layers", big)}) {
+        LogCapture log;
+        EXPECT_EQ(TMXTiledMap::createWithXML(c.second, "test/tilemap"), nullptr) << c.first;
+        EXPECT_TRUE(log.contains("TMX")) << c.first;
+    }
+}

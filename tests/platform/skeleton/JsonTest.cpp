@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -99,4 +101,12 @@ TEST(Json, ParsesOnSeveralThreadsAtOnce) {
         th.join();
     for (int s : sums)
         EXPECT_EQ(s, 1999 * 2000 / 2);
+}
+
+TEST(Json, NumbersBeyondTheFloatRangeStayFinite) {
+    const std::string text = R"({"huge":1e300,"tiny":-1e300})";
+    auto doc = JsonDocument::parse(text.data(), text.size());
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root()->getFloat("huge", 0), FLT_MAX);
+    EXPECT_EQ(doc->root()->getFloat("tiny", 0), -FLT_MAX);
 }

@@ -1,0 +1,226 @@
+#include "DiningFixture.h"
+
+#include "engine/base/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/render/Renderer.h"
+#include "framework/core/XKLayerJson.h"
+#include "framework/core/XKSkeletonAnimation.h"
+#include "framework/core/XKSprite.h"
+#include "framework/services/JavaSide.h"
+#include "framework/services/XKUtils.h"
+#include "game/scene_base/P034.h"
+#include "game/scenes/dining_dadroom/HNpcModle.h"
+#include "game/shell/Common.h"
+#include "game/shell/PLoader.h"
+#include "support/GLFixture.h"
+#include "support/TestEnv.h"
+#include "support/TouchHelpers.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+using eng::Vec2;
+
+namespace {
+
+// The house map stands in for itself when its scene is not registered in this test executable.
+class MapStandIn : public XKLayer {
+  public:
+    static eng::Node* make(void*) {
+        auto* layer = new MapStandIn();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+};
+
+template <class T> T* findBelow(eng::Node* root) {
+    if (auto* found = dynamic_cast<T*>(root)) return found;
+    for (eng::Node* child : root->getChildren())
+        if (T* found = findBelow<T>(child)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+void DiningFixture::SetUp() {
+    AppFixture::SetUp();
+    ASSERT_NE(GLFixture::context(), nullptr);
+    ASSERT_TRUE(javaside::reset());
+    static int counter = 0;
+    const std::string dir = testenv::sandbox() + "dining_" + std::to_string(++counter) + "/";
+    ::mkdir(dir.c_str(), 0700);
+    ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
+    XKUtils::start();
+    Common::sound.unloadAll();
+    static PLoader* mapStandIn =
+        PLoader::getLoader(kP031Main) ? nullptr : new PLoader(kP031Main, &MapStandIn::make, nullptr);
+    (void)mapStandIn;
+    // Debounce stamps outlive a test: each test runs an hour after the one before.
+    eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
+}
+
+void DiningFixture::TearDown() {
+    javaside::waitForAnswers();
+    step(2);
+    Common::sound.unloadAll();
+    XKUtils::stopBackgroundMusic();
+    AppFixture::TearDown();
+}
+
+P005* DiningFixture::enterRoom() {
+    PLoader* loader = PLoader::getLoader(kP005Dining);
+    if (!loader) return nullptr;
+    room = dynamic_cast<P005*>(loader->getCreateSceneSelector()(nullptr));
+    if (room) scene()->addChild(room);
+    return room;
+}
+
+XKSprite* DiningFixture::sprite(const char* name) const {
+    return room && room->getSceneJson() ? room->getSceneJson()->getSubSprite(name) : nullptr;
+}
+
+eng::Node* DiningFixture::node(const char* name) const {
+    return room && room->getSceneJson() ? room->getSceneJson()->getSubNode(name) : nullptr;
+}
+
+Vec2 DiningFixture::centre(eng::Node* n) {
+    const eng::Size s = n->getContentSize();
+    return n->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
+}
+
+bool DiningFixture::until(const std::function<bool()>& condition, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (condition()) return true;
+        step(1);
+    }
+    return condition();
+}
+
+void DiningFixture::drag(const Vec2& from, const Vec2& to, int steps, int hold) {
+    testtouch::down(from);
+    // A picked item first glides under the finger (0.2 s) before it follows it.
+    testtouch::stepFrame(kSettleFrames);
+    for (int i = 1; i <= steps; ++i) {
+        testtouch::move(from + (to - from) * (static_cast<float>(i) / steps));
+        testtouch::stepFrame();
+    }
+    for (int i = 1; i < hold; ++i) testtouch::stepFrame();
+    testtouch::up(to);
+    testtouch::stepFrame();
+}
+
+bool DiningFixture::untilTrayIn() {
+    XKSprite* tray = sprite("plates");
+    eng::Node* place = node("platepos5");
+    return tray && place && until([&]() {
+               return tray->getNumberOfRunningActions() == 0 && tray->getPosition().distance(place->getPosition()) < 1;
+           });
+}
+
+bool DiningFixture::serveAllFoods() {
+    for (int i = 1; i <= P005::kSeats; ++i) {
+        XKSprite* food = sprite(("food_p" + std::to_string(i)).c_str());
+        XKSprite* plate = sprite(("plate0" + std::to_string(i)).c_str());
+        if (!food || !plate) return false;
+        drag(centre(food), centre(plate));
+        step(20);
+        HNpcModle* guest = room->getGuest(i - 1);
+        reactions.push_back(guest ? guest->getAnimationName(0) : "");
+    }
+    return room->getPlacedCount() == P005::kSeats;
+}
+
+bool DiningFixture::playUntilCutting() {
+    return until([&]() { return room->getStep() == 2 && room->getCakeType() != 0; }, 2400) && untilTrayIn() &&
+           until([&]() { return !room->getArrows().empty(); });
+}
+
+bool DiningFixture::cutTheDish() {
+    XKSprite* tray = sprite("plates");
+    for (int swipe = 0; swipe < 3 && !room->isCuttingFinished(); ++swipe)
+        drag(tray->convertToWorldSpace(room->getLineStart()), tray->convertToWorldSpace(room->getLineEnd()));
+    return room->isCuttingFinished();
+}
+
+bool DiningFixture::servePieces() {
+    for (int k = 1; k <= P005::kSeats; ++k) {
+        XKSprite* piece = room->cakePiece(k);
+        XKSprite* plate = sprite(("plate0" + std::to_string(k)).c_str());
+        if (!piece || !plate) return false;
+        drag(centre(piece), centre(plate));
+        step(20);
+    }
+    return room->getPlacedCount() == P005::kSeats;
+}
+
+bool DiningFixture::untilBottleReady() {
+    XKSprite* cap = sprite("cap");
+    return cap && until([&]() { return room->getStep() == 3 && cap->getOpacity() == 0 && cap->getNumberOfRunningActions() == 0; },
+                        3000);
+}
+
+bool DiningFixture::playUntilPouring() { return untilBottleReady(); }
+
+bool DiningFixture::pourGlass(int glass) {
+    XKSprite* bottle = sprite("bottle");
+    eng::Node* area = node(("touch_" + std::to_string(glass + 1)).c_str());
+    eng::Node* top = node("top");
+    if (!bottle || !area || !top) return false;
+    const Vec2 from = bottle->getParent()->convertToWorldSpace(bottle->getPosition());
+    const Vec2 to = from + (centre(area) - centre(top));
+    testtouch::down(from);
+    testtouch::stepFrame(kSettleFrames);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        testtouch::move(from + (to - from) * (static_cast<float>(i) / steps));
+        testtouch::stepFrame();
+    }
+    XKSkeletonAnimation* g = room->getGlass(glass);
+    const bool full = until([&]() { return g && g->getTag() == 999; }, 600);
+    testtouch::up(to);
+    testtouch::stepFrame();
+    return full;
+}
+
+bool DiningFixture::tapRewardOk() {
+    P034* popup = nullptr;
+    if (!until([&]() { return (popup = findBelow<P034>(room)) != nullptr; }, 600)) return false;
+    eng::Node* ok = popup->getFinishJson() ? popup->getFinishJson()->getSubNode("ok") : nullptr;
+    if (!ok || !until([&]() { return ok->isVisible() && ok->getNumberOfRunningActions() == 0; }, 600)) return false;
+    testtouch::tap(centre(ok));
+    step(2);
+    return true;
+}
+
+bool DiningFixture::enterAndPlayTo(Point point) {
+    if (!enterRoom() || !untilTrayIn()) return false;
+    if (point == Point::FoodTray) return true;
+    if (!serveAllFoods() || !playUntilCutting()) return false;
+    if (point == Point::CakeTray) return true;
+    if (!cutTheDish() || !servePieces()) return false;
+    if (point == Point::SlicesServed) return true;
+    return playUntilPouring();
+}
+
+bool DiningFixture::playToTheEnd(float idleSeconds) {
+    if (!enterRoom()) return false;
+    stepSeconds(idleSeconds);
+    if (!untilTrayIn() || !serveAllFoods() || !playUntilCutting() || !cutTheDish() || !servePieces() ||
+        !playUntilPouring())
+        return false;
+    for (int glass = 0; glass < P005::kSeats; ++glass)
+        if (!pourGlass(glass)) return false;
+    return until([&]() { return room->getFinishCount() > 0; }, 1200);
+}
+
+eng::Rgba8 DiningFixture::pixelAt(const Vec2& p) {
+    GLFixture::clearScreen();
+    eng::Renderer& renderer = eng::Renderer::instance();
+    renderer.clear();
+    scene()->visit(&renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
+    renderer.render();
+    return GLFixture::readPixel(static_cast<int>(p.x), static_cast<int>(p.y));
+}

@@ -1,0 +1,231 @@
+#include "LobbyFixture.h"
+
+#include "framework/services/JavaSide.h"
+
+#include "engine/base/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/io/SettingsStore.h"
+#include "framework/core/XKLayerJson.h"
+#include "framework/services/XKUtils.h"
+#include "framework/widgets/XKButton.h"
+#include "framework/widgets/XKScrollLayer.h"
+#include "game/scene_base/P034.h"
+#include "game/shell/Common.h"
+#include "game/shell/PLoader.h"
+#include "support/GLFixture.h"
+#include "support/TestEnv.h"
+#include "support/TouchHelpers.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class HouseMapStandIn : public XKLayer {
+  public:
+    static eng::Node* make(void*) {
+        auto* layer = new HouseMapStandIn();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+};
+
+void standInForHouseMap() {
+    static std::unique_ptr<PLoader> loader;
+    if (!PLoader::getLoader(kP031Main)) loader.reset(new PLoader(kP031Main, &HouseMapStandIn::make, nullptr));
+}
+
+eng::Vec2 lerp(const eng::Vec2& a, const eng::Vec2& b, float t) { return a + (b - a) * t; }
+
+} // namespace
+
+void LobbyFixture::SetUp() {
+    AppFixture::SetUp();
+    ASSERT_NE(GLFixture::context(), nullptr);
+    // A room scene asks for its banner on entry: the Java side must be up.
+    ASSERT_TRUE(javaside::reset());
+    javaside::setAdDurationMs(0);
+    static int counter = 0;
+    const std::string dir = testenv::sandbox() + "lobby_" + std::to_string(++counter) + "/";
+    ::mkdir(dir.c_str(), 0700);
+    ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
+    XKUtils::start();
+    Common::sound.unloadAll();
+    // Debounce stamps outlive a test: each test runs an hour after the one before.
+    eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
+    standInForHouseMap();
+}
+
+void LobbyFixture::TearDown() {
+    javaside::waitForAnswers();
+    step(2);
+    Common::sound.unloadAll();
+    XKUtils::stopBackgroundMusic();
+    AppFixture::TearDown();
+}
+
+P001* LobbyFixture::enterLobby() {
+    PLoader* loader = PLoader::getLoader(kP001Lobby);
+    if (!loader) return nullptr;
+    lobby = dynamic_cast<P001*>(loader->getCreateSceneSelector()(nullptr));
+    if (lobby) scene()->addChild(lobby);
+    return lobby;
+}
+
+eng::Node* LobbyFixture::node(const char* name) const { return lobby->getSceneJson()->getSubNode(name); }
+
+eng::Vec2 LobbyFixture::worldOf(eng::Node* n) {
+    return n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition();
+}
+
+eng::Vec2 LobbyFixture::centreOf(eng::Node* n) {
+    const eng::Size s = n->getContentSize();
+    return n->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
+}
+
+void LobbyFixture::dragTo(const eng::Vec2& from, const eng::Vec2& to, int moves, int holdFrames) {
+    testtouch::down(from);
+    step(1);
+    moveAndLift(from, to, moves, holdFrames);
+}
+
+void LobbyFixture::moveAndLift(const eng::Vec2& from, const eng::Vec2& to, int moves, int holdFrames) {
+    for (int i = 1; i <= moves; ++i) {
+        testtouch::move(lerp(from, to, float(i) / moves));
+        step(1);
+    }
+    step(holdFrames);
+    testtouch::up(to);
+    step(1);
+}
+
+namespace {
+// A footprint holding a shoe of another kind than `kind`: a drop there is always wrong.
+eng::Node* otherKindsFootprint(P001* lobby, int kind) {
+    for (auto& r : lobby->getMatchList())
+        if (r.type != P001::kGoodsNone && r.type != kind && r.goods) return r.place.get();
+    return nullptr;
+}
+} // namespace
+
+XKSprite* LobbyFixture::grabFirst(const std::vector<eng::RefPtr<XKSprite>>& pieces,
+                                  const std::function<bool(XKSprite*)>& ready,
+                                  const std::function<XKSprite*(XKSprite*)>& taken, eng::Vec2* from) {
+    XKSprite* first = nullptr;
+    for (const auto& piece : pieces)
+        if (ready(piece.get())) {
+            first = piece.get();
+            break;
+        }
+    if (!first) {
+        step(10);
+        return nullptr;
+    }
+    *from = worldOf(first);
+    testtouch::down(*from);
+    step(1);
+    XKSprite* held = taken(first);
+    if (!held) {
+        testtouch::up(*from);
+        step(10);
+    }
+    return held;
+}
+
+void LobbyFixture::playShoes(int wrongShoeDrops) {
+    ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3)) << "the shoes got no bodies";
+    for (int round = 0; round < 40 && lobby->getCurStep() == P001::kStepShoes; ++round) {
+        eng::Vec2 from;
+        XKSprite* held = grabFirst(
+            lobby->getShoes(), [](XKSprite* s) { return s->getUserTag() == 1 && s->isEnabled(); },
+            [this](XKSprite*) { return static_cast<XKSprite*>(lobby->getHeldShoe()); }, &from);
+        if (!held) continue;
+        eng::Node* target = nullptr;
+        if (wrongShoeDrops > 0) target = otherKindsFootprint(lobby, held->getTag());
+        if (target)
+            --wrongShoeDrops;
+        else
+            target = node(("footprint_" + held->getName().substr(4)).c_str());
+        moveAndLift(from, worldOf(target));
+        stepSeconds(0.4f);
+    }
+    ASSERT_EQ(lobby->getCurStep(), P001::kStepSocks);
+}
+
+void LobbyFixture::playSocks() {
+    ASSERT_TRUE(stepUntil([&] { return !lobby->getSocks().empty() && lobby->getSocks().front()->isEnabled(); }, 4));
+    stepSeconds(0.4f); // the drawers have finished sliding open
+    for (int round = 0; round < 40 && lobby->getCurStep() == P001::kStepSocks; ++round) {
+        eng::Vec2 from;
+        XKSprite* held = grabFirst(
+            lobby->getSocks(), [](XKSprite* s) { return s->isVisible() && s->isEnabled(); },
+            [this](XKSprite*) -> XKSprite* {
+                for (const auto& sock : lobby->getSocks())
+                    if (sock->getLocalZOrder() == P001::kHeldZ && sock->isEnabled()) return sock.get();
+                return nullptr;
+            },
+            &from);
+        if (!held) continue;
+        moveAndLift(from, worldOf(node(("drawer_" + held->getName().substr(4)).c_str())), 12, 0);
+        stepSeconds(0.8f);
+    }
+    ASSERT_EQ(lobby->getCurStep(), P001::kStepRubbish);
+}
+
+void LobbyFixture::playCleaner() {
+    auto* cleaner = dynamic_cast<XKBase*>(lobby->getSceneJson()->getSubBase("cleaner"));
+    ASSERT_NE(cleaner, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return cleaner->isEnabled(); }, 5)) << "the cleaner never became ready";
+    eng::Node* head = node("cleaner");
+    const eng::Vec2 grab = centreOf(node("touchLayer"));
+    testtouch::down(grab);
+    step(1);
+    for (int i = 1; i <= 8; ++i) {
+        testtouch::move(grab + eng::Vec2(2.0f * i, -2.0f * i));
+        step(1);
+    }
+    auto floorClean = [&] {
+        for (const auto& piece : lobby->getRubbish())
+            if (piece->isVisible()) return false;
+        return true;
+    };
+    EXPECT_TRUE(stepUntil(floorClean, 5)) << "rubbish left on the floor";
+    testtouch::up(worldOf(head));
+    ASSERT_TRUE(stepUntil([&] { return lobby->getCurStep() == P001::kStepMat; }, 4));
+}
+
+void LobbyFixture::playMatAndNext() {
+    stepSeconds(0.7f); // the panel slides in
+    eng::Node* icon = node("matIcon2");
+    testtouch::tap(worldOf(icon));
+    stepSeconds(0.8f);
+    XKButton* next = lobby->getNextButton();
+    ASSERT_TRUE(next->isVisible());
+    stepSeconds(1.0f); // its drop-in
+    testtouch::tap(worldOf(next));
+    stepSeconds(1.2f);
+}
+
+namespace {
+void collectPopups(eng::Node* node, std::vector<P034*>& out) {
+    for (eng::Node* child : node->getChildren()) {
+        if (auto* p = dynamic_cast<P034*>(child)) out.push_back(p);
+        collectPopups(child, out);
+    }
+}
+} // namespace
+
+int LobbyFixture::popupCount() const {
+    std::vector<P034*> found;
+    collectPopups(scene(), found);
+    return static_cast<int>(found.size());
+}
+
+P034* LobbyFixture::popup() const {
+    std::vector<P034*> found;
+    collectPopups(scene(), found);
+    return found.empty() ? nullptr : found.front();
+}
