@@ -50,7 +50,7 @@ TEST_F(SkiRun, SlideInAndCountdownLeadToGo) {
     std::srand(3);
     P009* ski = enterSki();
     ASSERT_NE(ski, nullptr);
-    ASSERT_TRUE(ski->isTuningValid());
+    ASSERT_TRUE(ski->isPlayable());
     XKSkeletonAnimation* skier = ski->getSkier();
     EXPECT_FALSE(ski->getSceneJson()->isEnabled());
     EXPECT_FALSE(ski->isRunning());
