@@ -36,7 +36,6 @@ constexpr const char* kTrailKey = "P009::updateTrail";
 
 // The skier's box: half-size in metres (20 x 80 points whole).
 constexpr float kBoardHalfWidthM = 0.3125f, kBoardHalfHeightM = 1.25f;
-constexpr float kSkierBelowBoard = 50;
 constexpr float kSnowTailBelowSkier = 20;
 constexpr float kTrailBelowBoard = 20;
 constexpr float kTrailMinDistanceSq = 2; // a new mark at least sqrt(2) points from the newest

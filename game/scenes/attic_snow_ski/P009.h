@@ -29,6 +29,7 @@
 #include "game/scene_base/PBase.h"
 #include "game/scenes/attic_snow_ski/SkiTuning.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
