@@ -378,5 +378,6 @@ void P005::gameCountScore() {
     runActionDelay(kScoreDelay, [this, hearts]() {
         finishedHearts = hearts;
         ++finishCount;
+        finishGame(hearts, kAchievementAmount);
     });
 }

@@ -213,6 +213,7 @@ class P005 : public PBase {
     eng::ProgramState* getClothPlainState() const { return clothPlainState.get(); }
     XKSprite* getClothFront() const { return clothFront; }
     XKSprite* getClothBack() const { return clothBack; }
+    ParticleSystemQuadEx* getColaParticles() const { return colaParticles.get(); }
 
   private:
     friend eng::Node* PBase::createSceneNodeOf<P005>(void*);

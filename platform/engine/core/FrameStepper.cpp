@@ -4,6 +4,7 @@
 #include "engine/base/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/render/GLContext.h"
 
 namespace eng {
 
@@ -15,6 +16,7 @@ void stepFrame() {
     if (clock::isVirtual())
         background::settle([director] { director->getScheduler()->runFunctionsFromEngineThreadQueue(); });
     director->mainLoop(1.0f / 60.0f);
+    if (GLContext* context = GLContext::current()) context->swapBuffers();
 }
 
 void stepFrames(int n) {

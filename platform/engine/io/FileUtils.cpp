@@ -265,6 +265,12 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return std::string();
 }
 
+unsigned FileUtils::getResolutionGeneration() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pathsDirty) rebuildSearchPathsLocked();
+    return m_generation;
+}
+
 void FileUtils::clearCacheLocked() const {
     m_cache.clear();
     ++m_generation;

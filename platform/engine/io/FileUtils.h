@@ -39,6 +39,9 @@ class FileUtils {
     void addSearchPath(const std::string& path, bool front = false);
     // The effective list as absolute folders ending with "/", in lookup order (root included).
     std::vector<std::string> getSearchPaths() const;
+    // Changes whenever resolved names may resolve differently (search paths changed, cache purged):
+    // callers that remember a name's full path keep it only while this stays the same.
+    unsigned getResolutionGeneration() const;
 
     // The full path of an existing file or folder, or "" when none of the search paths has it.
     std::string fullPathForFilename(const std::string& name) const;

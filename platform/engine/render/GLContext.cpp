@@ -24,6 +24,9 @@ class HeadlessGLContext final : public GLContext {
     bool create();
     bool makeCurrent() override;
     unsigned screenFramebuffer() const override { return m_fbo; }
+    // Without a window nothing ends a frame, and the driver keeps every frame's commands: a flush
+    // hands the frame over as a real swap would, so a long run's memory stays flat.
+    void swapBuffers() override { glFlush(); }
 
   private:
     void destroy();

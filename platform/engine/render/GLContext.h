@@ -35,6 +35,7 @@ class GLContext {
     // Makes this context current on the calling thread and binds the screen framebuffer.
     virtual bool makeCurrent() = 0;
     // Presents the frame (window contexts); headless contexts keep the frame in their framebuffer.
+    // Ends the frame: the window's swap, or a flush on the headless context.
     virtual void swapBuffers() {}
     // The framebuffer that stands for the screen: the headless FBO, or 0 for a window.
     virtual unsigned screenFramebuffer() const = 0;

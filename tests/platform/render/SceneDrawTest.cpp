@@ -15,8 +15,12 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
 #include "engine/scene/NineSliceSprite.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/TransformActions.h"
 #include "engine/scene/Sprite.h"
 
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 using namespace eng;
@@ -173,4 +177,34 @@ TEST_F(SceneDrawTest, RenderTextureOnStageShowsItsPictureAndItsSpriteRunsActions
     step(13);
     EXPECT_EQ(rt->getSprite()->getOpacity(), 0) << "the inner sprite's actions run while the texture is on stage";
     EXPECT_EQ(px(160, 180), Rgba8(0, 0, 0, 0));
+}
+
+namespace {
+// Resident memory of this process, in MiB.
+double residentMiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+} // namespace
+
+// Each headless frame is handed over as a swap would hand it over, so the driver does not keep
+// every frame's commands: thousands of frames end where a few hundred ended.
+TEST_F(SceneDrawTest, MemoryStaysFlatOverThousandsOfHeadlessFrames) {
+    Texture2D* tex = solidTexture(kRed, 4, 4); // small: the commands grow, not the pixels
+    ASSERT_NE(tex, nullptr);
+    for (int i = 0; i < 400; ++i) {
+        Sprite* s = Sprite::createWithTexture(tex);
+        s->setPosition(Vec2(float(i % 40) * 34, float(i / 40) * 70));
+        s->runAction(RepeatForever::create(RotateBy::create(1.0f, 360)));
+        scene()->addChild(s);
+    }
+    step(300);
+    const double after300 = residentMiB();
+    step(2700);
+    const double after3000 = residentMiB();
+    EXPECT_LT(after3000 - after300, 8.0) << after300 << " MiB at frame 300, " << after3000 << " at frame 3000";
 }

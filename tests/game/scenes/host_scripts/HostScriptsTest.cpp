@@ -3,11 +3,15 @@
 // it with the script's sidecar <name>.expect:
 //   frames N                    headless frames to run (required)
 //   key <settings-key> <value>  compared as an integer when <value> is one, else as a string
+//   set <settings-key> <value>  stored before the run (an integer when <value> is one), for a
+//                               script that starts from a game already under way
 // '#' starts a comment; blank lines are skipped.
 #include "engine/io/SettingsStore.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -27,6 +31,7 @@ struct Expectation {
 struct Sidecar {
     int frames = -1;
     std::vector<Expectation> keys;
+    std::vector<Expectation> seeds;
 };
 
 std::vector<std::string> scriptNames() {
@@ -65,6 +70,8 @@ bool readSidecar(const std::string& path, Sidecar& out, std::string& error) {
             out.frames = static_cast<int>(frames);
         } else if (directive == "key" && words >> a >> b && !(words >> extra)) {
             out.keys.push_back({a, b});
+        } else if (directive == "set" && words >> a >> b && !(words >> extra)) {
+            out.seeds.push_back({a, b});
         } else {
             error = path + ":" + std::to_string(lineNo) + ": not a directive: " + line;
             return false;
@@ -95,6 +102,18 @@ TEST_P(HostScript, EndsWithTheExpectedSettings) {
     const std::string dir = testenv::makeTempFolder("host_script_" + name + "_");
     const std::string data = dir + "/data";
     const std::string log = dir + "/log.txt";
+    if (!expect.seeds.empty()) {
+        ASSERT_EQ(::mkdir(data.c_str(), 0700), 0) << "script " << name << ": cannot make " << data;
+        eng::SettingsStore* store = eng::SettingsStore::getInstance();
+        ASSERT_TRUE(store->openAt(data + "/")) << "script " << name << ": no settings store in " << data;
+        for (const Expectation& seed : expect.seeds) {
+            long number = 0;
+            const bool stored = parseInteger(seed.value, number) ? store->setInt(seed.key, static_cast<int>(number))
+                                                                 : store->setString(seed.key, seed.value);
+            EXPECT_TRUE(stored) << "script " << name << ": cannot store " << seed.key;
+        }
+        store->close();
+    }
     const std::string cmd = "SDL_AUDIODRIVER=dummy " + quoted(PEMMY_GAME_EXE) + " --headless --assets " +
                             quoted(testenv::demoAssets()) + " --data " + quoted(data) + " --frames " +
                             std::to_string(expect.frames) + " --input " + quoted(base + ".input") + " >" +

@@ -103,14 +103,10 @@ void LobbyFixture::moveAndLift(const eng::Vec2& from, const eng::Vec2& to, int m
 }
 
 namespace {
-// The footprint of the pair of `placed` that is still empty.
-eng::Node* emptyBeside(P001* lobby, int kindNot) {
-    auto& list = lobby->getMatchList();
-    for (auto& r : list) {
-        if (r.type == P001::kGoodsNone || r.type == kindNot || !r.partner) continue;
-        for (auto& p : list)
-            if (p.place.get() == r.partner.get() && p.type == P001::kGoodsNone) return p.place.get();
-    }
+// A footprint holding a shoe of another kind than `kind`: a drop there is always wrong.
+eng::Node* otherKindsFootprint(P001* lobby, int kind) {
+    for (auto& r : lobby->getMatchList())
+        if (r.type != P001::kGoodsNone && r.type != kind && r.goods) return r.place.get();
     return nullptr;
 }
 } // namespace
@@ -148,7 +144,7 @@ void LobbyFixture::playShoes(int wrongShoeDrops) {
             [this](XKSprite*) { return static_cast<XKSprite*>(lobby->getHeldShoe()); }, &from);
         if (!held) continue;
         eng::Node* target = nullptr;
-        if (wrongShoeDrops > 0) target = emptyBeside(lobby, held->getTag());
+        if (wrongShoeDrops > 0) target = otherKindsFootprint(lobby, held->getTag());
         if (target)
             --wrongShoeDrops;
         else
