@@ -50,7 +50,7 @@ TEST_F(SkiRun, SlideInAndCountdownLeadToGo) {
     std::srand(3);
     P009* ski = enterSki();
     ASSERT_NE(ski, nullptr);
-    ASSERT_TRUE(ski->isTuningValid());
+    ASSERT_TRUE(ski->isPlayable());
     XKSkeletonAnimation* skier = ski->getSkier();
     EXPECT_FALSE(ski->getSceneJson()->isEnabled());
     EXPECT_FALSE(ski->isRunning());
@@ -166,6 +166,7 @@ TEST_F(SkiRun, SteeredToTheFlagsWithACrashEndsWithTheHeartsOfTheirShare) {
     const float boardY = ski->getBoard()->getPositionY();
     forget("P009:sfx_02");
     stepSeconds(1.9f);
+    EXPECT_NEAR(ski->getTimeScale(), 0.3f + 1.9f * 0.1f, 0.01f) << "slow motion wears off";
     EXPECT_LT(ski->getBoard()->getPositionY(), boardY);
     EXPECT_FALSE(played("P009:sfx_02"));
     EXPECT_EQ(popup(), nullptr);
