@@ -3,6 +3,8 @@
 // it with the script's sidecar <name>.expect:
 //   frames N                    headless frames to run (required)
 //   key <settings-key> <value>  compared as an integer when <value> is one, else as a string
+//   set <settings-key> <value>  stored before the run (an integer when it is one), so that a script can
+//                               start from progress it does not play itself
 // '#' starts a comment; blank lines are skipped.
 #include "engine/io/SettingsStore.h"
 #include "support/TestEnv.h"
@@ -27,6 +29,7 @@ struct Expectation {
 struct Sidecar {
     int frames = -1;
     std::vector<Expectation> keys;
+    std::vector<Expectation> presets;
 };
 
 std::vector<std::string> scriptNames() {
@@ -65,6 +68,8 @@ bool readSidecar(const std::string& path, Sidecar& out, std::string& error) {
             out.frames = static_cast<int>(frames);
         } else if (directive == "key" && words >> a >> b && !(words >> extra)) {
             out.keys.push_back({a, b});
+        } else if (directive == "set" && words >> a >> b && !(words >> extra)) {
+            out.presets.push_back({a, b});
         } else {
             error = path + ":" + std::to_string(lineNo) + ": not a directive: " + line;
             return false;
@@ -95,6 +100,16 @@ TEST_P(HostScript, EndsWithTheExpectedSettings) {
     const std::string dir = testenv::makeTempFolder("host_script_" + name + "_");
     const std::string data = dir + "/data";
     const std::string log = dir + "/log.txt";
+    if (!expect.presets.empty()) {
+        eng::SettingsStore* store = eng::SettingsStore::getInstance();
+        ASSERT_TRUE(store->openAt(data + "/")) << "script " << name << ": cannot make a settings store in " << data;
+        for (const Expectation& p : expect.presets) {
+            long number = 0;
+            if (parseInteger(p.value, number)) store->setInt(p.key, static_cast<int>(number));
+            else store->setString(p.key, p.value);
+        }
+        store->close();
+    }
     const std::string cmd = "SDL_AUDIODRIVER=dummy " + quoted(PEMMY_GAME_EXE) + " --headless --assets " +
                             quoted(testenv::demoAssets()) + " --data " + quoted(data) + " --frames " +
                             std::to_string(expect.frames) + " --input " + quoted(base + ".input") + " >" +
