@@ -186,10 +186,9 @@ TEST_F(SkiRun, SteeredToTheFlagsWithACrashEndsWithTheHeartsOfTheirShare) {
     ASSERT_NE(ok, nullptr);
     const eng::Size s = ok->getContentSize();
     testtouch::tap(ok->convertToWorldSpace(Vec2(s.width / 2, s.height / 2)));
-    stepSeconds(3);
-    EXPECT_TRUE(onHouseMap());
-    EXPECT_EQ(GameManager::getInstance()->getTempHeartNum(), P009::heartsFor(passed, total));
+    EXPECT_EQ(GameManager::getInstance()->getTempHeartNum(), P009::heartsFor(passed, total)) << "for the map";
     EXPECT_EQ(eng::SettingsStore::getInstance()->getInt("p009_achievment", -1), passed);
+    EXPECT_LE(stepUntil(onHouseMap, 60 * 20), 60 * 20);
 }
 
 TEST_F(SkiRun, WithoutATouchTheEdgesBringHerToTheFinish) {

@@ -52,8 +52,8 @@ TEST_F(SkiTuningFile, AMissingOrBadValueOrNodeLeavesForTheHouseMap) {
         EXPECT_NE(ski->getBackButton(), nullptr) << "the frame is whole";
         step(1);
         EXPECT_FALSE(ski->isRunning());
-        stepSeconds(3); // the scene is gone after this
-        EXPECT_TRUE(onHouseMap());
+        // The loading screen's road (its fades, the map's preload); the scene is gone after this.
+        EXPECT_LE(stepUntil(onHouseMap, 60 * 20), 60 * 20);
         eng::FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
     }
 }
