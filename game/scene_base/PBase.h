@@ -123,6 +123,18 @@ class PBase : public XKLayer {
         return scene;
     }
 
+    // The same for a scene whose creation must fail with its set-up: null when init answers false.
+    template <class SceneClass> static eng::Node* createSceneNodeOrNull(void* arg) {
+        SceneClass* scene = new SceneClass();
+        scene->setSceneArg(arg);
+        if (!scene->init()) {
+            scene->release();
+            return nullptr;
+        }
+        scene->autorelease();
+        return scene;
+    }
+
     // The creation function stores the argument after construction and before init.
     void setSceneArg(void* arg) { m_sceneArg = arg; }
     void* getSceneArg() const { return m_sceneArg; }

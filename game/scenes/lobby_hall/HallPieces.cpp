@@ -9,6 +9,8 @@
 #include "game/scenes/lobby_hall/HallData.h"
 #include "game/shell/Common.h"
 
+#include <cstdio>
+
 namespace hall {
 
 namespace {
@@ -24,6 +26,12 @@ eng::Vec2 nodePointInWorld(eng::Node* node) {
 eng::Vec2 worldPointInParent(eng::Node* node, const eng::Vec2& world) {
     eng::Node* parent = node ? node->getParent() : nullptr;
     return parent ? parent->convertToNodeSpace(world) : world;
+}
+
+std::string numbered(const char* format, int n) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, n);
+    return buffer;
 }
 
 float tuningValue(const eng::ValueMap& tuning, const char* key) {

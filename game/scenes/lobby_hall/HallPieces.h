@@ -6,6 +6,7 @@
 #include "engine/base/Math.h"
 #include "engine/base/RefCounted.h"
 #include "engine/base/Value.h"
+#include "framework/core/XKBase.h"
 
 #include <initializer_list>
 #include <map>
@@ -18,6 +19,7 @@ class RenderTexture;
 } // namespace eng
 
 class XKSprite;
+class XKTouchEvent;
 struct HallData;
 
 namespace hall {
@@ -26,6 +28,25 @@ namespace hall {
 eng::Vec2 nodePointInWorld(eng::Node* node);
 // A world point in the space of the node's parent (the point itself when it has none).
 eng::Vec2 worldPointInParent(eng::Node* node, const eng::Vec2& world);
+
+// A printf format with one integer, filled in ("pos%d", 3 -> "pos3").
+std::string numbered(const char* format, int n);
+
+// The scene's three touch handlers bound on a node with its touch type: touch-able to
+// scene->onTouchBegan(node, event, type), will-move-to to onTouchMoved, touch-ended to onTouchEnded.
+template <class Scene> void bindTouches(Scene* scene, XKBase* node, int type) {
+    node->setOnTouchAble([scene, type](eng::Node* n, XKTouchEvent* e) { return scene->onTouchBegan(n, e, type); });
+    node->setOnWillMoveTo([scene, type](eng::Node* n, XKTouchEvent* e) { return scene->onTouchMoved(n, e, type); });
+    node->setOnTouchEnded([scene, type](eng::Node* n, XKTouchEvent* e) { scene->onTouchEnded(n, e, type); });
+}
+// A node the scene moves itself: no pressed look, no touch until the scene enables it, and its
+// touches withheld from the nodes below; then bindTouches.
+template <class Scene> void bindPlacedNode(Scene* scene, XKBase* node, int type) {
+    node->noClickMoveEffect();
+    node->setEnabled(false, true);
+    node->setTouchSwallowsTouches(true);
+    bindTouches(scene, node, type);
+}
 
 // The float of a tuning list's key; 0 when the key is missing.
 float tuningValue(const eng::ValueMap& tuning, const char* key);

@@ -21,6 +21,8 @@
 #include <random>
 #include <string>
 
+using hall::numbered;
+
 namespace {
 
 PLoader s_loader(kP002Hall, &P002::createSceneNode, &P002::asyncLoadSceneResource);
@@ -34,12 +36,6 @@ const char* const kBannerSkeleton = "game/skeleton/p005/artfont";
 const char* const kGuestModels[] = {"alien", "dragon", "vampire", "zombie"};
 const char* const kFirstGuest = "vampire";
 const char* const kCorrectParticle = "particles/correct01.plist";
-
-std::string numbered(const char* format, int n) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, format, n);
-    return buffer;
-}
 
 int sceneOfThing(int type) {
     switch (type) {
@@ -185,12 +181,7 @@ void P002::loadNote() {
 }
 
 void P002::initEvent() {
-    for (int type = kTouchFire; type <= kTouchNote; ++type) {
-        XKSprite* thing = m_things[type - 1].get();
-        thing->setOnTouchAble([this, type](eng::Node* n, XKTouchEvent* e) { return onTouchBegan(n, e, type); });
-        thing->setOnWillMoveTo([this, type](eng::Node* n, XKTouchEvent* e) { return onTouchMoved(n, e, type); });
-        thing->setOnTouchEnded([this, type](eng::Node* n, XKTouchEvent* e) { onTouchEnded(n, e, type); });
-    }
+    for (int type = kTouchFire; type <= kTouchNote; ++type) hall::bindTouches(this, m_things[type - 1].get(), type);
 }
 
 bool P002::isFinishedSmallGame() { return getRecord() && getRecord()->allDone(); }

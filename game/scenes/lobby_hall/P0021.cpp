@@ -76,19 +76,8 @@ void P0021::initData() {
 }
 
 void P0021::initEvent() {
-    std::vector<std::pair<XKSprite*, int>> touchables;
-    for (const auto& log : m_logs) touchables.emplace_back(log.get(), kTouchLog);
-    touchables.emplace_back(subSprite("match"), kTouchMatch);
-    for (const auto& entry : touchables) {
-        XKSprite* node = entry.first;
-        const int type = entry.second;
-        node->noClickMoveEffect();
-        node->setEnabled(false, true);
-        node->setTouchSwallowsTouches(true);
-        node->setOnTouchAble([this, type](eng::Node* n, XKTouchEvent* e) { return onTouchBegan(n, e, type); });
-        node->setOnWillMoveTo([this, type](eng::Node* n, XKTouchEvent* e) { return onTouchMoved(n, e, type); });
-        node->setOnTouchEnded([this, type](eng::Node* n, XKTouchEvent* e) { onTouchEnded(n, e, type); });
-    }
+    for (const auto& log : m_logs) hall::bindPlacedNode(this, log.get(), kTouchLog);
+    hall::bindPlacedNode(this, subSprite("match"), kTouchMatch);
 }
 
 void P0021::loadMakeFireConfig() {

@@ -2,7 +2,7 @@
 // place sends a log back), the match struck along the strip, a burning match dropped outside the
 // fireplace (no fire) and then carried in, the way back to the hall with the record; a seeded break
 // that brings a new match; the back key that leaves once and silences the match.
-#include "HallFixture.h"
+#include "HallPlays.h"
 
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
@@ -18,55 +18,7 @@ using eng::Vec2;
 
 namespace {
 
-class Fireplace : public HallFixture {
-  protected:
-    P0021* enterFireplace(HallData* record = nullptr) { return enter<P0021>(kP002Fire, record); }
-    static eng::Node* place(P0021* fire, int n) {
-        return fire->getSceneJson()->getSubLayer("hint")->getChildByName("hint" + std::to_string(n));
-    }
-    // Drags a log so that its anchor lands on the place (the log sits 40 px left of and 30 px above
-    // the finger).
-    void dropLogOn(XKSprite* log, eng::Node* target) {
-        dragTo(centreOf(log), hall::nodePointInWorld(target) + Vec2(40, -30), 12);
-        stepSeconds(0.3f);
-    }
-    void placeAllLogs(P0021* fire) {
-        for (const auto& log : fire->getLogs()) dropLogOn(log.get(), place(fire, std::stoi(log->getName().substr(3))));
-    }
-    // The finger point that puts the carried match's head on `world` (the copy sits at finger + (-35, 35)).
-    static Vec2 fingerForHead(XKSprite* copy, const Vec2& world) {
-        const Vec2 head = hall::nodePointInWorld(copy->getChildByName("particle"));
-        const Vec2 finger = copy->getPositionWorld() - Vec2(-35, 35);
-        return world - (head - finger);
-    }
-    // Moves the finger from `from` to `to` in `steps` frames.
-    static void moveFinger(const Vec2& from, const Vec2& to, int steps) {
-        for (int i = 1; i <= steps; ++i) {
-            testtouch::move(from + (to - from) * (float(i) / steps));
-            testtouch::stepFrame();
-        }
-    }
-    // Takes the match from the hand, puts its head on the strip's right end (coming from the right, so
-    // the stroke starts there), holds it `holdSeconds`, then rubs 60 px along the strip to the left.
-    // The finger stays down (the stroke's end cancels the touch).
-    Vec2 strike(P0021* fire, float holdSeconds) {
-        XKSprite* match = fire->getSceneJson()->getSubSprite("match");
-        const Vec2 start = centreOf(match);
-        testtouch::down(start);
-        stepSeconds(0.2f);
-        XKSprite* copy = fire->getNewMatch();
-        if (!copy) return start;
-        XKSprite* strip = fire->getSceneJson()->getSubSprite("strip1");
-        const Vec2 rightEnd = centreOf(strip) + Vec2(strip->getContentSize().width / 2 - 5, 0);
-        const Vec2 onStrip = fingerForHead(copy, rightEnd);
-        moveFinger(start, onStrip + Vec2(30, 0), 10);
-        moveFinger(onStrip + Vec2(30, 0), onStrip, 3);
-        stepSeconds(holdSeconds);
-        const Vec2 along = onStrip - Vec2(60, 0);
-        moveFinger(onStrip, along, 6);
-        return along;
-    }
-};
+class Fireplace : public HallPlays {};
 
 } // namespace
 
@@ -151,6 +103,7 @@ TEST_F(Fireplace, PlayedFromNoRecordToTheLitFireAndBackToTheHall) {
     ASSERT_NE(hall->getFireSkeleton(), nullptr);
     EXPECT_NEAR(hall->getFireSkeleton()->getScaleX(), 0.5f, 0.01f);
     EXPECT_FALSE(hall->getThing(P002::kTouchFire)->isEnabled());
+    EXPECT_TRUE(hall->getThing(P002::kTouchNote)->getChildByName("correct01")->isVisible());
     clearStage();
     EXPECT_EQ(hall::RecordHolder::liveRecords(), live);
 }

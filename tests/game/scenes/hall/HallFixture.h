@@ -8,6 +8,7 @@
 #include "engine/base/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/services/XKUtils.h"
@@ -57,6 +58,8 @@ class HallFixture : public AppFixture {
     void TearDown() override {
         javaside::waitForAnswers();
         step(2);
+        eng::Director::getInstance()->setRenderer(nullptr);
+        eng::Renderer::instance().reset();
         Common::sound.unloadAll();
         XKUtils::stopBackgroundMusic();
         AppFixture::TearDown();
@@ -87,6 +90,12 @@ class HallFixture : public AppFixture {
         for (eng::Node* child : scene->getChildren())
             if (auto* found = dynamic_cast<T*>(child)) return found;
         return nullptr;
+    }
+    // From now on frames are drawn, as on a device, so that pixels can be read back (slow on a
+    // software renderer: only the tests that look at the screen draw).
+    static void drawFrames() {
+        eng::Renderer::instance().reset();
+        eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
     }
     // The engine scene the director shows now (the fixture's own until a scene change).
     static eng::Scene* stage() { return eng::Director::getInstance()->getRunningScene(); }

@@ -1,0 +1,187 @@
+// The music box played through touches on the virtual clock: gears dragged onto their axles (a wrong
+// axle sends a gear back), the box closing into its skeleton, the crank turned clockwise raising the
+// bar, lighting the lamps and playing the tune in order, the autoplay and the way back to the hall;
+// the tune's rhythm, the crank's turn rule and the note tracks on their own.
+#include "HallPlays.h"
+
+#include "engine/scene/ProgressTimer.h"
+#include "framework/core/XKSkeletonAnimation.h"
+#include "framework/core/XKSprite.h"
+#include "game/scenes/lobby_hall/P002.h"
+#include "game/scenes/lobby_hall/P0023.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using eng::Vec2;
+
+namespace {
+
+class MusicBox : public HallPlays {};
+
+} // namespace
+
+TEST_F(MusicBox, PlayedFromNoRecordThroughGearsCrankAndAutoplayBackToTheHall) {
+    const int live = hall::RecordHolder::liveRecords();
+    P0023* box = enterMusicBox();
+    ASSERT_NE(box, nullptr);
+    HallData* record = box->getRecord();
+    EXPECT_FALSE(record->introPending);
+    stepSeconds(3.5f);
+    EXPECT_EQ(box->getTipStep(), P0023::kTipsGears);
+    ASSERT_EQ(box->getGears().size(), 3u);
+
+    // Onto the free axle of another number: it wobbles and goes back to the board, takeable again.
+    XKSprite* first = box->getGears()[0].get();
+    const Vec2 home = first->getPosition();
+    dropGearOn(first, axle(box, 2));
+    stepSeconds(1.5f);
+    EXPECT_EQ(first->getTag(), P0023::kFree);
+    EXPECT_EQ(first->getPosition(), home);
+    EXPECT_TRUE(first->isEnabled());
+
+    seatAllGears(box);
+    for (const auto& gear : box->getGears()) EXPECT_EQ(gear->getTag(), P0023::kSeated) << gear->getName();
+    EXPECT_TRUE(played("P002:sfx_08"));
+    EXPECT_EQ(box->getStep(), 2);
+    eng::Node* gear4 = box->getSceneJson()->getSubLayer("axi")->getChildByName("gear4");
+    ASSERT_NE(gear4, nullptr);
+    const float turned = gear4->getRotation();
+    stepSeconds(0.5f);
+    EXPECT_LT(gear4->getRotation(), turned); // gear 4 turns anticlockwise
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_NE(box->getSceneJson()->getSubLayer("axi")->getChildByName("gear" + std::to_string(n)), nullptr) << n;
+
+    stepSeconds(4.5f);
+    EXPECT_EQ(box->getStep(), 3);
+    EXPECT_TRUE(box->getMusicBoxSkeleton()->isVisible());
+    EXPECT_FALSE(box->getSceneJson()->getSubSprite("box1")->isVisible());
+    EXPECT_EQ(box->getTipStep(), P0023::kTipsCrank);
+
+    // Anticlockwise: nothing turns and the bar's target stays 0.
+    {
+        const Vec2 centre = crankCentre(box);
+        XKSprite* handle = box->getSceneJson()->getSubSprite("handle");
+        testtouch::down(around(centre, 60, -1.5708f));
+        step(1);
+        for (int i = 1; i <= 3; ++i) {
+            testtouch::move(around(centre, 60, -1.5708f + 0.2f * i));
+            step(1);
+        }
+        EXPECT_FLOAT_EQ(handle->getRotation(), 0.0f);
+        EXPECT_FLOAT_EQ(box->getProgressTarget(), 0.0f);
+        testtouch::up(around(centre, 60, -1.5708f + 0.6f));
+        step(1);
+    }
+
+    // Clockwise: the crank follows the finger, the bar's target grows, the notes play in order.
+    crank(box, 10);
+    EXPECT_NEAR(box->getProgressTarget(), 200.0f, 1.0f);
+    EXPECT_TRUE(played("P002:sfx_09"));
+    EXPECT_TRUE(played("P002:sfx_13"));
+    EXPECT_EQ(box->getNextNoteIndex(), 1); // the rhythm held back attempts within 301 ms
+    // Resting on the crank keeps the target: the bar climbs by itself and the lamps follow it.
+    eng::ProgressTimer* bar = box->getProgressTimer();
+    ASSERT_TRUE(waitFor([&] { return bar->getPercentage() >= 31; }, 60 * 4));
+    step(1);
+    EXPECT_TRUE(lamp(box, 1)->isVisible());
+    EXPECT_FALSE(lamp(box, 2)->isVisible());
+    EXPECT_TRUE(played("P002:sfx_10"));
+    ASSERT_TRUE(waitFor([&] { return bar->getPercentage() >= 71; }, 60 * 4));
+    step(1);
+    EXPECT_TRUE(lamp(box, 2)->isVisible());
+    EXPECT_TRUE(played("P002:pemmy_intro04"));
+    EXPECT_FALSE(lamp(box, 3)->isVisible());
+    ASSERT_TRUE(waitFor([&] { return box->getStep() == 4; }, 60 * 4));
+    EXPECT_TRUE(lamp(box, 3)->isVisible());
+    EXPECT_EQ(box->getStep(), 4);
+    EXPECT_FALSE(box->getSceneJson()->getSubSprite("handle")->isEnabled());
+    const float crankAt = box->getSceneJson()->getSubSprite("handle")->getRotation();
+    stepSeconds(0.7f);
+    EXPECT_NEAR(box->getSceneJson()->getSubSprite("handle")->getRotation() - crankAt, 2 * box->getPlayMusicAngle(), 3.0f);
+    EXPECT_FALSE(record->musicBoxDone);
+    testtouch::up(crankCentre(box));
+
+    stepSeconds(10.0f);
+    EXPECT_TRUE(record->musicBoxDone);
+    EXPECT_TRUE(record->cameBack);
+    P002* hall = waitForScene<P002>(kP002Hall);
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->getRecord(), record);
+    ASSERT_NE(hall->getMusicBoxSkeleton(), nullptr);
+    EXPECT_EQ(hall->getMusicBoxSkeleton()->getPlayingAnimationName(0), "aniIdle");
+    EXPECT_FALSE(hall->getThing(P002::kTouchMusicBox)->isVisible());
+    EXPECT_TRUE(hall->getThing(P002::kTouchNote)->getChildByName("correct02")->isVisible());
+    clearStage();
+    EXPECT_EQ(hall::RecordHolder::liveRecords(), live);
+}
+
+TEST_F(MusicBox, TheTuneKeepsItsRhythmAndComesBackToTheStart) {
+    P0023* box = enterMusicBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->getNoteNumbers().size(), 20u);
+    box->playMusic();
+    EXPECT_EQ(box->getNextNoteIndex(), 1);
+    box->playMusic(); // at once: note 1 waits 301 ms
+    EXPECT_EQ(box->getNextNoteIndex(), 1);
+    stepSeconds(0.3f);
+    box->playMusic();
+    EXPECT_EQ(box->getNextNoteIndex(), 1);
+    step(1);
+    box->playMusic();
+    EXPECT_EQ(box->getNextNoteIndex(), 2);
+    for (int i = 2; i < 20; ++i) {
+        stepSeconds(float(box->getNoteDelays()[i]) / 1000 + 0.02f);
+        box->playMusic();
+        EXPECT_EQ(box->getNextNoteIndex(), (i + 1) % 20) << i;
+    }
+    EXPECT_TRUE(played("P002:sfx_34"));
+    stepSeconds(1.0f);
+    box->playMusic(); // the first note again needs its 1800 ms
+    EXPECT_EQ(box->getNextNoteIndex(), 0);
+    stepSeconds(0.9f);
+    box->playMusic();
+    EXPECT_EQ(box->getNextNoteIndex(), 1);
+    clearStage();
+}
+
+TEST_F(MusicBox, TheCrankTurnsOnlyForwardAndNoteTracksRunOut) {
+    P0023* box = enterMusicBox();
+    ASSERT_NE(box, nullptr);
+    const float pi = 3.14159265f;
+    const struct {
+        float a, b, turn;
+    } offsets[] = {{-1.0f, -0.8f, -0.2f}, {0.5f, 0.3f, 0.2f}, {3.0f, -3.0f, 3.0f + (-pi + 3.0f) - pi},
+                   {-3.0f, 3.0f, (pi - 3.0f) - 3.0f + pi}, {0.3f, -0.2f, 0.5f}, {2.0f, -0.5f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+    for (const auto& o : offsets) EXPECT_NEAR(box->computeRotateOffset(o.a, o.b), o.turn, 1e-4f) << o.a << " " << o.b;
+
+    // With every note track busy no note animation starts; a free one is found again.
+    for (int k = 1; k <= P0023::kNoteTracks; ++k)
+        box->getNoteSkeleton()->playAnimation(hall::numbered("aniIdle%02d", k), false, k);
+    EXPECT_EQ(box->getMusicNoteID(), -1);
+    box->getNoteSkeleton()->stopAnimation(3);
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        std::srand(seed);
+        EXPECT_EQ(box->getMusicNoteID(), 3);
+    }
+    clearStage();
+}
+
+TEST_F(MusicBox, BackLeavesOnceWithoutMarkingTheRecord) {
+    HallData* record = new HallData();
+    record->introPending = false;
+    P0023* box = enterMusicBox(record);
+    ASSERT_NE(box, nullptr);
+    stepSeconds(3.5f);
+    seatAllGears(box);
+    box->onBackClick();
+    box->onBackClick();
+    EXPECT_TRUE(box->hasLeft());
+    P002* hall = waitForScene<P002>(kP002Hall);
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->getRecord(), record);
+    EXPECT_FALSE(record->musicBoxDone);
+    EXPECT_FALSE(record->cameBack);
+    clearStage();
+}

@@ -1,0 +1,186 @@
+// The tree played through touches on the virtual clock: the lamp puzzle on each of the four maps
+// (tiles turn a quarter per tap, lamps light exactly when joined to the power tile, read from the
+// tiles' pictures, the screen and an independent flood), the map never repeated, the decorating
+// pages and the way back with the choices and the hearts of the puzzle time; a start that is
+// already solved; the back key while decorating.
+#include "HallPlays.h"
+
+#include "engine/io/FileUtils.h"
+#include "framework/core/XKSkeletonAnimation.h"
+#include "framework/core/XKSprite.h"
+#include "framework/widgets/XKButton.h"
+#include "game/scene_base/InteractiveAnimation.h"
+#include "game/scenes/lobby_hall/P002.h"
+#include "game/scenes/lobby_hall/P0022.h"
+#include "game/scenes/lobby_hall/TileSprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+
+using eng::Vec2;
+
+namespace {
+
+class Tree : public HallPlays {};
+
+} // namespace
+
+TEST_F(Tree, EveryMapTurnsTappedTilesAndLightsExactlyTheJoinedLamps) {
+    drawFrames();
+    std::set<int> maps;
+    int previous = 0;
+    for (unsigned seed = 1; seed <= 40 && maps.size() < 4; ++seed) {
+        std::srand(seed);
+        P0022* tree = enterTree();
+        ASSERT_NE(tree, nullptr);
+        const int map = tree->getMapNumber();
+        EXPECT_NE(map, previous);
+        EXPECT_EQ(eng::SettingsStore::getInstance()->getInt(P0022::kMapKey), map);
+        EXPECT_EQ(tree->getRecord()->achievementAmount, map == 1 ? 8 : 7);
+        previous = map;
+        if (maps.insert(map).second && !tree->isSolved()) {
+            ASSERT_FALSE(tree->getLamps().empty());
+            expectLightingMatchesFlood(tree);
+            // A tapped wire turns a quarter clockwise at once and the lighting follows.
+            TileSprite* wire = nullptr;
+            for (const auto& tile : tree->getTiles())
+                if (tile->getTileType() <= TileTypeStraight && tile.get() != tree->getHintTile()) wire = tile.get();
+            ASSERT_NE(wire, nullptr);
+            const int before = wire->getDirection();
+            tapNode(wire);
+            EXPECT_EQ(wire->getDirection(), (before + 1) % 4);
+            stepSeconds(0.2f);
+            EXPECT_NEAR(std::fmod(wire->getRotation() + 360, 360.0f), float(((before + 1) % 4) * 90), 0.5f);
+            EXPECT_TRUE(played("P002:sfx_05"));
+            expectLightingMatchesFlood(tree);
+
+            solveByTaps(tree);
+            EXPECT_TRUE(tree->isSolved()) << "map " << map;
+            for (const auto& lamp : tree->getLamps()) EXPECT_TRUE(lamp->isLightUp());
+            expectLightingMatchesFlood(tree);
+            EXPECT_TRUE(played("P002:sfx_06"));
+            if (!tree->getLamps().empty()) {
+                // On screen: the lit lamp's yellow, not the unlit blue-grey.
+                step(1);
+                const eng::Rgba8 seen = GLFixture::readPixel(int(centreOfTile(tree->getLamps()[0].get()).x),
+                                                             int(centreOfTile(tree->getLamps()[0].get()).y));
+                EXPECT_GT(seen.r, 200);
+                EXPECT_GT(seen.g, 200);
+            }
+        }
+        clearStage();
+    }
+    EXPECT_EQ(maps.size(), 4u);
+}
+
+TEST_F(Tree, PlayedFromNoRecordDecoratedAndBackToTheHallWithThreeHearts) {
+    const int live = hall::RecordHolder::liveRecords();
+    std::srand(7);
+    P0022* tree = enterTree();
+    ASSERT_NE(tree, nullptr);
+    HallData* record = tree->getRecord();
+    EXPECT_FALSE(record->introPending);
+    ASSERT_FALSE(tree->isSolved());
+    solveByTaps(tree);
+    ASSERT_TRUE(tree->isSolved());
+    const float puzzle = tree->getPuzzleTime();
+    EXPECT_LE(puzzle, 15.0f);
+    stepSeconds(0.5f);
+    EXPECT_FLOAT_EQ(tree->getPuzzleTime(), puzzle);
+    // The hint hand no longer blinks, whichever tile solved the puzzle.
+    EXPECT_FALSE(tree->getHand()->isVisible());
+    EXPECT_EQ(tree->getHand()->getActionByTag(InteractiveAnimation::kTagTipBlinkFromHidden), nullptr);
+
+    stepSeconds(5.0f);
+    EXPECT_EQ(tree->getSceneJson()->getSubSkeleton("treeAni")->getPlayingAnimationName(0), "aniLight");
+    decorate(tree);
+    EXPECT_EQ(tree->getPlaces().size(), 8u);
+    EXPECT_TRUE(record->isDecorationComplete());
+    EXPECT_EQ(record->topIndex, 3);
+    EXPECT_EQ(record->potIndex, 1);
+    stepSeconds(2.1f);
+    EXPECT_TRUE(record->treeDone);
+    EXPECT_TRUE(record->cameBack);
+    EXPECT_EQ(record->hearts, 3);
+
+    P002* hall = waitForScene<P002>(kP002Hall);
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->getRecord(), record);
+    EXPECT_TRUE(hall->getSceneJson()->getSubLayer("treeData")->isVisible());
+    ASSERT_NE(hall->getTreeSkeleton(), nullptr);
+    EXPECT_EQ(hall->getTreeSkeleton()->getPlayingAnimationName(0), "aniLight");
+    EXPECT_FALSE(hall->getThing(P002::kTouchTree)->isVisible());
+    EXPECT_TRUE(hall->getThing(P002::kTouchNote)->getChildByName("correct03")->isVisible());
+    clearStage();
+    EXPECT_EQ(hall::RecordHolder::liveRecords(), live);
+}
+
+TEST_F(Tree, HeartsFollowThePuzzleTime) {
+    const struct {
+        float wait;
+        int hearts;
+    } cases[] = {{0, 3}, {16, 2}, {31, 1}};
+    for (const auto& c : cases) {
+        std::srand(11);
+        HallData* record = new HallData();
+        P0022* tree = enterTree(record);
+        ASSERT_NE(tree, nullptr);
+        stepSeconds(c.wait);
+        solveByTaps(tree);
+        ASSERT_TRUE(tree->isSolved());
+        stepSeconds(5.0f);
+        decorate(tree);
+        stepSeconds(0.1f);
+        EXPECT_EQ(record->hearts, c.hearts) << "puzzle time " << tree->getPuzzleTime();
+        EXPECT_EQ(record->hearts, HallData::heartsForPuzzleTime(tree->getPuzzleTime()));
+        clearStage();
+        delete record;
+    }
+}
+
+TEST_F(Tree, AStartThatIsAlreadySolvedIsSolvedAfterTheZoomWithNoPuzzleTime) {
+    // A lamp beside the power tile is lit whatever the directions: every draw starts solved.
+    std::string rows;
+    for (int r = 0; r < 14; ++r) {
+        for (int c = 0; c < 16; ++c) rows += (r == 13 && c < 2 ? (c == 0 ? "5" : "4") : "0") + std::string(c < 15 ? "," : "");
+        rows += r < 13 ? ",\n" : "\n";
+    }
+    const std::string map = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"16\" "
+                            "height=\"14\" tilewidth=\"40\" tileheight=\"40\" infinite=\"0\">\n"
+                            " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"40\" tileheight=\"40\" tilecount=\"5\" "
+                            "columns=\"5\"/>\n <layer id=\"1\" name=\"tree\" width=\"16\" height=\"14\">\n"
+                            "  <data encoding=\"csv\">\n" + rows + "</data>\n </layer>\n</map>\n";
+    std::map<std::string, std::string> files;
+    for (int m = 1; m <= 4; ++m) files["game/p002_hall/p002_hall_03/map" + std::to_string(m) + ".tmx"] = map;
+    overrideAssets(files);
+
+    HallData* record = new HallData();
+    P0022* tree = enter<P0022>(kP002Tree, record);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->startsSolved());
+    EXPECT_FALSE(tree->isSolved()); // not while building
+    EXPECT_TRUE(tree->getBackButton()->isVisible());
+    stepSeconds(1.0f);
+    EXPECT_TRUE(tree->isSolved());
+    EXPECT_FLOAT_EQ(tree->getPuzzleTime(), 0.0f);
+    stepSeconds(2.0f);
+    EXPECT_FLOAT_EQ(tree->getPuzzleTime(), 0.0f);
+
+    // The back key while decorating goes back to the hall once, without the tree's done flag.
+    stepSeconds(3.0f);
+    tapNode(tree->getIcons()[1].get());
+    stepSeconds(0.6f);
+    EXPECT_EQ(record->potIndex, 2);
+    testtouch::backKey();
+    tree->onBackClick();
+    EXPECT_TRUE(tree->hasLeft());
+    P002* hall = waitForScene<P002>(kP002Hall);
+    ASSERT_NE(hall, nullptr);
+    EXPECT_FALSE(record->treeDone);
+    EXPECT_EQ(record->potIndex, 2);
+    clearStage();
+}
