@@ -16,10 +16,14 @@ function(pemmy_library)
   endif()
 endfunction()
 
-# pemmy_test(LABEL <label> [DEPS <targets...>])
-# One GoogleTest executable from every .cpp in the calling folder, each test a CTest test with the label.
+# pemmy_test(LABEL <label> [DEPS <targets...>] [TIMEOUT <seconds>])
+# One GoogleTest executable from every .cpp in the calling folder, each test a CTest test with the
+# label and the timeout (300 s unless given).
 function(pemmy_test)
-  cmake_parse_arguments(PT "" "LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(PT "" "LABEL;TIMEOUT" "DEPS" ${ARGN})
+  if(NOT PT_TIMEOUT)
+    set(PT_TIMEOUT 300)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT srcs)
     return()
@@ -37,7 +41,7 @@ function(pemmy_test)
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 120
     # A run of a host without --data would use the user's data folder: keep it in the build tree.
-    PROPERTIES LABELS ${PT_LABEL} TIMEOUT 300 ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
+    PROPERTIES LABELS ${PT_LABEL} TIMEOUT ${PT_TIMEOUT} ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 endfunction()
 
 # pemmy_benchmark(NAME <name> SOURCES <files...> DEPS <targets...>)

@@ -104,6 +104,7 @@ class XKBase {
     const eng::Rect& getCustomizeTouchRect() const { return m_customTouchRect; }
     void cancelCustomizeTouchRect() { m_hasCustomTouchRect = false; }
     bool hasCustomizeTouchRect() const { return m_hasCustomTouchRect; }
+    bool isCustomizeTouchRectInNodeSpace() const { return m_customTouchRectInNode; }
     void setCustomizeHollowTouchRect(const eng::Rect& rect);
     const eng::Rect& getCustomizeHollowTouchRect() const { return m_hollowTouchRect; }
     void cancelCustomizeHollowTouchRect() { m_hasHollowTouchRect = false; }

@@ -12,7 +12,6 @@
 #include "framework/widgets/XKButton.h"
 #include "framework/widgets/XKScrollLayer.h"
 
-#include "android/AndroidLog.h"
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
@@ -191,10 +190,8 @@ int XKLayerJson2x::parseJsonTextVAlignment(const skel::Json* o) {
 
 bool XKLayerJson2x::initFromJsonFile(const std::string& file) {
     const auto& reading = filesBeingRead();
-    if (std::find(reading.begin(), reading.end(), file) != reading.end()) {
-        logLine("initFromJsonFile", "layout includes itself, left empty: " + file);
-        return false;
-    }
+    // A layout that includes itself is left empty rather than read without end.
+    if (std::find(reading.begin(), reading.end(), file) != reading.end()) return false;
     return initFromParsedFile(file);
 }
 
@@ -256,11 +253,7 @@ eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node) {
 
 eng::Node* XKLayerJson2x::createAndReadJsonNode(const skel::Json* o, int* kind) {
     *kind = getJsonNodeType(o);
-    if (*kind == JsonNodeNone) {
-        logLine("createAndReadJsonNode", std::string("unknown kind, node skipped: ") + str(o, "ctype", "(none)") +
-                                             " \"" + str(o, "Name", "") + "\" in " + getJsonFileName());
-        return nullptr;
-    }
+    if (*kind == JsonNodeNone) return nullptr;
     const std::string name = str(o, "Name", "");
     eng::Node* node = nullptr;
     switch (*kind) {
@@ -432,10 +425,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLayer(const skel::Json* o, eng::Nod
         } else {
             image = eng::Sprite::create(file);
         }
-        if (image)
-            addBackground(image);
-        else
-            logLine("readJsonNodeOptionsLayer", std::string("background image not loaded: ") + file);
+        if (image) addBackground(image);
     }
     return node;
 }
@@ -446,8 +436,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsSprite(const skel::Json* o, eng::No
     auto* sprite = dynamic_cast<XKSprite*>(node);
     if (!sprite) return node;
     if (const char* file = parseJsonFilePath(member(o, "FileData")))
-        if (!sprite->initWithFile(file, true))
-            logLine("readJsonNodeOptionsSprite", std::string("image not loaded: ") + file);
+        sprite->initWithFile(file, true); // a missing image leaves the sprite empty
     sprite->setFlippedX(flag(o, "FlipX", false));
     sprite->setFlippedY(flag(o, "FlipY", false));
     const eng::BlendFunc blend = parseJsonBlendFunc(member(o, "BlendFunc"));
@@ -479,8 +468,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsButton(const skel::Json* o, eng::No
     const skel::Json* normalRef = member(o, "NormalFileData");
     const char* normal = parseJsonFilePath(normalRef);
     if (normal) {
-        if (!button->initWithFile(normal, true))
-            logLine("readJsonNodeOptionsButton", std::string("image not loaded: ") + normal);
+        button->initWithFile(normal, true);
         button->setNormalFileName(normal);
     }
     if (const char* disabled = parseJsonFilePath(member(o, "DisabledFileData"))) button->setDisabledFileName(disabled);
@@ -518,7 +506,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLabel(const skel::Json* o, eng::Nod
         eng::TTFConfig config = label->getTTFConfig();
         config.fontFilePath = font;
         config.fontSize = static_cast<float>(fontSize);
-        if (!label->setTTFConfig(config)) logLine("readJsonNodeOptionsLabel", std::string("font not loaded: ") + font);
+        label->setTTFConfig(config);
         if (flag(o, "OutlineEnabled", false))
             label->enableOutline(eng::Rgba8(parseJsonColor(member(o, "OutlineColor")), 255), num(o, "OutlineSize", 1));
     } else {
@@ -539,8 +527,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsBMFont(const skel::Json* o, eng::No
     auto* label = dynamic_cast<eng::Label*>(node);
     if (!label) return node;
     if (const char* font = parseJsonFilePath(member(o, "LabelBMFontFile_CNB")))
-        if (!label->setBMFontFilePath(font, eng::Vec2::ZERO))
-            logLine("readJsonNodeOptionsBMFont", std::string("bitmap font not loaded: ") + font);
+        label->setBMFontFilePath(font, eng::Vec2::ZERO);
     if (const skel::Json* text = member(o, "LabelText"))
         if (text->isString()) label->setString(text->valueString);
     return node;
@@ -550,17 +537,11 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsSpine(const skel::Json* o, const st
     if (flag(o, "EditorOnly", false)) return nullptr;
     if (flag(o, "LayoutOnly", false)) return eng::Node::create();
     const char* jsonFile = parseJsonFilePath(member(o, "JsonFile"));
-    if (!jsonFile) {
-        logLine("readJsonNodeOptionsSpine", "skeleton without \"JsonFile\", skipped: " + name);
-        return nullptr;
-    }
+    if (!jsonFile) return nullptr;
     const std::string atlas = XKUtils::replace(jsonFile, ".json", ".atlas");
     eng::Node* node = createJsonNodeByType(name, JsonNodeSkeleton, jsonFile, atlas.c_str(), false);
     auto* skeleton = dynamic_cast<XKSkeletonAnimation*>(node);
-    if (!skeleton) {
-        logLine("readJsonNodeOptionsSpine", std::string("skeleton not loaded, skipped: ") + jsonFile);
-        return nullptr;
-    }
+    if (!skeleton) return nullptr;
     if (const char* skin = str(o, "Skin", nullptr); skin && *skin) skeleton->setSkin(skin);
     const char* animation = str(o, "Animation", "");
     if (flag(o, "AutoPlay", true) && *animation) skeleton->playAnimation(animation, flag(o, "Loop", true), 0);
@@ -584,10 +565,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsParticle(const skel::Json* o, const
     const char* file = parseJsonFilePath(member(o, "FileData"));
     eng::Node* node = file ? createJsonNodeByType(name, JsonNodeParticle, file, nullptr, false) : nullptr;
     auto* particle = dynamic_cast<eng::ParticleSystemQuad*>(node);
-    if (!particle) {
-        logLine("readJsonNodeOptionsParticle", "particle system not loaded, skipped: " + name);
-        return nullptr;
-    }
+    if (!particle) return nullptr;
     particle->setBlendFunc(parseJsonBlendFunc(member(o, "BlendFunc")));
     return node;
 }
@@ -603,7 +581,6 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLayerJson(const skel::Json* o, eng:
 eng::Node* XKLayerJson2x::readJsonNodeOptionsTMXTiledMap(const skel::Json* o, const std::string& name) {
     const char* file = parseJsonFilePath(member(o, "FileData"));
     eng::Node* node = file ? createJsonNodeByType(name, JsonNodeTileMap, file, nullptr, false) : nullptr;
-    if (!node) logLine("readJsonNodeOptionsTMXTiledMap", "tile map not loaded, skipped: " + name);
     return node;
 }
 

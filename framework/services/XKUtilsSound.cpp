@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <map>
 #include <memory>
 
 using eng::audio::AudioEngine;
@@ -36,11 +37,14 @@ const char* const kEffectMuteKey = "isEffectMute";
 int g_fadeCounter = 0;
 
 // Fades are scheduled on the framework timer's object; before it exists (XKUtils::start has not run)
-// they use a stand-in target of their own so that they still run and can still be broken.
+// they use a stand-in target of their own so that they still run and can still be broken. The
+// object may be made while a fade runs: each fade keeps the target it was scheduled on (here by
+// key, for breaking it, and in its record, for ending it).
 char g_fadeFallbackTarget;
 void* fadeTarget() {
     return XKUtils::s_utilsTimer ? static_cast<void*>(XKUtils::s_utilsTimer) : static_cast<void*>(&g_fadeFallbackTarget);
 }
+std::map<std::string, void*> g_fadeTargets; // running fades by key
 
 bool validId(int id) { return id != eng::audio::INVALID_ID; }
 
@@ -257,6 +261,7 @@ struct Fade {
     bool stopAtEnd;
     std::function<void()> onDone;
     std::string key;
+    void* target = nullptr; // what it is scheduled on
     bool started = false;
     float startVolume = 0;
     double elapsed = 0;  // summed in double so that n frames of 1/60 s reach n/60 exactly
@@ -284,7 +289,8 @@ void stepFade(const std::shared_ptr<Fade>& f, float dt) {
     // Keep the fade alive through its callback and the unschedule that frees it.
     std::shared_ptr<Fade> keep = f;
     if (keep->onDone) keep->onDone();
-    eng::Director::getInstance()->getScheduler()->unschedule(keep->key, fadeTarget());
+    g_fadeTargets.erase(keep->key);
+    eng::Director::getInstance()->getScheduler()->unschedule(keep->key, keep->target);
 }
 } // namespace
 
@@ -297,7 +303,9 @@ std::string XKUtils::setEffectVolumeFadeTo(int audioId, float duration, float to
     fade->stopAtEnd = stopAtEnd;
     fade->onDone = onDone;
     fade->key = "_effectTimer" + std::to_string(++g_fadeCounter);
-    eng::Director::getInstance()->getScheduler()->schedule([fade](float dt) { stepFade(fade, dt); }, fadeTarget(), 0.0f,
+    fade->target = fadeTarget();
+    g_fadeTargets[fade->key] = fade->target;
+    eng::Director::getInstance()->getScheduler()->schedule([fade](float dt) { stepFade(fade, dt); }, fade->target, 0.0f,
                                                            eng::Scheduler::REPEAT_FOREVER, delay, false, fade->key);
     return fade->key;
 }
@@ -307,5 +315,8 @@ std::string XKUtils::stopEffectFadeOut(int audioId, float duration, float delay,
 }
 
 void XKUtils::breakEffectVolumeFade(const std::string& key) {
-    eng::Director::getInstance()->getScheduler()->unschedule(key, fadeTarget());
+    auto running = g_fadeTargets.find(key);
+    void* target = running != g_fadeTargets.end() ? running->second : fadeTarget();
+    if (running != g_fadeTargets.end()) g_fadeTargets.erase(running);
+    eng::Director::getInstance()->getScheduler()->unschedule(key, target);
 }

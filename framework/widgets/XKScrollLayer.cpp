@@ -739,7 +739,11 @@ eng::Vec2 XKScrollLayer::touchInParent(eng::Touch* touch) const {
 
 bool XKScrollLayer::containsTouchLocation(eng::Touch* touch) {
     if (!touch) return false;
-    if (hasCustomizeTouchRect()) return getCustomizeTouchRect().containsPoint(touchInParent(touch));
+    if (hasCustomizeTouchRect()) {
+        // A node-space rectangle is kept in the parent's space, so the window stays while the layer moves.
+        const eng::Vec2 p = isCustomizeTouchRectInNodeSpace() ? touchInParent(touch) : touch->getLocation();
+        return getCustomizeTouchRect().containsPoint(p);
+    }
     return getContentRectInNode().containsPoint(convertToNodeSpace(touch->getLocation()));
 }
 

@@ -156,6 +156,8 @@ const char* const xkshader_sprite_color_hsl_frag = kColorHsl.text;
 // ---- blurs -----------------------------------------------------------------------------------------------
 
 // Offsets x, y = -R + i * sampleStep for i = 1, 2, ... while below R; weight (R - |x|) * (R - |y|).
+// Sums of thousands of samples lose whole units in a 16-bit float (what mediump is on many GPUs
+// and on llvmpipe): they are kept in highp where the fragment stage has it.
 const char* const xkshader_sprite_blur_frag = R"(
 varying vec4 v_color;
 varying vec2 v_texCoord;
@@ -164,13 +166,18 @@ uniform vec2 resolution;
 uniform float blurRadius;
 uniform float sampleNum;
 uniform float sampleStep;
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+#define SUM_PRECISION highp
+#else
+#define SUM_PRECISION mediump
+#endif
 void main() {
-    vec4 sum = vec4(0.0);
-    float total = 0.0;
-    for (int i = 1; i < 64; ++i) {
+    SUM_PRECISION vec4 sum = vec4(0.0);
+    SUM_PRECISION float total = 0.0;
+    for (int i = 1; i < 4096; ++i) {
         float x = -blurRadius + float(i) * sampleStep;
         if (x >= blurRadius) break;
-        for (int j = 1; j < 64; ++j) {
+        for (int j = 1; j < 4096; ++j) {
             float y = -blurRadius + float(j) * sampleStep;
             if (y >= blurRadius) break;
             float w = (blurRadius - abs(x)) * (blurRadius - abs(y));
@@ -214,13 +221,18 @@ varying vec2 v_texCoord;
 uniform sampler2D u_texture;
 uniform vec2 resolution;
 uniform float mosaic;
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+#define SUM_PRECISION highp
+#else
+#define SUM_PRECISION mediump
+#endif
 void main() {
     vec2 o = mod(gl_FragCoord.xy, mosaic);
-    vec4 sum = vec4(0.0);
-    for (int i = 0; i < 64; ++i) {
+    SUM_PRECISION vec4 sum = vec4(0.0);
+    for (int i = 0; i < 4096; ++i) {
         float x = float(i);
         if (x >= mosaic) break;
-        for (int j = 0; j < 64; ++j) {
+        for (int j = 0; j < 4096; ++j) {
             float y = float(j);
             if (y >= mosaic) break;
             sum += texture2D(u_texture, v_texCoord - (o + vec2(x, y)) / resolution);

@@ -7,8 +7,10 @@
 // the engine's precision header.
 //
 // Loops with a per-sprite length (blur, mosaic) run up to a fixed bound and stop early, the form
-// every GLSL ES 1.00 compiler accepts: the blur takes up to 63 samples per axis (sample numbers
-// up to 32), the mosaic cells up to 64 pixels a side.
+// every GLSL ES 1.00 compiler accepts. The bound, 4096 steps per axis, is the largest texture and
+// screen side a device has, so every sample number (up to 2048, 2N - 1 samples per axis) and
+// every mosaic cell (up to 4096 pixels a side) that can mean anything draws its full formula; the
+// cost is the early break's, not the bound's. Their sums are highp where the fragment stage has it.
 #pragma once
 
 extern const char* const xkshader_sprite_hue_frag;

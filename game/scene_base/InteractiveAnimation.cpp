@@ -149,7 +149,9 @@ float InteractiveAnimation::show(Node* node, ZPAniTypeShow type, float delay, fl
     std::vector<FiniteTimeAction*> steps;
     switch (type) {
     case ZPAniTypeShowPopIn:
-        node->setScale(0);
+        // x and y only: the scale actions never restore a depth scale, and a node flattened to 0
+        // in depth would be left so for good.
+        node->setScale(0, 0);
         node->setOpacity(255);
         steps = {wait(delay), call(start), eng::Show::create(), easeOut(eng::ScaleTo::create(0.15f * d, 1.1f * s)),
                  easeOut(eng::ScaleTo::create(0.15f * d, s))};

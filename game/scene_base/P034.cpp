@@ -192,12 +192,8 @@ void P034::playAnimation() {
         lightSkeleton->playAnimation("aniRun", false, 0);
     }
 
-    if (eng::Node* ok = finishJson->getSubNode("ok")) {
+    if (eng::Node* ok = finishJson->getSubNode("ok"))
         InteractiveAnimation::show(ok, ZPAniTypeShowPopIn, kOkDelay, 1.0f, 0.3f, {}, {});
-        // The pop-in zeroes the depth scale too, which its scale actions never restore: without it
-        // the button could not map a touch into itself and would never take a tap.
-        ok->setScaleZ(1.0f);
-    }
 
     if (eng::Node* rays = finishJson->getSubNode("bgLight")) {
         rays->runAction(eng::Sequence::create(eng::Delay::create(kCheerDelay), eng::CallFunction::create([rays] {
@@ -231,7 +227,9 @@ void P034::playAnimation() {
 void P034::playCheer() {
     Common::sound.play("Effect:cheer");
     eng::Director* director = eng::Director::getInstance();
-    const eng::Vec2 at(director->getVisibleOrigin().x, director->getWinSize().height);
+    // A point of the screen: the popup itself sits in the middle of the window with no size.
+    const eng::Vec2 at =
+        convertToNodeSpace(eng::Vec2(director->getVisibleOrigin().x, director->getWinSize().height));
     for (int i = 1; i <= 6; ++i) {
         ParticleSystemQuadEx* particle = ParticleSystemQuadEx::create(numbered("particles/finish%02d.plist", i));
         if (!particle) continue;

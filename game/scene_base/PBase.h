@@ -47,6 +47,8 @@ class PBase : public XKLayer {
     };
     // Snapshot layer buttons.
     enum SnapshotTag { kTagSnapshotMail = 102, kTagSnapshotShare = 104, kTagSnapshotAlbum = 110 };
+    // The social network's application identifier that pictures are shared under (build configuration).
+    static constexpr const char* kSocialAppId = "100000000000001";
 
     static constexpr int kZLayout = 0;
     static constexpr int kZUILayer = 1000;
@@ -118,6 +120,18 @@ class PBase : public XKLayer {
         scene->setSceneArg(arg);
         scene->autorelease();
         scene->init();
+        return scene;
+    }
+
+    // The same for a scene whose creation must fail with its set-up: null when init answers false.
+    template <class SceneClass> static eng::Node* createSceneNodeOrNull(void* arg) {
+        SceneClass* scene = new SceneClass();
+        scene->setSceneArg(arg);
+        if (!scene->init()) {
+            scene->release();
+            return nullptr;
+        }
+        scene->autorelease();
         return scene;
     }
 

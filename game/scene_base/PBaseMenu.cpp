@@ -25,7 +25,6 @@
 namespace {
 
 // Public identifiers of the maker's pages (configuration, not secrets).
-const char* const kSocialAppId = "100000000000001";
 const char* const kMakerPageChinese = "https://pemmyhouse.example/cn";
 const char* const kMakerPageOther = "https://pemmyhouse.example/en";
 const char* const kOppoRatingLink = "https://pemmyhouse.example/oppo-rate";
@@ -152,17 +151,20 @@ void PBase::onSnapshotClick(eng::Node* node, XKTouchEvent*) {
     switch (node->getTag()) {
     case kTagSnapshotMail: {
         Common::sound.play("Common:button");
-        // A picture that could not be written still sends the mail, with an empty attachment.
+        // A picture that could not be written still sends the mail, without its attachment.
         const std::string path = XKUtils::saveLastScreenShot(true, false);
-        const std::string mail = CommonTemplate::composeAttachmentMail("EMAIL_SHARE", path);
-        if (!mail.empty()) XKUtils::callaction_void(2, mail.c_str());
+        if (path.empty()) menuLog("PBase::onSnapshotClick", "the picture could not be saved; the mail goes without it");
+        std::string mail = CommonTemplate::composeAttachmentMail("EMAIL_SHARE", path);
+        // The mail always goes, also when the store has no template for it (the table logs that).
+        if (mail.empty()) mail = path;
+        XKUtils::callaction_void(2, mail.c_str());
         break;
     }
     case kTagSnapshotShare: {
         Common::sound.play("Common:button");
         const std::string path = XKUtils::saveLastScreenShot(true, false);
         if (path.empty()) {
-            menuLog("PBase::onSnapshotClick", "no picture to share");
+            menuLog("PBase::onSnapshotClick", "the picture could not be saved; nothing to share");
             break;
         }
         XKUtils::sharePhoto(path.c_str(), "", kSocialAppId);

@@ -22,8 +22,8 @@ namespace eng {
 class RefCounted;
 }
 
-// The developer build flag, read at run time: false in the shipped build (a build defining
-// PEMMY_DEBUG_APP starts with it on; tests switch it).
+// The developer build flag, read at run time: false in the shipped build (a build configured with
+// -DPEMMY_DEBUG_APP=ON starts with it on; tests switch it).
 extern bool DEBUG_APP;
 
 class TestGameMenu : public XKLayer {

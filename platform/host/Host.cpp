@@ -188,6 +188,7 @@ int runHost(int argc, const char* const argv[], const std::function<Application*
 }
 
 int runHost(const HostOptions& options, const std::function<Application*()>& makeApplication) {
+    installStopHandlers();
     // Files: the asset pack and the writable folder.
     FileUtils* files = FileUtils::getInstance();
     std::string assets = options.assets.empty() ? std::string(PEMMY_DEMO_ASSETS) : options.assets;
@@ -219,14 +220,14 @@ int runHost(const HostOptions& options, const std::function<Application*()>& mak
     }
 
     // The Java side and the sound device.
-    jni::startVm(jni::projectClassPath(), {"-Dxk.utils.root=" + files->getWritablePath() + "java"});
+    // -Xrs: the JVM leaves SIGINT and SIGTERM to the host's handlers.
+    jni::startVm(jni::projectClassPath(), {"-Xrs", "-Dxk.utils.root=" + files->getWritablePath() + "java"});
     if (options.headless) {
         clock::installVirtual();
         // The Java side's delayed answers (an ad closing) then come on that clock too.
         jni::callStaticVoid(jni::kJavaClass, "useVirtualTime", "(ZJ)V", true, static_cast<long long>(clock::nowMs()));
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
-    installStopHandlers();
 
     // The application asks for its GL attributes before the surface exists.
     Application* app = makeApplication ? makeApplication() : nullptr;

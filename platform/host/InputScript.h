@@ -3,7 +3,8 @@
 //   <frame> drag X1 Y1 X2 Y2 [FRAMES]  down, FRAMES moves (default 10) one per frame, up
 //   <frame> down ID X Y | move ID X Y | up ID X Y      a finger by id
 //   <frame> key back|menu              key pressed and released
-// Coordinates are design units (origin bottom-left). '#' starts a comment; blank lines are skipped.
+// Coordinates are design units (origin bottom-left). '#' starts a comment; blank lines are skipped;
+// anything else after a line's last field makes the line bad.
 #pragma once
 
 #include "engine/base/Math.h"

@@ -109,10 +109,15 @@ SkeletonNode::~SkeletonNode() {
 
 TrackEntry* SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
     TrackEntry* e = m_state->setAnimation(track, name, loop);
-    if (e)
+    if (e) {
         e->listener = [this](TrackEntry& en, EventType t, const Event* ev, int loops) {
             onTrackEntryEvent(en.trackIndex, t, ev, loops);
         };
+        // Posed at once (time does not move, no events): a frame drawn before the next step
+        // already shows the animation's start, not the pose it replaced.
+        m_state->apply(*m_skeleton);
+        m_skeleton->updateWorldTransform();
+    }
     return e;
 }
 

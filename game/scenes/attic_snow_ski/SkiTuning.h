@@ -7,6 +7,8 @@
 struct SkiTuning {
     static constexpr const char* kFile = "game/p009_ski/p009config.plist";
     static constexpr float kDesignWidth = 1363.0f;
+    // The road generator needs at least this many segments asked for.
+    static constexpr float kMinRoadCount = 4.0f;
 
     float maxVelocityX = 0, maxVelocityY = 0, minJumpVelocityY = 0;
     float accelX = 0, accelY = 0, maxScaleRatio = 0;
@@ -19,6 +21,9 @@ struct SkiTuning {
 
     // Every key of the file; false (all values 0, a log line) when the file is missing or no dictionary.
     bool readFile(const std::string& file = kFile);
+    // The first key that cannot drive a run: missing (read as 0), not positive, or "roadCount" below
+    // 4. "" when every value can.
+    std::string invalidKey() const;
     // x of the road's left edge at the top of the road: (1363 - roadWidth) / 2.
     float roadLeftX() const { return (kDesignWidth - roadWidth) * 0.5f; }
 };

@@ -1,5 +1,6 @@
 #include "game/scenes/dining_dadroom/HNpcModle.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonDataCache.h"
 #include "game/scene_base/ThoughtBubble.h"
@@ -39,13 +40,9 @@ HNpcModle* HNpcModle::createWithID(int type) {
 }
 
 HNpcModle* HNpcModle::createWithFile(const char* basePath) {
-    auto* guest = new HNpcModle();
-    if (!guest->initWithBase(basePath)) {
-        shellLog("HNpcModle::createWithFile", std::string("no guest skeleton ") + basePath);
-        guest->release();
-        return nullptr;
-    }
-    guest->autorelease();
+    HNpcModle* guest =
+        eng::createAutoreleased<HNpcModle>([basePath](HNpcModle* made) { return made->initWithBase(basePath); });
+    if (!guest) shellLog("HNpcModle::createWithFile", std::string("no guest skeleton ") + basePath);
     return guest;
 }
 
@@ -148,7 +145,7 @@ void HNpcModle::playAnimationUnHappy() { playBoth("aniUnhappy", false, 0); }
 void HNpcModle::playAnimationAniFull() { playBoth("aniFull", false, 0); }
 
 void HNpcModle::playAnimationEat(float delay, int track) {
-    eng::RefPtr<HNpcModle> self(this);
+    HNpcModle* self = this; // the delay runs on the guest and goes with it
     runActionDelay(delay, [self, track]() {
         Common::sound.play(std::string("P005:") + skeletonName(self->m_config.type) + "_eat");
         if (skel::TrackEntry* entry = self->playAnimation("aniEat01", true, track)) entry->timeScale = 1;

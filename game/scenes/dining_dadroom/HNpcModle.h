@@ -10,6 +10,7 @@
 // the type. Engine thread only.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "framework/core/XKSkeletonAnimation.h"
 
 class ThoughtBubble;
@@ -67,6 +68,7 @@ class HNpcModle : public XKSkeletonAnimation {
     void onNpcSkeletonComplete(int, int) {}
 
   private:
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     HNpcModle() = default;
     bool initWithBase(const char* basePath);
     // The body plays `name`, the hand clone (shown) `name` + "Hand".

@@ -178,44 +178,43 @@ float P005::getNpcHeight(int type) const {
 void P005::createNpcyModel() {
     for (auto& piece : handFood) piece->removeFromParent();
     handFood.clear();
+    for (int seat = 0; seat < kSeats; ++seat) seatGuest(seat);
     XKLayer* guestLayer = layer("npc");
-    XKLayer* front = layer("npc1");
-    if (!guestLayer || !front) return;
-    for (int seat = 0; seat < kSeats; ++seat) {
-        const int type = guestBag.getFilerRandomData();
-        HNpcModle* guest = HNpcModle::createWithID(type);
-        XKLayer* place = layer(XKUtils::stringAddInt("npcpos", seat + 1, 1));
-        XKSkeletonAnimation* hand = guest ? guest->getCloneSkeletonAnm() : nullptr;
-        if (!guest || !hand || !place) {
-            shellLog("P005::createNpcyModel", "seat " + std::to_string(seat) + " stays empty");
-            guests.emplace_back();
-            continue;
-        }
-        guest->setPosition(place->getPositionInNode(guest) + eng::Vec2(0, getNpcHeight(type) + kNpcSeatLift));
-        front->addChild(hand, kHandZOrder);
-        hand->setVisible(false);
-        guestLayer->addChild(guest, kGuestZOrder);
-        guest->setAnimationMix(kGuestMixes, 7, kMixSeconds);
-        hand->setAnimationMix(kHandMixes, 7, kMixSeconds);
-        guest->completeListener = [this, seat](int track, int loops) { npcCompleteNpcAmn(seat, track, loops); };
-        hand->eventListener = [this, seat](int track, const skel::Event* event) {
-            setNpcEventListener(seat, track, event);
-        };
-        guests.emplace_back(guest);
-        handListening[seat] = true;
-        if (step == 1) {
-            XKSprite* piece = XKSprite::create(kHandPieceOfServing);
-            if (piece) {
-                front->addChild(piece, kHandPieceZOrder);
-                hand->bindNodeToBone(piece, "food", eng::Vec2(), false, 0, false, 1);
-                piece->setVisible(false);
-                handFood.emplace_back(piece);
-            }
-        }
-    }
-    if (step == 1) {
+    if (step == 1 && guestLayer) {
         guestLayer->setPositionY(guestLayer->getPositionY() - kNpcHiddenDrop);
         guestLayer->saveCurrentPosition();
+    }
+}
+
+// A seat whose guest, hand clone or place is missing stays empty (a null entry in guests).
+void P005::seatGuest(int seat) {
+    XKLayer* guestLayer = layer("npc");
+    XKLayer* front = layer("npc1");
+    const int type = guestBag.getFilerRandomData();
+    HNpcModle* guest = guestLayer && front ? HNpcModle::createWithID(type) : nullptr;
+    XKLayer* place = layer(XKUtils::stringAddInt("npcpos", seat + 1, 1));
+    XKSkeletonAnimation* hand = guest ? guest->getCloneSkeletonAnm() : nullptr;
+    if (!hand || !place) {
+        shellLog("P005::createNpcyModel", "seat " + std::to_string(seat) + " stays empty");
+        guests.emplace_back();
+        return;
+    }
+    guest->setPosition(place->getPositionInNode(guest) + eng::Vec2(0, getNpcHeight(type) + kNpcSeatLift));
+    front->addChild(hand, kHandZOrder);
+    hand->setVisible(false);
+    guestLayer->addChild(guest, kGuestZOrder);
+    guest->setAnimationMix(kGuestMixes, 7, kMixSeconds);
+    hand->setAnimationMix(kHandMixes, 7, kMixSeconds);
+    guest->completeListener = [this, seat](int track, int loops) { npcCompleteNpcAmn(seat, track, loops); };
+    hand->eventListener = [this, seat](int track, const skel::Event* event) { setNpcEventListener(seat, track, event); };
+    guests.emplace_back(guest);
+    handListening[seat] = true;
+    if (step != 1) return;
+    if (XKSprite* piece = XKSprite::create(kHandPieceOfServing)) {
+        front->addChild(piece, kHandPieceZOrder);
+        hand->bindNodeToBone(piece, "food", eng::Vec2(), false, 0, false, 1);
+        piece->setVisible(false);
+        handFood.emplace_back(piece);
     }
 }
 
@@ -289,58 +288,73 @@ void P005::resetClothState() {
 }
 
 void P005::resetGameStatus() {
-    if (step == 1) {
-        fillGuestBag(false);
-        fillBag(cakeTypeBag, 3);
-        fillBag(foodBag, 8);
-        allHappy = false;
-        bottleIdle = true;
-        resetClothState();
-        canTouch = true;
-        placedCount = 0;
-        fillBag(foodHintBag, kSeats);
-        servedCount = 0;
-        for (int plate = 1; plate <= kSeats; ++plate)
-            if (XKSprite* p = sprite(XKUtils::stringAddInt("plate0", plate, 1))) p->setUserObject(nullptr);
-        createNpcyModel();
-        npcMoveInScene();
-    } else if (step == 2) {
-        servedCount = 0;
-        placedCount = 0;
-        fillGuestBag(false);
-        fillBag(cakeTypeBag, 3);
-        allHappy = false;
-        resetClothState();
-        canTouch = true;
-        fillBag(cakeHintBag, kSeats);
-        bitePositions.clear();
-        for (bool& applied : cutApplied) applied = false;
-        bottleIdle = true;
-        XKSprite* tray = sprite("plates");
-        for (int plate = 1; plate <= kSeats; ++plate) {
-            if (XKSprite* piece = cakePiece(plate)) {
-                piece->setOnTouchAble(nullptr);
-                piece->setOnWillMoveTo(nullptr);
-                piece->setOnTouchEnded(nullptr);
-                if (tray) PemmyUtils::layerChange(piece, tray, kHandZOrder);
-                piece->restoreSavedPosition(0);
-                piece->restoreSavedScale(0);
-                piece->setEnabled(true, true);
-            }
-            if (XKSprite* p = sprite(XKUtils::stringAddInt("plate0", plate, 1))) p->setUserObject(nullptr);
-        }
-        createNpcyModel();
-        npcMoveInScene();
-        schedule([this](float dt) { checkBeiCrash(dt); }, 0, "checkBeiCrash");
-    } else {
-        placedCount = 0;
-        bottleIdle = true;
-        fillGuestBag(true);
-        resetClothState();
-        createNpcyModel();
-        npcMoveInScene();
-        npcPlateMoveOutScene(0);
+    if (step == 1)
+        resetForServing();
+    else if (step == 2)
+        resetForCutting();
+    else
+        resetForPouring();
+}
+
+void P005::clearPlates() {
+    for (int plate = 1; plate <= kSeats; ++plate)
+        if (XKSprite* p = sprite(XKUtils::stringAddInt("plate0", plate, 1))) p->setUserObject(nullptr);
+}
+
+void P005::resetForServing() {
+    fillGuestBag(false);
+    fillBag(cakeTypeBag, 3);
+    fillBag(foodBag, 8);
+    allHappy = false;
+    bottleIdle = true;
+    resetClothState();
+    canTouch = true;
+    placedCount = 0;
+    fillBag(foodHintBag, kSeats);
+    servedCount = 0;
+    clearPlates();
+    createNpcyModel();
+    npcMoveInScene();
+}
+
+void P005::resetForCutting() {
+    servedCount = 0;
+    placedCount = 0;
+    fillGuestBag(false);
+    fillBag(cakeTypeBag, 3);
+    allHappy = false;
+    resetClothState();
+    canTouch = true;
+    fillBag(cakeHintBag, kSeats);
+    bitePositions.clear();
+    for (bool& applied : cutApplied) applied = false;
+    bottleIdle = true;
+    XKSprite* tray = sprite("plates");
+    for (int k = 1; k <= kSeats; ++k) {
+        XKSprite* piece = cakePiece(k);
+        if (!piece) continue;
+        piece->setOnTouchAble(nullptr);
+        piece->setOnWillMoveTo(nullptr);
+        piece->setOnTouchEnded(nullptr);
+        if (tray) PemmyUtils::layerChange(piece, tray, kOnPlateZOrder);
+        piece->restoreSavedPosition(0);
+        piece->restoreSavedScale(0);
+        piece->setEnabled(true, true);
     }
+    clearPlates();
+    createNpcyModel();
+    npcMoveInScene();
+    schedule([this](float dt) { checkBeiCrash(dt); }, 0, "checkBeiCrash");
+}
+
+void P005::resetForPouring() {
+    placedCount = 0;
+    bottleIdle = true;
+    fillGuestBag(true);
+    resetClothState();
+    createNpcyModel();
+    npcMoveInScene();
+    npcPlateMoveOutScene(0);
 }
 
 // ---- 6. idle hint --------------------------------------------------------------------------------------
@@ -378,5 +392,6 @@ void P005::gameCountScore() {
     runActionDelay(kScoreDelay, [this, hearts]() {
         finishedHearts = hearts;
         ++finishCount;
+        finishGame(hearts, kAchievementAmount);
     });
 }

@@ -213,6 +213,7 @@ class P005 : public PBase {
     eng::ProgramState* getClothPlainState() const { return clothPlainState.get(); }
     XKSprite* getClothFront() const { return clothFront; }
     XKSprite* getClothBack() const { return clothBack; }
+    ParticleSystemQuadEx* getColaParticles() const { return colaParticles.get(); }
 
   private:
     friend eng::Node* PBase::createSceneNodeOf<P005>(void*);
@@ -229,6 +230,13 @@ class P005 : public PBase {
     // The guest bag of steps 1 and 2 (types 1, 3, 4, 6, 7) or of step 3 (1, 4, 6, 8).
     void fillGuestBag(bool colaStep);
     void resetClothState();
+    void resetForServing();
+    void resetForCutting();
+    void resetForPouring();
+    void clearPlates();
+    void seatGuest(int seat);
+    void showFoodStage(int seat, int bites);
+    void acceptCut();
     void landFoodOnFreePlate(XKSprite* food, int plate);
     void landFoodOnTakenPlate(XKSprite* food, int plate);
     void recordFoodOnPlate(XKSprite* food, int plate);

@@ -228,31 +228,7 @@ void P005::onCakeTouchEnded(eng::Node*, XKTouchEvent* event) {
     eng::Vec2 s = whole->getParent()->convertToNodeSpace(cutStart);
     eng::Vec2 t = whole->getParent()->convertToNodeSpace(e);
     if (judgeIsSatifyCut(s, t)) {
-        if (cutIndex == 0) {
-            cutCount = 1;
-            cutIndex = 1;
-            dottedLinetipInit();
-            createArrow();
-        } else if (cutIndex == 1) {
-            cutCount = 2;
-            if (cakeType == 3) {
-                cutIndex = 2;
-                dottedLinetipInit();
-                createArrow();
-            } else {
-                cutIndex = 0;
-                PemmyUtils::playParticle(sprite("plates"), "particles/correct01.plist", eng::Vec2());
-                ArrowTipsStop();
-                CakeTipsBegin();
-                fillBag(cakeHintBag, kSeats);
-            }
-        } else {
-            cutIndex = 0;
-            cutCount = 3;
-            ArrowTipsStop();
-            CakeTipsBegin();
-            fillBag(cakeHintBag, kSeats);
-        }
+        acceptCut();
     } else {
         cutCount = 0;
         ArrowTipsBegin(0, 1);
@@ -269,6 +245,34 @@ void P005::onCakeTouchEnded(eng::Node*, XKTouchEvent* event) {
         CakeTipsBegin();
         makePiecesDraggable();
     }
+}
+
+// The cut judged right: its number, and the next line or the end of the cutting.
+void P005::acceptCut() {
+    if (cutIndex == 0) {
+        cutCount = 1;
+        cutIndex = 1;
+        dottedLinetipInit();
+        createArrow();
+        return;
+    }
+    if (cutIndex == 1 && cakeType == 3) {
+        cutCount = 2;
+        cutIndex = 2;
+        dottedLinetipInit();
+        createArrow();
+        return;
+    }
+    if (cutIndex == 1) {
+        cutCount = 2;
+        PemmyUtils::playParticle(sprite("plates"), "particles/correct01.plist", eng::Vec2());
+    } else {
+        cutCount = 3;
+    }
+    cutIndex = 0;
+    ArrowTipsStop();
+    CakeTipsBegin();
+    fillBag(cakeHintBag, kSeats);
 }
 
 void P005::makePiecesDraggable() {
@@ -393,7 +397,7 @@ void P005::onCakeItemTouchEnded(eng::Node* node, XKTouchEvent*) {
         return;
     }
     piece->runAction(eng::ScaleTo::create(kPickScaleSeconds, piece->getSavedScaleX(), piece->getSavedScaleY()));
-    eng::RefPtr<XKSprite> held(piece);
+    XKSprite* held = piece;
     InteractiveAnimation::move(piece, ZPAniTypeMoveGlide, piece->getSavedPosition(), 0, 0, eng::Vec2(), 1, {},
                                [this, held]() {
                                    putBack(cakeHintBag, static_cast<int>(held->getUserTag()));
@@ -410,7 +414,7 @@ void P005::landPieceOnFreePlate(XKSprite* piece, int c) {
     PemmyUtils::layerChange(piece, plate->getParent(), kOnPlateZOrder);
     Common::sound.play("P005:sfx_07");
     piece->stopAllActions();
-    eng::RefPtr<XKSprite> held(piece);
+    XKSprite* held = piece;
     piece->runAction(eng::Sequence::create(
         eng::Spawn::create(
             eng::Ease::inOut(eng::MoveTo::create(kDropSeconds, plate->getPosition() + eng::Vec2(0, kPieceOnPlateLift)), 1),
@@ -444,7 +448,8 @@ void P005::swapPieceOnPlate(XKSprite* piece, int c) {
         old->stopAllActions();
         PemmyUtils::layerChange(old, tray, kBackOnTrayZOrder);
         old->setLocalZOrder(old->getSavedZOrder());
-        eng::RefPtr<XKSprite> heldOld(old), heldNew(piece);
+        XKSprite* heldOld = old;
+        eng::RefPtr<XKSprite> heldNew(piece);
         old->runAction(eng::Sequence::create(
             eng::Spawn::create(eng::Ease::inOut(eng::MoveTo::create(kDropSeconds, old->getSavedPosition()), 1),
                                eng::ScaleTo::create(kDropSeconds, old->getSavedScaleX())),

@@ -262,7 +262,8 @@ void P005::onFoodTouchEnded(eng::Node* node, XKTouchEvent*) {
         Common::sound.play("P005:sfx_07");
         food->setTag(c);
         const bool taken = record != nullptr;
-        eng::RefPtr<XKSprite> held(food);
+        // An action never outlives the node it runs on: the callbacks hold the node by pointer.
+        XKSprite* held = food;
         food->runAction(eng::Sequence::create(
             eng::Spawn::create(
                 eng::Ease::inOut(eng::MoveTo::create(kDropSeconds, plate->getPosition() + eng::Vec2(0, kFoodOnPlateLift)), 1),
@@ -270,9 +271,9 @@ void P005::onFoodTouchEnded(eng::Node* node, XKTouchEvent*) {
                                      food->getSavedScaleY() * kOnPlateScale)),
             eng::CallFunction::create([this, held, c, taken]() {
                 if (taken)
-                    landFoodOnTakenPlate(held.get(), c);
+                    landFoodOnTakenPlate(held, c);
                 else
-                    landFoodOnFreePlate(held.get(), c);
+                    landFoodOnFreePlate(held, c);
             })));
         if (taken) {
             XKSprite* old = sprite(XKUtils::stringAddInt("food_p", record->trayIndex, 1));
@@ -289,7 +290,7 @@ void P005::onFoodTouchEnded(eng::Node* node, XKTouchEvent*) {
 
 void P005::sendFoodBack(XKSprite* food) {
     food->runAction(eng::ScaleTo::create(kPickScaleSeconds, food->getSavedScaleX(), food->getSavedScaleY()));
-    eng::RefPtr<XKSprite> held(food);
+    XKSprite* held = food;
     InteractiveAnimation::move(food, ZPAniTypeMoveGlide, food->getSavedPosition(), 0, 0, eng::Vec2(), 1, {},
                                [this, held]() {
                                    FoodTipsBegin();
@@ -346,7 +347,7 @@ void P005::changeFoodFun(XKSprite* dropped, XKSprite* old, XKSprite* tray, int s
     old->runAction(eng::ScaleTo::create(kPickScaleSeconds, old->getSavedScaleX(), old->getSavedScaleY()));
     old->setLocalZOrder(dropped->getSavedZOrder());
     if (HNpcModle* guest = getGuest(seat)) guest->playAnimationIdleOne(true, 0);
-    eng::RefPtr<XKSprite> held(old);
+    XKSprite* held = old;
     old->runAction(eng::Sequence::create(eng::Ease::inOut(eng::MoveTo::create(kDropSeconds, old->getSavedPosition()), 1),
                                          eng::CallFunction::create([this, held]() {
                                              held->setEnabled(true, true);
@@ -388,24 +389,7 @@ void P005::setNpcEventListener(int seat, int, const skel::Event* event) {
     const std::string& what = event->stringValue;
     if (what == "in") {
         if (step == 1) {
-            const int n = ++foodTypes[seat]->bites;
-            XKSprite* first = foodGetByTag(seat + 1, 0);
-            if (n > 2) {
-                if (XKSprite* last = foodGetByTag(seat + 1, 2)) last->setVisible(false);
-            } else if (XKSprite* now = foodGetByTag(seat + 1, n - 1)) {
-                now->setVisible(false);
-                if (XKSprite* next = foodGetByTag(seat + 1, n); next && first && first->getParent()) {
-                    if (next->getParent() != first->getParent()) {
-                        eng::RefPtr<XKSprite> keep(next);
-                        next->removeFromParent();
-                        first->getParent()->addChild(next, first->getLocalZOrder());
-                    }
-                    next->setScaleX(first->getScaleX());
-                    next->setScaleY(first->getScaleY());
-                    next->setPosition(first->getPosition());
-                    next->setVisible(true);
-                }
-            }
+            showFoodStage(seat, ++foodTypes[seat]->bites);
         } else if (step == 2) {
             eatSliceBite(seat);
         }
@@ -419,6 +403,28 @@ void P005::setNpcEventListener(int seat, int, const skel::Event* event) {
             handListening[seat] = false;
         }
     }
+}
+
+// The food on plate seat + 1 after `bites` bites: whole, two bites left, one left, gone.
+void P005::showFoodStage(int seat, int bites) {
+    XKSprite* first = foodGetByTag(seat + 1, 0);
+    if (bites > 2) {
+        if (XKSprite* last = foodGetByTag(seat + 1, 2)) last->setVisible(false);
+        return;
+    }
+    XKSprite* now = foodGetByTag(seat + 1, bites - 1);
+    XKSprite* next = foodGetByTag(seat + 1, bites);
+    if (now) now->setVisible(false);
+    if (!now || !next || !first || !first->getParent()) return;
+    if (next->getParent() != first->getParent()) {
+        eng::RefPtr<XKSprite> keep(next);
+        next->removeFromParent();
+        first->getParent()->addChild(next, first->getLocalZOrder());
+    }
+    next->setScaleX(first->getScaleX());
+    next->setScaleY(first->getScaleY());
+    next->setPosition(first->getPosition());
+    next->setVisible(true);
 }
 
 void P005::stopEatSound(int type) { Common::sound.stop(std::string("P005:") + HNpcModle::skeletonName(type) + "_eat"); }

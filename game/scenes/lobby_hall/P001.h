@@ -36,7 +36,8 @@ class PhysicsLoader;
 class XKLayer;
 class XKScrollLayer;
 
-// The scene's shuffles share one generator, seeded once from the system's random source.
+// The scene's shuffles share one generator, seeded once from the system's random source (from a
+// fixed seed on the virtual clock of headless runs).
 std::mt19937& p001Shuffler();
 
 class P001 : public PBase {

@@ -156,7 +156,8 @@ void P001::settleMat(XKSprite* mat, const eng::Vec2& rest) {
         eng::ScaleTo::create(0.1f, 1.0f), eng::CallFunction::create([this] { setShoePadEnable(true); })));
 }
 
-void P001::disposeInsideShoePadRect(XKSprite* icon, XKSprite* mat, XKScrollLayer* list, XKLayer* pad) {
+// The list is the icon's parent; the pad bookkeeping finds it there once the mat has landed.
+void P001::disposeInsideShoePadRect(XKSprite* icon, XKSprite* mat, XKScrollLayer*, XKLayer* pad) {
     icon->stopAllActions();
     mat->stopAllActions();
     icon->setScale(icon->getSavedScaleX(), icon->getSavedScaleY());
@@ -172,7 +173,6 @@ void P001::disposeInsideShoePadRect(XKSprite* icon, XKSprite* mat, XKScrollLayer
                                    settleMat(keepMat.get(), rest);
                                    padBookkeeping(keepIcon.get(), true);
                                });
-    (void)list;
 }
 
 void P001::padBookkeeping(XKSprite* icon, bool dropped) {

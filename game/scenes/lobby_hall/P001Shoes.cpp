@@ -2,6 +2,7 @@
 // onto their footprints.
 #include "game/scenes/lobby_hall/P001.h"
 
+#include "engine/base/Clock.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
 #include "framework/services/XKUtils.h"
@@ -24,6 +25,7 @@ constexpr float kJointHz = 5.0f;
 constexpr float kJointDampingRatio = 0.7f;
 constexpr int kFreeTag = 1;
 constexpr int kOnPlaceTag = 2;
+constexpr unsigned kReplaySeed = 20261227u;
 
 b2Filter makeFilter(uint16 category, uint16 mask, int16 group) {
     b2Filter filter;
@@ -40,7 +42,9 @@ float toAngle(float rotationDegrees) { return -rotationDegrees / kDegreesPerRadi
 } // namespace
 
 std::mt19937& p001Shuffler() {
-    static std::mt19937 generator{std::random_device{}()};
+    // A run on the virtual clock (headless, scripted) replays the same shuffles every time, so a
+    // script of touches finds each piece where the last run left it; a device draws afresh.
+    static std::mt19937 generator{eng::clock::isVirtual() ? kReplaySeed : std::random_device{}()};
     return generator;
 }
 

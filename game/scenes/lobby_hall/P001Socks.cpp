@@ -112,7 +112,7 @@ void P001::disposeSockInsideDrawer(XKSprite* sock, const goodsMacthing& out) {
     if (tipArrow) tipArrow->stopTipAni();
     eng::RefPtr<XKSprite> keep(sock);
     eng::RefPtr<eng::Node> keepBox(box);
-    auto arrived = [this, keep, keepBox, out, turn] { sockArrived(keep.get(), out); };
+    auto arrived = [this, keep, out] { sockArrived(keep.get(), out); };
     auto intoBox = [this, keep, keepBox, place = out.place, turn, arrived] {
         PemmyUtils::layerChange(keep.get(), keepBox.get(), 0);
         Common::sound.play("P001:sfx_08");

@@ -44,16 +44,7 @@ constexpr std::array<Lamp, 3> kLamps{{{"deng01", 40, -80, 3}, {"deng02", 30, -60
 
 } // namespace
 
-eng::Node* P031::createSceneNode(void* arg) {
-    auto* scene = new P031();
-    scene->setSceneArg(arg);
-    if (!scene->init()) {
-        scene->release();
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+eng::Node* P031::createSceneNode(void* arg) { return PBase::createSceneNodeOrNull<P031>(arg); }
 
 void P031::asyncLoadSceneResource() { XKLayerJsonPreload::getInstance()->asyncPreload(kLayoutFile, nullptr, {}); }
 

@@ -87,6 +87,7 @@ class P031 : public PBase {
     XKLayerJson* getLevelUpPopup() const { return m_levelUpPopup.get(); }
 
   private:
+    friend eng::Node* PBase::createSceneNodeOrNull<P031>(void*);
     P031() = default;
     void initParticles();
     void initTree();

@@ -39,6 +39,9 @@ class FileUtils {
     void addSearchPath(const std::string& path, bool front = false);
     // The effective list as absolute folders ending with "/", in lookup order (root included).
     std::vector<std::string> getSearchPaths() const;
+    // Changes whenever resolved names may resolve differently (search paths changed, cache purged):
+    // callers that remember a name's full path keep it only while this stays the same.
+    unsigned getResolutionGeneration() const;
 
     // The full path of an existing file or folder, or "" when none of the search paths has it.
     std::string fullPathForFilename(const std::string& name) const;
@@ -81,6 +84,8 @@ class FileUtils {
     // Where the settings store and written files live; always ends with "/". Default:
     // $XDG_DATA_HOME/pemmy-house/ (or ~/.local/share/pemmy-house/), created at first use.
     std::string getWritablePath() const;
+    // That default, worked out from the environment; nothing is created.
+    static std::string defaultWritablePath();
     // Sets it (the host's --data, tests); the folder is created when missing.
     void setWritablePath(const std::string& dir);
 

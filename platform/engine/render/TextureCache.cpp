@@ -96,11 +96,22 @@ Texture2D* TextureCache::storeImage(Image* image, const std::string& key) {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
+    const unsigned generation = FileUtils::getInstance()->getResolutionGeneration();
+    if (generation != m_keyByNameGeneration) {
+        m_keyByName.clear();
+        m_keyByNameGeneration = generation;
+    }
+    auto known = m_keyByName.find(path);
+    if (known != m_keyByName.end()) {
+        auto it = m_textures.find(known->second);
+        if (it != m_textures.end()) return it->second;
+    }
     const std::string full = resolve(path);
     if (full.empty()) {
         engineLog("TextureCache: \"%s\" not found", path.c_str());
         return nullptr;
     }
+    m_keyByName[path] = full;
     auto it = m_textures.find(full);
     if (it != m_textures.end()) return it->second;
     RefPtr<Image> image;

@@ -87,6 +87,10 @@ class TextureCache : public RefCounted {
     void ensureHandlerScheduled();
 
     std::unordered_map<std::string, Texture2D*> m_textures;
+    // Names as asked for, with the key they resolved to, for one resolution generation of the file
+    // access: a texture asked for again by name is found without touching the file system.
+    std::unordered_map<std::string, std::string> m_keyByName;
+    unsigned m_keyByNameGeneration = 0;
 
     // Loader thread hand-over. m_queue and m_finished are guarded by m_mutex.
     std::mutex m_mutex;

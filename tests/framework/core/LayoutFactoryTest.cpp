@@ -66,14 +66,15 @@ TEST_F(LayoutFactoryTest, BadFilesGiveNullOrWhatCanBeBuilt) {
     EXPECT_TRUE(log.contains("truncated.json", "XKUtils"));
     EXPECT_TRUE(log.contains("no_such.json", "XKUtils"));
 
-    // A nested layout naming a file that is being read stays empty; its siblings are read on.
+    // A nested layout naming a file that is being read stays empty, without a word from the
+    // generation-2 reader; its siblings are read on.
     log.clear();
     XKLayerJson* loop = XKLayerJson::create("game/json/test/layout/self_nested.json");
     ASSERT_NE(loop, nullptr);
     ASSERT_NE(loop->getSubLayerJson("again"), nullptr);
     EXPECT_EQ(loop->getSubLayerJson("again")->getSubNodeCount(), 0);
     EXPECT_NE(loop->getSubNode("afterAgain"), nullptr);
-    EXPECT_TRUE(log.contains("includes itself", "XKUtils"));
+    EXPECT_FALSE(log.contains("includes itself", "XKUtils"));
 
     // Every helper of the reading side answers safely on nothing.
     EXPECT_EQ(XKLayerJson::readJsonFileData("game/json/test/layout/no_such.json"), "");

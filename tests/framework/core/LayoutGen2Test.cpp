@@ -141,11 +141,10 @@ TEST_F(LayoutGen2Test, BuildsEveryKindAndRegistersByName) {
     EXPECT_EQ(layout->getSubNodeByIndex(-1), nullptr);
     EXPECT_STREQ(layout->getSubKeyByNode(layout->getSubNode("frame")), "frame");
 
-    // Bad parts of the file were reported.
-    EXPECT_TRUE(log.contains("NoSuchObjectData", "XKUtils"));
-    EXPECT_TRUE(log.contains("no_such.json"));
-    EXPECT_TRUE(log.contains("missingParticle", "XKUtils"));
-    EXPECT_TRUE(log.contains("no_such_image.png"));
+    // The reader skips bad parts of the file without a word (the loaders it calls may log).
+    for (const char* quiet : {"NoSuchObjectData", "mystery", "missingParticle", "missingSkeleton", "skipped",
+                              "not loaded"})
+        EXPECT_FALSE(log.contains(quiet, "XKUtils")) << quiet;
 }
 
 TEST_F(LayoutGen2Test, RegistryLookupsRemoveAndReplace) {

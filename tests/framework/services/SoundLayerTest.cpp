@@ -1,7 +1,10 @@
 #include "audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/io/SettingsStore.h"
 #include "framework/services/XKUtils.h"
+#include "framework/services/XKUtilsTimer.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,8 @@ struct SoundLayer : AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         reset();
+        // The game makes the framework timer's object at launch (XKUtils::start): fades run on it.
+        XKUtilsTimer::instance();
     }
     void TearDown() override {
         reset();
@@ -215,6 +220,36 @@ TEST_F(SoundLayer, FadesOnTheVirtualClock) {
     // The broken fade out never stopped the sound.
     step(10 * 60);
     EXPECT_TRUE(XKUtils::isEffectPlaying(fx));
+}
+
+// Fades started before the timer's object exists keep their stand-in target when the object is
+// made midway: they end once, and breaking one still stops it.
+TEST_F(SoundLayer, FadesStartedBeforeTheTimerObjectEndAndBreakAfterItIsMade) {
+    XKUtilsTimer* const kept = XKUtils::s_utilsTimer;
+    XKUtils::s_utilsTimer = nullptr;
+    XKUtils::addEffect("fx", kTwoSeconds);
+    const int fx = XKUtils::playEffect("fx", true, 1.0f);
+    const int other = XKUtils::playEffect("fx", true, 1.0f);
+    int done = 0;
+    XKUtils::setEffectVolumeFadeTo(fx, 1.0f, 0.0f, 0.0f, false, [&] { ++done; });
+    const std::string broken = XKUtils::setEffectVolumeFadeTo(other, 1.0f, 0.0f, 0.0f, false, nullptr);
+    step(10);
+    XKUtilsTimer* made = XKUtilsTimer::instance(); // as XKUtils::start does during the fade
+    XKUtils::breakEffectVolumeFade(broken);
+    const float otherVolume = AudioEngine::getVolume(other);
+    step(60);
+    EXPECT_EQ(done, 1);
+    EXPECT_FLOAT_EQ(AudioEngine::getVolume(fx), 0.0f);
+    step(60);
+    EXPECT_EQ(done, 1);
+    EXPECT_FLOAT_EQ(AudioEngine::getVolume(other), otherVolume);
+    EXPECT_GT(otherVolume, 0.0f);
+
+    if (kept) {
+        eng::Director::getInstance()->getScheduler()->unscheduleAllForTarget(made);
+        made->release();
+        XKUtils::s_utilsTimer = kept;
+    }
 }
 
 TEST_F(SoundLayer, FadeOfTheMusicStoresItsVolumeAndCanStopIt) {

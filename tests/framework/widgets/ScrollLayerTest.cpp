@@ -7,6 +7,7 @@
 #include "framework/core/XKTouchEvent.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/Touch.h"
 #include "engine/render/TextureCache.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
@@ -348,6 +349,28 @@ TEST_F(ScrollTest, ItemClicksInsideTheTouchRectReachTheCallback) {
     list->setSelectedItem(9);
     EXPECT_FALSE(list->getItem(2)->getContentBase()->isSelected());
     EXPECT_EQ(list->getPreSelectedItem(), 2);
+}
+
+// Inside a moved and scaled parent: a node-space touch rectangle is taken in the parent's space,
+// a world-space one in the world.
+TEST_F(ScrollTest, CustomTouchRectanglesInsideAMovedScaledParent) {
+    eng::Node* parent = eng::Node::create();
+    parent->setPosition(Vec2(200, 50));
+    parent->setScale(0.5f);
+    scene()->addChild(parent);
+    XKHScrollLayer* list = XKHScrollLayer::create();
+    list->initWithItems(pages(3), kWindow, nullptr, false, 255, eng::Rgb8::WHITE, true, false, true);
+    parent->addChild(list);
+    step(1);
+    auto hits = [list](const Vec2& world) { return list->containsTouchLocation(eng::Touch::create(1, world)); };
+    // The window (100, 100, 400, 300) in the parent is (250, 100, 200, 150) in the world.
+    EXPECT_TRUE(hits(Vec2(300, 150)));
+    EXPECT_FALSE(hits(Vec2(470, 150)));
+
+    list->setCustomizeTouchRect(Rect(600, 500, 100, 100), false);
+    EXPECT_TRUE(hits(Vec2(650, 550)));
+    // (525, 325) is (650, 550) in the parent's space: not in the world rectangle.
+    EXPECT_FALSE(hits(Vec2(525, 325)));
 }
 
 TEST_F(ScrollTest, PauseFreezesTheListUntilShortlyAfterResume) {

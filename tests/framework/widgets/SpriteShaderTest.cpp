@@ -262,6 +262,35 @@ TEST_F(SpriteShaderTest, BlurSpritesShareTheProgramNotTheirValues) {
     EXPECT_EQ(a->getBlurSampleNum(), 3.0f);
 }
 
+// Sample numbers and cell sizes beyond the first few dozen still draw the whole formula: a blur
+// of 40 samples a side stays symmetric about the dot, a mosaic of 80-pixel cells over a plain
+// picture keeps its colour (k x k samples divided by k x k).
+TEST_F(SpriteShaderTest, LargeSampleNumbersAndCellsDrawTheirFormula) {
+    if (!context()) return;
+    eng::RefPtr<eng::Texture2D> dot = picture(
+        33, 33, [](int x, int y) { return x == 16 && y == 16 ? Rgba8(255, 255, 255, 255) : Rgba8(0, 0, 0, 255); });
+    eng::RefPtr<XKSpriteShaderBlur> blur(XKSpriteShader::createWithTexture<XKSpriteShaderBlur>(dot.get()));
+    ASSERT_TRUE(blur);
+    blur->setBlurRadius(10);
+    blur->setBlurSampleNum(40);
+    drawAlone(blur.get());
+    const int cx = 116, cy = 116;
+    EXPECT_GT(readPixel(cx, cy).r, 0);
+    for (int d : {2, 4, 7}) {
+        EXPECT_TRUE(colorNear(readPixel(cx - d, cy), readPixel(cx + d, cy), 1)) << "x +-" << d;
+        EXPECT_TRUE(colorNear(readPixel(cx, cy - d), readPixel(cx, cy + d), 1)) << "y +-" << d;
+    }
+
+    eng::RefPtr<XKSpriteShaderMosaic> mosaic(
+        XKSpriteShader::createWithTexture<XKSpriteShaderMosaic>(plain(Rgba8(200, 120, 40, 255)).get()));
+    ASSERT_TRUE(mosaic);
+    mosaic->setMosaic(80);
+    drawAlone(mosaic.get());
+    for (const Vec2& at : {Vec2(100, 100), Vec2(108, 110), Vec2(115, 115)})
+        EXPECT_TRUE(colorNear(readPixel(int(at.x), int(at.y)), Rgba8(200, 120, 40, 255), 2))
+            << "at " << at.x << "," << at.y << ": " << readPixel(int(at.x), int(at.y));
+}
+
 // Mosaic cells are k window pixels wide, and colour and opacity do not count. Each fragment sums
 // the k x k texels back from its cell's corner in texture space, so cells are squares where the
 // texture's rows run up the window (a vertically flipped sprite, as render textures are shown);

@@ -8,6 +8,7 @@
 #include "engine/text/Label.h"
 #include "framework/core/XKLayer.h"
 #include "framework/core/XKSprite.h"
+#include "support/TouchHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,22 @@ TEST_F(Presets, ShowsEndAtTheSavedScaleAndTheStartCallComesBeforeOrAfterTheDelay
         EXPECT_EQ(node->getOpacity(), 255);
         node->removeFromParent();
     }
+}
+
+// A button popped in takes taps like any other: the pop-in leaves its depth scale alone.
+TEST_F(Presets, APoppedInNodeKeepsItsDepthScaleAndTakesATap) {
+    XKSprite* node = addSprite();
+    int clicks = 0;
+    node->setOnClick([&clicks](eng::Node*, XKTouchEvent*) { ++clicks; });
+    const float depth = node->getScaleZ();
+    ASSERT_NE(depth, 0.0f);
+    const float length = IA::show(node, ZPAniTypeShowPopIn, 0, 1, 0.3f, nullptr, nullptr);
+    EXPECT_EQ(node->getScaleX(), 0.0f);
+    EXPECT_EQ(node->getScaleZ(), depth);
+    stepSeconds(length + 0.1f);
+    EXPECT_EQ(node->getScaleZ(), depth);
+    testtouch::tap(node->convertToWorldSpace(Vec2(20, 30)));
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(Presets, HideShrinksInPlaceOrTowardsTheTargetThenHidesAndRemoves) {

@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonAnimation.h"
+#include "game/scene_base/ParticleSystemQuadEx.h"
 #include "game/scene_base/Pemmy.h"
 #include "game/scene_base/ZPModalDialogEx.h"
 #include "game/shell/GameManager.h"
@@ -126,7 +127,9 @@ TEST_F(RewardPopup, OpensOverTheSceneAndDropsOneHeartPerHeartEarned) {
             bool dropped = false;
             for (const auto& drop : c.drops)
                 dropped = dropped || drop.second == track;
-            if (!dropped) EXPECT_EQ(front(popup)->getAnimationName(track), "") << "track " << track;
+            if (!dropped) {
+                EXPECT_EQ(front(popup)->getAnimationName(track), "") << "track " << track;
+            }
         }
 
         // The OK button stays away for 3 s, then pops in.
@@ -269,3 +272,20 @@ TEST_F(RewardPopup, BadLayoutsAreLoggedNotFatal) {
 }
 
 } // namespace
+
+TEST_F(RewardPopup, FinishParticlesStartAtTheVisibleLeftEdgeAndTheTopOfTheWindow) {
+    P034* popup = openPopup(1, 1, kP004Pemmyroom);
+    ASSERT_NE(popup, nullptr);
+    stepSeconds(1.2f);
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Vec2 expected(director->getVisibleOrigin().x, director->getWinSize().height);
+    int found = 0;
+    for (eng::Node* child : popup->getChildren()) {
+        if (!dynamic_cast<ParticleSystemQuadEx*>(child) || child->getLocalZOrder() != 100) continue;
+        const eng::Vec2 world = popup->convertToWorldSpace(child->getPosition());
+        EXPECT_NEAR(world.x, expected.x, 0.5f);
+        EXPECT_NEAR(world.y, expected.y, 0.5f);
+        ++found;
+    }
+    EXPECT_EQ(found, 6);
+}

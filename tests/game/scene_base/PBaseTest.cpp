@@ -23,8 +23,10 @@
 #include "framework/widgets/XKButton.h"
 #include "game/scene_base/PBase.h"
 #include "game/shell/Common.h"
+#include "game/shell/ConfigLanguageSetting.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/tables/CommonTemplate.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 #include "support/TouchHelpers.h"
@@ -33,6 +35,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -230,7 +233,9 @@ TEST_F(PBaseFrame, FrameByGameNumber) {
             EXPECT_NEAR(back->getPosition().y + 30, origin.y + visible.height - 10, 0.01f);
             EXPECT_NE(childOfType<ZPToolbar>(s->getTopUILayer()), nullptr); // its back key
         }
-        if (c.number == kP041Home) EXPECT_NE(childOfType<ZPToolbar>(s.get()), nullptr);
+        if (c.number == kP041Home) {
+            EXPECT_NE(childOfType<ZPToolbar>(s.get()), nullptr);
+        }
 
         eng::LayerColor* banner = s->getAdBanner();
         EXPECT_EQ(banner != nullptr, c.banner != kNone);
@@ -525,4 +530,180 @@ TEST_F(PBaseFrame, InfoDialogOpensOverTheRunningScene) {
             foundClose = true;
         }
     EXPECT_TRUE(foundClose);
+}
+
+// ---- what the parents' buttons send to the Java side, byte for byte ------------------------------------
+
+namespace {
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+eng::Node* tagged(int tag) {
+    static eng::RefPtr<eng::Node> node;
+    node = eng::Node::create();
+    node->setTag(tag);
+    return node.get();
+}
+std::string shareTemplateWithLink() {
+    return CommonTemplate::fillStoreLink(CommonTemplate::googleValue("EMAIL_SHARE"),
+                                         CommonTemplate::googleValue("THIS_APP_STORE_URL_LONG"));
+}
+
+} // namespace
+
+TEST_F(PBaseFrame, SnapshotMailShareAndAlbumReachTheJavaSideByteForByte) {
+    TestScene* s = onStage(kP031Main);
+    s->onPopupMenuClick(s->getPopupMenu()->getButtonByTag(109), nullptr);
+    ASSERT_NE(XKUtils::getLastScreenShotTexture(), nullptr);
+    const std::string tmp = XKUtils::callaction_retstr(40, "");
+    ASSERT_FALSE(tmp.empty());
+
+    // Mail: the template's three fields with the store link, then the saved picture's path.
+    std::vector<Call> calls = javaside::sent([&] { s->onSnapshotClick(tagged(102), nullptr); });
+    ASSERT_EQ(callsOf(2).size(), 1u);
+    const std::string mail = callsOf(2)[0].argument;
+    const std::string fields = shareTemplateWithLink();
+    ASSERT_EQ(mail.compare(0, fields.size(), fields), 0) << mail;
+    const std::string attachment = mail.substr(fields.size());
+    EXPECT_EQ(attachment.compare(0, tmp.size(), tmp), 0) << attachment;
+    EXPECT_TRUE(fileExists(attachment)) << attachment;
+    EXPECT_EQ(std::count(mail.begin(), mail.end(), '|'), 3);
+    EXPECT_EQ(calls.back(), javaside::voidCall(2, mail));
+
+    // Share: the social-network id, the picture, an empty text; mail and share have no debounce.
+    for (int i = 0; i < 2; ++i) {
+        javaside::sent([&] { s->onSnapshotClick(tagged(104), nullptr); });
+        ASSERT_EQ(callsOf(8).size(), 1u);
+        const std::string share = callsOf(8)[0].argument;
+        ASSERT_EQ(share.compare(0, 16, "100000000000001|"), 0) << share;
+        ASSERT_EQ(share.back(), '|');
+        EXPECT_TRUE(fileExists(share.substr(16, share.size() - 17))) << share;
+    }
+
+    // Album: the folder asked with the prefix, the saved file, then the album's refresh; once in 2 s.
+    calls = javaside::sent([&] { s->onSnapshotClick(tagged(110), nullptr); });
+    ASSERT_EQ(callsOf(5).size(), 1u);
+    EXPECT_EQ(callsOf(5)[0].argument, "PemmyHolidays");
+    ASSERT_EQ(callsOf(17).size(), 1u);
+    const std::string saved = callsOf(17)[0].argument;
+    EXPECT_NE(saved.find("/PemmyHolidays"), std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(saved.size() - 4), ".jpg");
+    EXPECT_TRUE(fileExists(saved)) << saved;
+    EXPECT_EQ(callsOf(34), std::vector<Call>{javaside::voidCall(34, "")});
+    std::vector<int> order;
+    for (const Call& c : calls)
+        if (c.action == 5 || c.action == 17 || c.action == 34) order.push_back(c.action);
+    EXPECT_EQ(order, (std::vector<int>{5, 17, 34}));
+    javaside::sent([&] { s->onSnapshotClick(tagged(110), nullptr); });
+    EXPECT_TRUE(callsOf(5).empty());
+}
+
+TEST_F(PBaseFrame, APictureThatCannotBeSavedSendsTheMailWithoutItAndNoShare) {
+    TestScene* s = onStage(kP031Main);
+    s->onPopupMenuClick(s->getPopupMenu()->getButtonByTag(109), nullptr);
+    javaside::setAnswer(40, "/proc/no/such/folder/");
+    eng::LogCapture log;
+    javaside::sent([&] { s->onSnapshotClick(tagged(102), nullptr); });
+    EXPECT_EQ(callsOf(2), std::vector<Call>{javaside::voidCall(2, shareTemplateWithLink())});
+    EXPECT_TRUE(log.contains("the mail goes without it"));
+    javaside::sent([&] { s->onSnapshotClick(tagged(104), nullptr); });
+    EXPECT_TRUE(callsOf(8).empty());
+    EXPECT_TRUE(log.contains("nothing to share"));
+    javaside::setAnswer(40, nullptr);
+
+    // A store without a mail template still sends the mail: the fields are empty, the picture goes.
+    auto& rows = ConfigDataTemplate<CommonTemplate>::mapdata;
+    ASSERT_NE(ConfigDataTemplate<CommonTemplate>::getRow("Google:EMAIL_SHARE"), nullptr);
+    delete rows["Google:EMAIL_SHARE"];
+    rows.erase("Google:EMAIL_SHARE");
+    javaside::sent([&] { s->onSnapshotClick(tagged(102), nullptr); });
+    ConfigDataTemplate<CommonTemplate>::isInstance = false; // rebuilt at the next look-up
+    ASSERT_EQ(callsOf(2).size(), 1u);
+    EXPECT_TRUE(fileExists(callsOf(2)[0].argument)) << callsOf(2)[0].argument;
+}
+
+TEST_F(PBaseFrame, InfoDialogFeedbackRateAndLikeSendTheirExactStrings) {
+    TestScene* s = onStage(kP031Main);
+    s->showInfoDialog();
+    stepSeconds(0.6f);
+    ZPModalDialog* dialog = childOfType<ZPModalDialog>(scene());
+    ASSERT_NE(dialog, nullptr);
+    XKLayerJson* layout = childOfType<XKLayerJson>(dialog);
+    ASSERT_NE(layout, nullptr);
+    // This fixture's dialog has bare nodes: their click callbacks are run as a tap would run them.
+    auto tapNamed = [&](const char* name) {
+        eng::Node* node = layout->getSubNode(name);
+        return javaside::sent([&] { layout->getSubBase(name)->doEventClick(node, nullptr); });
+    };
+    // Feedback: the version first (a string answer), then the mail of two fields with it.
+    std::vector<Call> calls = tapNamed("contactUs");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], javaside::stringCall(18, ""));
+    EXPECT_EQ(calls[1], javaside::voidCall(2, CommonTemplate::googleValue("EMAIL_FEEDBACK") + "1.0.0"));
+    // Rate: no title, the message, the store's link, "0"; then the analytics event.
+    calls = tapNamed("rateUs");
+    ASSERT_EQ(callsOf(23).size(), 1u);
+    EXPECT_EQ(callsOf(23)[0].argument, ",If you like this game please rate it to keep free updates coming. Thanks!," +
+                                           CommonTemplate::googleValue("THIS_APP_STORE_URL") + ",0");
+    ASSERT_EQ(callsOf(43).size(), 1u);
+    EXPECT_EQ(callsOf(43)[0].argument, "initiativeRate");
+    // Like: the maker's page for the language, without the link flag.
+    calls = tapNamed("likeUs");
+    ASSERT_EQ(callsOf(1).size(), 1u);
+    const bool chinese = ConfigLanguageSetting::instance()->getCurLanguage() == 1;
+    EXPECT_EQ(callsOf(1)[0].argument, chinese ? "https://pemmyhouse.example/cn" : "https://pemmyhouse.example/en");
+    EXPECT_TRUE(dialog->isVisible()); // it stays open after all three
+}
+
+TEST_F(PBaseFrame, StoreAndChannelDecideTheInfoButtonAndTheDialogsButtons) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* store;
+        const char* channel;
+        bool infoButton, like, rate;
+        const char* rateLink; // null: the store's own
+    };
+    const Case cases[] = {
+        {"Google", "GOOGLE_PLAY", true, true, true, nullptr},
+        {"Google", "VIVO", true, false, false, nullptr},
+        {"Google", "OPPO", true, false, true, "https://pemmyhouse.example/oppo-rate"},
+        {"Google", "OPPO_APP", true, false, true, nullptr},
+        {"Google", "HUAWEI_GAME", true, false, true, nullptr},
+        {"Huawei_InTouch", "GOOGLE_PLAY", false, true, true, nullptr},
+        {"Huawei_Store", "GOOGLE_PLAY", false, true, true, nullptr},
+        {"China_Telecom", "GOOGLE_PLAY", false, true, true, nullptr},
+        {"Google", "AUDIT", false, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.store) + " / " + c.channel);
+        EXPECT_EXIT(
+            {
+                javaside::setAnswer(78, c.store);
+                javaside::setAnswer(126, c.channel);
+                TestScene* s = onStage(kP031Main);
+                if ((s->getPopupMenu()->getButtonByTag(111) != nullptr) != c.infoButton) std::_Exit(2);
+                s->showInfoDialog();
+                stepSeconds(0.6f);
+                ZPModalDialog* dialog = childOfType<ZPModalDialog>(scene());
+                XKLayerJson* layout = dialog ? childOfType<XKLayerJson>(dialog) : nullptr;
+                if (!layout) std::_Exit(3);
+                if (layout->getSubNode("likeUs")->isVisible() != c.like) std::_Exit(4);
+                if (layout->getSubNode("rateUs")->isVisible() != c.rate) std::_Exit(5);
+                if (c.rate) {
+                    eng::Node* rate = layout->getSubNode("rateUs");
+                    const eng::Size size = rate->getContentSize();
+                    javaside::clearRecord();
+                    testtouch::tap(rate->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2)));
+                    const std::string link =
+                        c.rateLink ? c.rateLink : CommonTemplate::googleValue("THIS_APP_STORE_URL");
+                    const std::vector<Call> rated = callsOf(23);
+                    if (rated.size() != 1 || rated[0].argument.find("," + link + ",0") == std::string::npos)
+                        std::_Exit(6);
+                }
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }

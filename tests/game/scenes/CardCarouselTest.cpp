@@ -86,7 +86,9 @@ TEST_F(CardCarouselTest, NewWheelShowsCardFiveInFrontAndScrollBringsCardOne) {
     EXPECT_FLOAT_EQ(front->getScale(), 1.0f);
     EXPECT_FLOAT_EQ(wheel->getChildByTag(1)->getScale(), 0.6f);
     for (int t = 1; t <= 8; ++t)
-        if (t != 5) EXPECT_LT(wheel->getChildByTag(t)->getLocalZOrder(), front->getLocalZOrder()) << t;
+        if (t != 5) {
+            EXPECT_LT(wheel->getChildByTag(t)->getLocalZOrder(), front->getLocalZOrder()) << t;
+        }
 
     wheel->scrollCard(-8);
     EXPECT_EQ(starts, 1);

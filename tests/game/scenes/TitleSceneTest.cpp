@@ -193,6 +193,23 @@ TEST_F(TitleScreen, BuildsFromTheDemoPackForTheDesktopStoreAndChannel) {
         }
 }
 
+// The scene may come on stage after the frame's step (a scene change without a transition): the
+// logo and boxes already stand in their opening's first pose then, not at full size.
+TEST_F(TitleScreen, FirstFrameShowsTheStartOfTheOpening) {
+    P041* title = enterTitle();
+    ASSERT_NE(title, nullptr);
+    std::vector<float> first;
+    for (const char* name : {"logo", "box1", "start"})
+        first.push_back(skeleton(title, name)->getBoundingBox().size.width);
+    untilIdle(title);
+    step(30);
+    int i = 0;
+    for (const char* name : {"logo", "box1", "start"}) {
+        const float grown = skeleton(title, name)->getBoundingBox().size.width;
+        EXPECT_LT(first[i++], grown * 0.95f) << name << " is drawn at full size before its opening";
+    }
+}
+
 TEST_F(TitleScreen, OpeningGreetsOnceThenLoopsTheBoxes) {
     javaside::clearRecord();
     P041* title = enterTitle();

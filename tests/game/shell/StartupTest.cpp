@@ -220,7 +220,9 @@ TEST_F(Startup, SplashHandsOverAfterThreeSecondsAndSendsAction14) {
         const int64_t start = m_launchMs;
         for (int i = 0; i < 400 && g_titleEnterMs == 0; ++i) {
             step(1);
-            if (g_titleEnterMs == 0) EXPECT_TRUE(callsOf(14).empty());
+            if (g_titleEnterMs == 0) {
+                EXPECT_TRUE(callsOf(14).empty());
+            }
         }
         ASSERT_EQ(g_titlesMade, 1);
         ASSERT_NE(g_titleEnterMs, 0);

@@ -301,7 +301,9 @@ TEST_F(LabelTest, LinesBreakAtSpacesOnly) {
             ASSERT_NE(before, nullptr) << c.what;
             EXPECT_GT(before->getPositionX(), s->getPositionX()) << c.what;
         }
-        if (c.lines > 1 && c.maxWidth > twoWords / 2 + 0.5f) EXPECT_LE(l->getContentSize().width, c.maxWidth) << c.what;
+        if (c.lines > 1 && c.maxWidth > twoWords / 2 + 0.5f) {
+            EXPECT_LE(l->getContentSize().width, c.maxWidth) << c.what;
+        }
     }
     // A fixed box wraps at its width too.
     Label* boxed = Label::createWithTTF("aaa aaa aaa", kLatinFont, 20, Size(twoWords + 1, 200));

@@ -152,7 +152,9 @@ TEST_F(ParticleTest, WarmUpOf540StepsIsFarInsideAFrame) {
         std::printf("warm-up of %d steps with %d live particles: %.3f ms\n", steps, s->getParticleCount(), ms);
         // Whole-second steps let a sixth of the pool die between refills.
         EXPECT_GT(s->getParticleCount(), s->getTotalParticles() * 3 / 4) << "the screen is full of snow";
-        if (!testenv::kSanitizerBuild) EXPECT_LT(ms, 16.0) << steps << " steps must fit in one frame";
+        if (!testenv::kSanitizerBuild) {
+            EXPECT_LT(ms, 16.0) << steps << " steps must fit in one frame";
+        }
     }
 }
 

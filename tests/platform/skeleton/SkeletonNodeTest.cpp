@@ -102,6 +102,19 @@ TEST_F(SkeletonNodeTest, FollowsTheAnimationAndTheNode) {
     EXPECT_TRUE(colorNear(readPixel(312, 380), eng::Rgba8(0, 0, 0, 0)));
 }
 
+// A new animation poses the skeleton when it is set: the frame drawn before the next step shows
+// its start, not the pose it replaced.
+TEST_F(SkeletonNodeTest, ANewAnimationShowsItsStartBeforeTheNextStep) {
+    eng::RefPtr<SkeletonNode> node(SkeletonNode::createWithData(fixture.data.get()));
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(node->setAnimation(0, "walk", true));
+    node->update(1.0f);
+    const float walking = node->findBone("body")->worldY;
+    ASSERT_TRUE(node->setAnimation(0, "jump", false)); // starts with the body where the setup has it
+    EXPECT_LT(node->findBone("body")->worldY, walking - 5);
+    EXPECT_NEAR(node->findBone("body")->worldY, 50, 1e-3);
+}
+
 TEST_F(SkeletonNodeTest, StepsListenersAndBoundingBox) {
     eng::RefPtr<SkeletonNode> node(SkeletonNode::createWithData(fixture.data.get()));
     ASSERT_TRUE(node);

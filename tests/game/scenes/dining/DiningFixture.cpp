@@ -9,6 +9,8 @@
 #include "framework/core/XKSprite.h"
 #include "framework/services/JavaSide.h"
 #include "framework/services/XKUtils.h"
+#include "game/scene_base/P034.h"
+#include "game/scenes/dining_dadroom/HNpcModle.h"
 #include "game/shell/Common.h"
 #include "game/shell/PLoader.h"
 #include "support/GLFixture.h"
@@ -21,6 +23,28 @@
 
 using eng::Vec2;
 
+namespace {
+
+// The house map stands in for itself when its scene is not registered in this test executable.
+class MapStandIn : public XKLayer {
+  public:
+    static eng::Node* make(void*) {
+        auto* layer = new MapStandIn();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+};
+
+template <class T> T* findBelow(eng::Node* root) {
+    if (auto* found = dynamic_cast<T*>(root)) return found;
+    for (eng::Node* child : root->getChildren())
+        if (T* found = findBelow<T>(child)) return found;
+    return nullptr;
+}
+
+} // namespace
+
 void DiningFixture::SetUp() {
     AppFixture::SetUp();
     ASSERT_NE(GLFixture::context(), nullptr);
@@ -31,6 +55,9 @@ void DiningFixture::SetUp() {
     ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
     XKUtils::start();
     Common::sound.unloadAll();
+    static PLoader* mapStandIn =
+        PLoader::getLoader(kP031Main) ? nullptr : new PLoader(kP031Main, &MapStandIn::make, nullptr);
+    (void)mapStandIn;
     // Debounce stamps outlive a test: each test runs an hour after the one before.
     eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
 }
@@ -100,6 +127,8 @@ bool DiningFixture::serveAllFoods() {
         if (!food || !plate) return false;
         drag(centre(food), centre(plate));
         step(20);
+        HNpcModle* guest = room->getGuest(i - 1);
+        reactions.push_back(guest ? guest->getAnimationName(0) : "");
     }
     return room->getPlacedCount() == P005::kSeats;
 }
@@ -135,13 +164,10 @@ bool DiningFixture::untilBottleReady() {
 
 bool DiningFixture::playUntilPouring() { return untilBottleReady(); }
 
-bool DiningFixture::pourGlass(int glass) {
+Vec2 DiningFixture::holdBottleOver(eng::Node* area) {
     XKSprite* bottle = sprite("bottle");
-    eng::Node* area = node(("touch_" + std::to_string(glass + 1)).c_str());
-    eng::Node* top = node("top");
-    if (!bottle || !area || !top) return false;
     const Vec2 from = bottle->getParent()->convertToWorldSpace(bottle->getPosition());
-    const Vec2 to = from + (centre(area) - centre(top));
+    const Vec2 to = from + (centre(area) - centre(node("top")));
     testtouch::down(from);
     testtouch::stepFrame(kSettleFrames);
     const int steps = 10;
@@ -149,11 +175,49 @@ bool DiningFixture::pourGlass(int glass) {
         testtouch::move(from + (to - from) * (static_cast<float>(i) / steps));
         testtouch::stepFrame();
     }
+    return to;
+}
+
+bool DiningFixture::pourGlass(int glass) {
+    eng::Node* area = node(("touch_" + std::to_string(glass + 1)).c_str());
     XKSkeletonAnimation* g = room->getGlass(glass);
-    const bool full = until([&]() { return g && g->getTag() == 999; }, 600);
+    if (!sprite("bottle") || !area || !node("top") || !g) return false;
+    const Vec2 to = holdBottleOver(area);
+    const bool full = until([&]() { return g->getTag() == 999; }, 600);
     testtouch::up(to);
     testtouch::stepFrame();
     return full;
+}
+
+bool DiningFixture::tapRewardOk() {
+    P034* popup = nullptr;
+    if (!until([&]() { return (popup = findBelow<P034>(room)) != nullptr; }, 600)) return false;
+    eng::Node* ok = popup->getFinishJson() ? popup->getFinishJson()->getSubNode("ok") : nullptr;
+    if (!ok || !until([&]() { return ok->isVisible() && ok->getNumberOfRunningActions() == 0; }, 600)) return false;
+    testtouch::tap(centre(ok));
+    step(2);
+    return true;
+}
+
+bool DiningFixture::enterAndPlayTo(Point point) {
+    if (!enterRoom() || !untilTrayIn()) return false;
+    if (point == Point::FoodTray) return true;
+    if (!serveAllFoods() || !playUntilCutting()) return false;
+    if (point == Point::CakeTray) return true;
+    if (!cutTheDish() || !servePieces()) return false;
+    if (point == Point::SlicesServed) return true;
+    return playUntilPouring();
+}
+
+bool DiningFixture::playToTheEnd(float idleSeconds) {
+    if (!enterRoom()) return false;
+    stepSeconds(idleSeconds);
+    if (!untilTrayIn() || !serveAllFoods() || !playUntilCutting() || !cutTheDish() || !servePieces() ||
+        !playUntilPouring())
+        return false;
+    for (int glass = 0; glass < P005::kSeats; ++glass)
+        if (!pourGlass(glass)) return false;
+    return until([&]() { return room->getFinishCount() > 0; }, 1200);
 }
 
 eng::Rgba8 DiningFixture::pixelAt(const Vec2& p) {

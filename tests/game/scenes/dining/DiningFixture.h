@@ -8,6 +8,8 @@
 #include "support/AppFixture.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class XKSprite;
 
@@ -33,14 +35,28 @@ class DiningFixture : public AppFixture {
     bool cutTheDish();
     bool servePieces();
     bool pourGlass(int glass);
+    // A finger down on the bottle, moved until the bottle's mouth covers the area, still held there;
+    // answers where the finger is.
+    eng::Vec2 holdBottleOver(eng::Node* area);
     bool untilTrayIn();
     bool untilBottleReady();
     // Frames until the step has moved on to `step` and its tray is in.
     bool playUntilCutting();
     bool playUntilPouring();
+    // Enters the room and plays it right up to a point.
+    enum class Point { FoodTray, CakeTray, SlicesServed, BottleReady };
+    bool enterAndPlayTo(Point point);
+
+    // The reward popup once the room has finished: frames until its OK button shows, a tap on it.
+    // False when no popup or button comes.
+    bool tapRewardOk();
+    // Plays the whole room right, waiting `idleSeconds` before the first move.
+    bool playToTheEnd(float idleSeconds = 0);
 
     // The frame as drawn now, one pixel (design points = pixels here).
     eng::Rgba8 pixelAt(const eng::Vec2& p);
 
     P005* room = nullptr;
+    // The animation of each served guest just after its food landed, in serving order.
+    std::vector<std::string> reactions;
 };

@@ -3,21 +3,32 @@
 // it with the script's sidecar <name>.expect:
 //   frames N                    headless frames to run (required)
 //   key <settings-key> <value>  compared as an integer when <value> is one, else as a string
-//   set <settings-key> <value>  stored before the run (an integer when it is one), so that a script can
-//                               start from progress it does not play itself
+//   set <settings-key> <value>  stored before the run (an integer when <value> is one), for a
+//                               script that starts from a game already under way
 // '#' starts a comment; blank lines are skipped.
 #include "engine/io/SettingsStore.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -29,7 +40,7 @@ struct Expectation {
 struct Sidecar {
     int frames = -1;
     std::vector<Expectation> keys;
-    std::vector<Expectation> presets;
+    std::vector<Expectation> seeds;
 };
 
 std::vector<std::string> scriptNames() {
@@ -69,7 +80,7 @@ bool readSidecar(const std::string& path, Sidecar& out, std::string& error) {
         } else if (directive == "key" && words >> a >> b && !(words >> extra)) {
             out.keys.push_back({a, b});
         } else if (directive == "set" && words >> a >> b && !(words >> extra)) {
-            out.presets.push_back({a, b});
+            out.seeds.push_back({a, b});
         } else {
             error = path + ":" + std::to_string(lineNo) + ": not a directive: " + line;
             return false;
@@ -82,10 +93,33 @@ bool readSidecar(const std::string& path, Sidecar& out, std::string& error) {
     return true;
 }
 
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+// Runs the game with `args`, its output into `log`; answers its exit status (-1 when it did not
+// exit normally). Should this test be killed (a timeout), the game gets SIGTERM and ends too.
+int runGame(const std::vector<std::string>& args, const std::string& log) {
+    // Everything the child needs is made before the fork: it only opens, duplicates and executes.
+    std::vector<char*> argv{const_cast<char*>(PEMMY_GAME_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    static char audio[] = "SDL_AUDIODRIVER=dummy";
+    std::vector<char*> envp{audio};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0) envp.push_back(*e);
+    envp.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        execve(PEMMY_GAME_EXE, argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class HostScript : public ::testing::TestWithParam<std::string> {};
@@ -100,21 +134,21 @@ TEST_P(HostScript, EndsWithTheExpectedSettings) {
     const std::string dir = testenv::makeTempFolder("host_script_" + name + "_");
     const std::string data = dir + "/data";
     const std::string log = dir + "/log.txt";
-    if (!expect.presets.empty()) {
+    if (!expect.seeds.empty()) {
+        ASSERT_EQ(::mkdir(data.c_str(), 0700), 0) << "script " << name << ": cannot make " << data;
         eng::SettingsStore* store = eng::SettingsStore::getInstance();
-        ASSERT_TRUE(store->openAt(data + "/")) << "script " << name << ": cannot make a settings store in " << data;
-        for (const Expectation& p : expect.presets) {
+        ASSERT_TRUE(store->openAt(data + "/")) << "script " << name << ": no settings store in " << data;
+        for (const Expectation& seed : expect.seeds) {
             long number = 0;
-            if (parseInteger(p.value, number)) store->setInt(p.key, static_cast<int>(number));
-            else store->setString(p.key, p.value);
+            const bool stored = parseInteger(seed.value, number) ? store->setInt(seed.key, static_cast<int>(number))
+                                                                 : store->setString(seed.key, seed.value);
+            EXPECT_TRUE(stored) << "script " << name << ": cannot store " << seed.key;
         }
         store->close();
     }
-    const std::string cmd = "SDL_AUDIODRIVER=dummy " + quoted(PEMMY_GAME_EXE) + " --headless --assets " +
-                            quoted(testenv::demoAssets()) + " --data " + quoted(data) + " --frames " +
-                            std::to_string(expect.frames) + " --input " + quoted(base + ".input") + " >" +
-                            quoted(log) + " 2>&1";
-    const int rc = std::system(cmd.c_str());
+    const int rc = runGame({"--headless", "--assets", testenv::demoAssets(), "--data", data, "--frames",
+                            std::to_string(expect.frames), "--input", base + ".input"},
+                           log);
     ASSERT_EQ(rc, 0) << "script " << name << ": pemmy_game failed; its log: " << log;
 
     eng::SettingsStore* store = eng::SettingsStore::getInstance();

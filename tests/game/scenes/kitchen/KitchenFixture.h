@@ -5,6 +5,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/core/Director.h"
+#include "engine/core/NotificationCenter.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Scene.h"
 #include "framework/core/XKLayerJson.h"
@@ -13,11 +14,17 @@
 #include "framework/services/XKUtils.h"
 #include "framework/services/ZPToolbar.h"
 #include "framework/widgets/PhysicsLoader.h"
+#include "framework/widgets/XKButton.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/text/Label.h"
+#include "game/scene_base/TipArrowSprite.h"
+#include "game/scenes/kitchen_room/Box2dHandlerP003.h"
 #include "game/scenes/kitchen_room/P003.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
+#include "engine/render/Renderer.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 #include "support/TestEnv.h"
@@ -74,13 +81,25 @@ template <class T> T* findInRunningScene() {
     return nullptr;
 }
 
+// The first node of that class in the tree below `root`, depth first.
+template <class T> T* findBelow(eng::Node* root) {
+    for (eng::Node* child : root->getChildren()) {
+        if (auto* found = dynamic_cast<T*>(child)) return found;
+        if (T* deeper = findBelow<T>(child)) return deeper;
+    }
+    return nullptr;
+}
+
 } // namespace kitchentest
 
 class KitchenFixture : public AppFixture {
   protected:
+    using Vec2 = eng::Vec2;
     void SetUp() override {
         AppFixture::SetUp();
         if (!GLFixture::context()) GTEST_SKIP() << "no GL";
+        eng::Renderer::instance().reset();
+        eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
         static int counter = 0;
         const std::string dir = testenv::sandbox() + "kitchen_" + std::to_string(++counter) + "/";
         ::mkdir(dir.c_str(), 0700);
@@ -98,6 +117,8 @@ class KitchenFixture : public AppFixture {
         Common::sound.unloadAll();
         XKUtils::stopBackgroundMusic();
         PhysicsLoader::getInstance()->reset();
+        eng::Director::getInstance()->setRenderer(nullptr);
+        eng::Renderer::instance().reset();
         AppFixture::TearDown();
     }
 
@@ -105,6 +126,7 @@ class KitchenFixture : public AppFixture {
     XKLayerJson* layout() const { return kitchen() ? kitchen()->getSceneJson() : nullptr; }
     eng::Node* sub(const char* name) const { return layout() ? layout()->getSubNode(name) : nullptr; }
     eng::Vec2 centre(const char* name) const { return kitchentest::centreOf(sub(name)); }
+    eng::Vec2 worldOfPoint(const char* name, const eng::Vec2& local) const { return sub(name)->convertToWorldSpace(local); }
 
     // Frames until pred holds (checked after each frame); false when it never did.
     bool stepUntil(const std::function<bool()>& pred, int maxFrames) {
@@ -133,4 +155,127 @@ class KitchenFixture : public AppFixture {
 
     // A finger drag from `from` to `to` in `steps` moves, one frame each, then up.
     void dragSteps(const eng::Vec2& from, const eng::Vec2& to, int steps) { testtouch::drag(from, to, steps); }
+
+    // ---- the dough stage's gestures ---------------------------------------------------------------
+    void dragHead(const Vec2& by) {
+        const Vec2 from = centre("blenderHead");
+        dragSteps(from, from + by, 3);
+    }
+    void liftHead() {
+        dragHead(Vec2(-10, 10));
+        stepSeconds(1.1f);
+    }
+    // Down on the ingredient and moves toward the bowl opening until the drop takes it.
+    void pour(const char* name) {
+        const Vec2 from = centre(name), to = kitchentest::centreOf(sub("conLayer"));
+        testtouch::down(from);
+        step(1);
+        Vec2 at = from;
+        for (int k = 1; k <= 40 && !kitchen()->isPourBusy(); ++k) {
+            at = from + (to - from) * (k / 40.0f);
+            testtouch::move(at);
+            step(1);
+        }
+        testtouch::up(at);
+        ASSERT_TRUE(kitchen()->isPourBusy()) << name;
+        ASSERT_TRUE(stepUntil([this] { return !kitchen()->isPourBusy(); }, 400)) << name;
+    }
+    void pourAll() {
+        for (const char* name : {"honeybattl", "egg", "flourbag"})
+            pour(name);
+    }
+    // Lifted, filled, mixer in the middle and head lowered: the switch blinks.
+    void readyToMix() {
+        liftHead();
+        pourAll();
+        ASSERT_TRUE(stepUntil([this] { return kitchen()->getMixBar() != nullptr; }, 200));
+        step(2);
+        dragHead(Vec2(10, -10));
+        stepSeconds(0.6f);
+    }
+    void holdSwitchUntil(const std::function<bool()>& pred) {
+        testtouch::down(centre("switch"));
+        ASSERT_TRUE(stepUntil(pred, 600));
+        testtouch::up(centre("switch"));
+        step(1);
+    }
+    // Tilts the bowl with one small move and holds until the bar shows at least `percent`.
+    void pourMould(float percent, const std::function<void()>& beforeRelease = {}) {
+        const Vec2 at = kitchentest::centreOf(sub("bowlPic"));
+        testtouch::down(at);
+        step(1);
+        testtouch::move(at + Vec2(3, 0));
+        ASSERT_TRUE(stepUntil([&] { return kitchen()->getMouldBar()->getPercentage() >= percent; }, 900));
+        if (beforeRelease) beforeRelease();
+        testtouch::up(at + Vec2(3, 0));
+        step(1);
+    }
+    // Until the bowl takes touches and a mould stands under it.
+    bool untilBowlReady() {
+        return stepUntil(
+            [this] {
+                auto* bowl = dynamic_cast<XKBase*>(sub("bowlLayer"));
+                return bowl && bowl->isEnabled() && kitchen()->getMouldPot() && kitchen()->getMouldPot()->getNumberOfRunningActions() == 0 &&
+                       sub("bowlLayer")->getNumberOfRunningActions() == 0 && kitchen()->getArrow() &&
+                       kitchen()->getArrow()->getParent() == sub("bowlLayer");
+            },
+            400);
+    }
+
+    // ---- the oven stage's ------------------------------------------------------------------------
+    XKButton* button() const { return layout()->getSubButton("Button"); }
+    std::string shown() const { return layout()->getSubLabel("time")->getString(); }
+    eng::Node* glow() const { return layout()->getSubLayer("masterLayer")->getProtectedNode()->getChildByTag(32020); }
+    // Until the moulds are in and the switch blinks.
+    void untilSwitchBlinks() {
+        ASSERT_TRUE(stepUntil([this] { return button()->getNumberOfRunningActions() > 0; }, 400));
+    }
+    void press() {
+        testtouch::tap(kitchentest::centreOf(button()));
+    }
+
+    // ---- the packing stage's ---------------------------------------------------------------------
+    Box2dHandlerP003* world() const { return kitchen()->getPackingWorld(); }
+    std::string named(const char* prefix, int i) const {
+        return prefix + std::to_string(kitchen()->getBatchIndex() + 1) + "_" + std::to_string(i);
+    }
+    XKSprite* biscuit(int i) const { return layout()->getSubSprite(named("ginger", i)); }
+    XKSprite* slot(int i) const { return layout()->getSubSprite(named("gingers", i)); }
+    // Until every biscuit of the batch is a body and the slots have faded in.
+    void untilBatchReady() {
+        const size_t n = static_cast<size_t>(kitchen()->getBatchSize(kitchen()->getBatchIndex()));
+        ASSERT_TRUE(stepUntil(
+            [this, n] {
+                return world() && world()->getDynamicBodyBodyList().size() == n && slot(1)->getOpacity() == 255 &&
+                       slot(1)->getNumberOfRunningActions() == 0;
+            },
+            600)) << "bodies " << (world() ? world()->getDynamicBodyBodyList().size() : 0) << " slot op " << int(slot(1)->getOpacity()) << " actions " << slot(1)->getNumberOfRunningActions();
+    }
+    // Down on the biscuit, a drag in ten moves to `to`, held there until the biscuit has come (at
+    // most two seconds), up.
+    void dragBiscuit(XKSprite* b, const Vec2& to) {
+        const Vec2 from = kitchentest::centreOf(b);
+        testtouch::down(from);
+        step(1);
+        for (int k = 1; k <= 10; ++k) {
+            testtouch::move(from + (to - from) * (k / 10.0f));
+            step(1);
+        }
+        for (int k = 0; k < 120 && kitchentest::centreOf(b).distance(to) > 3; ++k) {
+            testtouch::move(to + Vec2(k % 2 ? 0.5f : -0.5f, 0));
+            step(1);
+        }
+        testtouch::up(to);
+        step(1);
+    }
+    void packBatch() {
+        untilBatchReady();
+        const int n = kitchen()->getBatchSize(kitchen()->getBatchIndex());
+        for (int i = 1; i <= n; ++i) {
+            dragBiscuit(biscuit(i), kitchentest::centreOf(slot(i)));
+            ASSERT_EQ(biscuit(i)->getTag(), P003::kPackedTag) << named("ginger", i);
+            stepSeconds(0.35f);
+        }
+    }
+
 };

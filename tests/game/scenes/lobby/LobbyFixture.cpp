@@ -10,7 +10,10 @@
 #include "framework/widgets/XKButton.h"
 #include "framework/widgets/XKScrollLayer.h"
 #include "game/scene_base/P034.h"
+#include "game/scenes/map_cards_title/P031.h"
 #include "game/shell/Common.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "support/GLFixture.h"
 #include "support/TestEnv.h"
@@ -18,25 +21,11 @@
 
 #include <sys/stat.h>
 
-#include <memory>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
-
-class HouseMapStandIn : public XKLayer {
-  public:
-    static eng::Node* make(void*) {
-        auto* layer = new HouseMapStandIn();
-        layer->init();
-        layer->autorelease();
-        return layer;
-    }
-};
-
-void standInForHouseMap() {
-    static std::unique_ptr<PLoader> loader;
-    if (!PLoader::getLoader(kP031Main)) loader.reset(new PLoader(kP031Main, &HouseMapStandIn::make, nullptr));
-}
 
 eng::Vec2 lerp(const eng::Vec2& a, const eng::Vec2& b, float t) { return a + (b - a) * t; }
 
@@ -54,16 +43,24 @@ void LobbyFixture::SetUp() {
     ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
     XKUtils::start();
     Common::sound.unloadAll();
+    GameManager::destroy();
+    // The real house map, which the reward popup leads back to: a call into it links its
+    // registration into this executable.
+    ASSERT_EQ(P031::gameOfRoom(1), kP001Lobby);
     // Debounce stamps outlive a test: each test runs an hour after the one before.
     eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
-    standInForHouseMap();
 }
 
 void LobbyFixture::TearDown() {
     javaside::waitForAnswers();
+    for (int i = 0; i < 600 && Loading::isChangeRunning(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        step(1);
+    }
     step(2);
     Common::sound.unloadAll();
     XKUtils::stopBackgroundMusic();
+    GameManager::destroy();
     AppFixture::TearDown();
 }
 
@@ -103,14 +100,10 @@ void LobbyFixture::moveAndLift(const eng::Vec2& from, const eng::Vec2& to, int m
 }
 
 namespace {
-// The footprint of the pair of `placed` that is still empty.
-eng::Node* emptyBeside(P001* lobby, int kindNot) {
-    auto& list = lobby->getMatchList();
-    for (auto& r : list) {
-        if (r.type == P001::kGoodsNone || r.type == kindNot || !r.partner) continue;
-        for (auto& p : list)
-            if (p.place.get() == r.partner.get() && p.type == P001::kGoodsNone) return p.place.get();
-    }
+// A footprint holding a shoe of another kind than `kind`: a drop there is always wrong.
+eng::Node* otherKindsFootprint(P001* lobby, int kind) {
+    for (auto& r : lobby->getMatchList())
+        if (r.type != P001::kGoodsNone && r.type != kind && r.goods) return r.place.get();
     return nullptr;
 }
 } // namespace
@@ -118,12 +111,15 @@ eng::Node* emptyBeside(P001* lobby, int kindNot) {
 XKSprite* LobbyFixture::grabFirst(const std::vector<eng::RefPtr<XKSprite>>& pieces,
                                   const std::function<bool(XKSprite*)>& ready,
                                   const std::function<XKSprite*(XKSprite*)>& taken, eng::Vec2* from) {
+    // Each attempt starts one piece further on, so a piece that cannot be taken where it lies
+    // (under another one) does not hold the play up.
+    static size_t attempt = 0;
+    ++attempt;
     XKSprite* first = nullptr;
-    for (const auto& piece : pieces)
-        if (ready(piece.get())) {
-            first = piece.get();
-            break;
-        }
+    for (size_t i = 0; i < pieces.size() && !first; ++i) {
+        XKSprite* piece = pieces[(attempt + i) % pieces.size()].get();
+        if (ready(piece)) first = piece;
+    }
     if (!first) {
         step(10);
         return nullptr;
@@ -148,7 +144,7 @@ void LobbyFixture::playShoes(int wrongShoeDrops) {
             [this](XKSprite*) { return static_cast<XKSprite*>(lobby->getHeldShoe()); }, &from);
         if (!held) continue;
         eng::Node* target = nullptr;
-        if (wrongShoeDrops > 0) target = emptyBeside(lobby, held->getTag());
+        if (wrongShoeDrops > 0) target = otherKindsFootprint(lobby, held->getTag());
         if (target)
             --wrongShoeDrops;
         else

@@ -2,6 +2,8 @@
 // stand-in house map; helpers that play it the way a child's finger would.
 #pragma once
 
+#include "framework/core/XKLayerJson.h"
+#include "framework/widgets/XKScrollLayer.h"
 #include "game/scenes/lobby_hall/P001.h"
 #include "support/AppFixture.h"
 
@@ -12,6 +14,9 @@
 class P034;
 
 class LobbyFixture : public AppFixture {
+  public:
+    static eng::Vec2 worldOf(eng::Node* node);
+
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -19,7 +24,6 @@ class LobbyFixture : public AppFixture {
     // Made by its registration under 1 and added to the running scene (the entry transition ends).
     P001* enterLobby();
     eng::Node* node(const char* name) const;
-    static eng::Vec2 worldOf(eng::Node* node);
     static eng::Vec2 centreOf(eng::Node* node);
     // Down at `from`, `moves` move events towards `to` a frame apart, `holdFrames` frames still, up.
     void dragTo(const eng::Vec2& from, const eng::Vec2& to, int moves = 12, int holdFrames = 30);
@@ -45,6 +49,7 @@ class LobbyFixture : public AppFixture {
     void playMatAndNext();
     // The reward popups the scene has opened.
     int popupCount() const;
+    bool matListPaused() const { return lobby->getSceneJson()->getSubScrollLayer("maticon")->isScrollPaused(); }
     P034* popup() const;
 
     P001* lobby = nullptr;

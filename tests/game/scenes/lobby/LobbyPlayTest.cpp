@@ -2,9 +2,15 @@
 // hearts follow the wrong drops, the achievement amount is 12, and the game ends once.
 #include "LobbyFixture.h"
 
+#include "engine/io/SettingsStore.h"
+#include "framework/core/XKLayerJson.h"
 #include "game/scene_base/P034.h"
+#include "support/TouchHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -12,6 +18,8 @@ class LobbyPlay : public LobbyFixture, public ::testing::WithParamInterface<std:
 
 TEST_P(LobbyPlay, FourStepsToTheRewardPopup) {
     const auto [wrongDrops, hearts] = GetParam();
+    // The house map has lit the lobby, the first of its light-up steps.
+    eng::SettingsStore::getInstance()->setInt("lightUp", 1);
     ASSERT_NE(enterLobby(), nullptr);
     ASSERT_NO_FATAL_FAILURE(playShoes(wrongDrops));
     EXPECT_EQ(lobby->getWrongCount(), wrongDrops);
@@ -26,6 +34,20 @@ TEST_P(LobbyPlay, FourStepsToTheRewardPopup) {
     EXPECT_EQ(popup()->getGameNo(), kP001Lobby);
     stepSeconds(3.0f);
     EXPECT_EQ(popupCount(), 1);
+
+    // Its OK counts the game and arms the house map's next light-up step, which the map then takes.
+    testtouch::tap(worldOf(popup()->getFinishJson()->getSubNode("ok")));
+    EXPECT_TRUE(eng::SettingsStore::getInstance()->getBool("lightUpNext", false));
+    EXPECT_EQ(eng::SettingsStore::getInstance()->getInt("p001_achievment", 0), 12);
+    // The loading screen's workers run on the wall clock: each frame leaves them a moment.
+    bool advanced = false;
+    for (int i = 0; i < 600 && !advanced; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        step(1);
+        advanced = eng::SettingsStore::getInstance()->getInt("lightUp", -1) == 2;
+    }
+    EXPECT_TRUE(advanced);
+
 }
 
 INSTANTIATE_TEST_SUITE_P(WrongDrops, LobbyPlay,

@@ -77,6 +77,15 @@ inline eng::Vec2 centreOf(eng::Node* node) {
     return node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
 }
 
+template <class T> T* findBelow(eng::Node* node) {
+    if (!node) return nullptr;
+    for (eng::Node* child : node->getChildren()) {
+        if (auto* t = dynamic_cast<T*>(child)) return t;
+        if (T* t = findBelow<T>(child)) return t;
+    }
+    return nullptr;
+}
+
 inline eng::SettingsStore* store() { return eng::SettingsStore::getInstance(); }
 
 } // namespace mapfixture
@@ -134,15 +143,16 @@ class MapFixture : public AppFixture {
         step(1);
         return dynamic_cast<P031*>(mapfixture::runningGame());
     }
-    // The map made by its registration and put on the running scene (its entry finishes at once).
-    P031* mapOnStage() {
-        PLoader* loader = PLoader::getLoader(kP031Main);
-        auto* map = loader ? dynamic_cast<P031*>(loader->getCreateSceneSelector()(nullptr)) : nullptr;
-        // The fixture's own scene is gone once a change has run: the running one holds the map.
-        if (map) eng::Director::getInstance()->getRunningScene()->addChild(map);
+    // A scene made by its registration and put on the running scene (its entry finishes at once).
+    template <class T> T* onStage(GameNumber number) {
+        PLoader* loader = PLoader::getLoader(number);
+        auto* made = loader ? dynamic_cast<T*>(loader->getCreateSceneSelector()(nullptr)) : nullptr;
+        // The fixture's own scene is gone once a change has run: the running one holds the new scene.
+        if (made) eng::Director::getInstance()->getRunningScene()->addChild(made);
         step(1);
-        return map;
+        return made;
     }
+    P031* mapOnStage() { return onStage<P031>(kP031Main); }
     // The number of the scene the game has changed to, once the change has ended (0 when none).
     int enteredGame() {
         untilNoChange();

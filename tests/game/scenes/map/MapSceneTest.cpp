@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/text/Label.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
@@ -13,6 +14,7 @@
 #include "framework/services/ZPPopupMenu.h"
 #include "framework/services/ZPSnapshotLayer.h"
 #include "framework/widgets/XKButton.h"
+#include "game/scene_base/InteractiveAnimation.h"
 #include "game/scene_base/P034.h"
 #include "game/scene_base/Pemmy.h"
 #include "game/scene_base/Vampire.h"
@@ -24,18 +26,10 @@
 
 using eng::Vec2;
 using mapfixture::centreOf;
+using mapfixture::findBelow;
 using mapfixture::store;
 
 namespace {
-
-template <class T> T* findBelow(eng::Node* node) {
-    if (!node) return nullptr;
-    for (eng::Node* child : node->getChildren()) {
-        if (auto* t = dynamic_cast<T*>(child)) return t;
-        if (T* t = findBelow<T>(child)) return t;
-    }
-    return nullptr;
-}
 
 bool isGuest(eng::Node* node) {
     return dynamic_cast<HallModel*>(node) || dynamic_cast<Pemmy*>(node) || dynamic_cast<Vampire*>(node);
@@ -377,6 +371,12 @@ TEST_F(HouseMap, HudButtonsLeadToTheDeskAndTheCardsAndTheMenuWorksFromTheMap) {
     step(2);
     EXPECT_TRUE(map->getSnapshotLayer()->isVisible());
     EXPECT_TRUE(map->getHudJson()->isVisible());
+    // The HUD is kept off the picture: hidden by the hook before it, shown by the one after.
+    map->onSnapshotBefore();
+    EXPECT_FALSE(map->getHudJson()->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    map->onSnapshotAfter();
+    EXPECT_TRUE(map->getHudJson()->isVisible());
     stepSeconds(1.5f); // the camera flash, then the buttons
     testtouch::tap(centreOf(map->getSnapshotLayer()->getCloseButton()));
     stepSeconds(0.6f);
@@ -394,4 +394,116 @@ TEST_F(HouseMap, HudButtonsLeadToTheDeskAndTheCardsAndTheMenuWorksFromTheMap) {
     testtouch::tap(centreOf(menu->getButtonByTag(PBase::kTagHome)));
     EXPECT_EQ(enteredGame(), kP041Home);
     if (XKUtils::getIsBGMusicMute() != mutedBefore) XKUtils::setIsBGMusicMute(mutedBefore);
+}
+
+TEST_F(HouseMap, LevelUpPopupComesOnceAndTheCardButtonIsRevealedTheFirstTimeItCanBeUsed) {
+    // A level-up not yet seen, and enough hearts for the first card.
+    GameManager* manager = GameManager::getInstance();
+    manager->setNeedLevelUp(true);
+    manager->setHeartNum(40);
+    ASSERT_TRUE(manager->isShowLevelUpDialog());
+    ASSERT_TRUE(manager->canShowCardIcon());
+    P031* map = mapOnStage();
+    ASSERT_NE(map, nullptr);
+    XKLayerJson* hud = map->getHudJson();
+    EXPECT_TRUE(hud->getSubNode("new")->isVisible());
+    XKLayerJson* popup = map->getLevelUpPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getParent(), map);
+    EXPECT_FALSE(manager->isShowLevelUpDialog());
+    EXPECT_TRUE(manager->isLevelUp()); // the marker stays until the desk has been visited
+    // The card button: hidden, then popped in 0.5 s after the entry, with its particles.
+    eng::Node* card = hud->getSubNode("card");
+    EXPECT_FALSE(card->isVisible());
+    stepSeconds(0.55f);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(manager->isShownCardIcon());
+    stepSeconds(0.4f);
+    EXPECT_NEAR(card->getScaleX(), XKBase::convertToXKBase(card)->getSavedScaleX(), 1e-3f);
+    EXPECT_NE(card->getActionByTag(InteractiveAnimation::kTagTipShake), nullptr);
+    // The popup's medal rises away after its animation.
+    stepSeconds(1.2f + 0.5f + 1.6f);
+    EXPECT_EQ(popup->getParent(), nullptr);
+    leaveTheMap();
+
+    // Next visit: no popup, the card button shown at once.
+    map = mapOnStage();
+    EXPECT_EQ(map->getLevelUpPopup(), nullptr);
+    EXPECT_TRUE(map->getHudJson()->getSubNode("card")->isVisible());
+    leaveTheMap();
+
+    // The popup's medal leads to the desk.
+    manager->setNeedShowLevelUpDialog(true);
+    map = mapOnStage();
+    ASSERT_NE(map->getLevelUpPopup(), nullptr);
+    eng::Node* medal = map->getLevelUpPopup()->getSubNode("achieve");
+    testtouch::tap(medal->convertToWorldSpace(Vec2(0, 150)));
+    EXPECT_EQ(enteredGame(), kP033Achieve);
+}
+
+TEST_F(HouseMap, LitRoomsShowTheirColoursAndDarkRoomsAreShaded) {
+    store()->setInt("lightUp", 1);
+    store()->setBool("lightUpNext", false);
+    P031* map = mapOnStage();
+    ASSERT_NE(map, nullptr);
+    eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
+    step(1);
+    // Points of the room pictures away from their names and guests; a snowflake may cover one.
+    auto mostly = [](const std::vector<Vec2>& points, const std::function<bool(const eng::Rgba8&)>& test) {
+        int hits = 0;
+        for (const Vec2& p : points)
+            hits += test(GLFixture::readPixel(int(p.x), int(p.y))) ? 1 : 0;
+        return hits >= 2;
+    };
+    const std::vector<Vec2> lobby{{400, 250}, {960, 250}, {420, 150}};
+    const std::vector<Vec2> hall{{395, 395}, {560, 395}, {395, 290}};
+    EXPECT_TRUE(mostly(lobby, [](const eng::Rgba8& c) { return colorNear(c, eng::Rgba8(0xe0, 0x70, 0x40, 255), 6); }))
+        << GLFixture::readPixel(400, 250);
+    EXPECT_TRUE(mostly(hall, [](const eng::Rgba8& c) { return c.r < 80 && c.g < 80 && c.b < 80; }))
+        << GLFixture::readPixel(395, 395);
+    eng::Director::getInstance()->setRenderer(nullptr);
+}
+
+TEST_F(HouseMap, TreeSnowfallAndLampsPlayTheirDecoration) {
+    P031* map = mapOnStage();
+    ASSERT_NE(map, nullptr);
+    // The lamps start from their own angles and swing.
+    EXPECT_NEAR(layoutNode(map, "deng01")->getRotation(), 40.0f, 1.5f);
+    EXPECT_NEAR(layoutNode(map, "deng02")->getRotation(), 30.0f, 1.5f);
+    EXPECT_NEAR(layoutNode(map, "deng03")->getRotation(), -30.0f, 1.5f);
+    stepSeconds(3.0f);
+    EXPECT_NEAR(layoutNode(map, "deng01")->getRotation(), -40.0f, 1.5f);
+
+    // The tree shakes once per second at most, and only inside its slot "box".
+    auto* tree = dynamic_cast<XKSkeletonAnimation*>(layoutNode(map, "tree"));
+    ASSERT_NE(tree, nullptr);
+    testtouch::tap(tree->convertToWorldSpace(Vec2(0, 100)));
+    EXPECT_EQ(tree->getPlayingAnimationName(0), "aniAction");
+    const int shake = Common::sound.conParams["Main:snowflower"].effectId;
+    EXPECT_GE(shake, 0);
+    stepSeconds(0.3f);
+    testtouch::tap(tree->convertToWorldSpace(Vec2(0, 100)));
+    EXPECT_EQ(Common::sound.conParams["Main:snowflower"].effectId, shake);
+
+    // The snowfall: an "a" part, its "b" part, then a pause of 5 to 8 s before a new pair.
+    auto* snowfall = dynamic_cast<XKSkeletonAnimation*>(layoutNode(map, "snowfall"));
+    ASSERT_NE(snowfall, nullptr);
+    auto* fresh = dynamic_cast<XKSkeletonAnimation*>(mapOnStage()->getSceneJson()->getSubSkeleton("snowfall"));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getPlayingAnimationName(0), "aniIdle1a");
+    EXPECT_EQ(fresh->getTag(), 1);
+    until([fresh] { return fresh->getAnimationName(0) == "aniIdle1b"; }, 120);
+    EXPECT_EQ(fresh->getAnimationName(0), "aniIdle1b");
+    stepSeconds(0.8f); // "b" is over: the pause runs
+    int frames = 0;
+    while (fresh->getAnimationName(0) == "aniIdle1b" && frames < 10 * 60) {
+        step(1);
+        ++frames;
+    }
+    EXPECT_GE(frames, 5 * 60 - 3);
+    EXPECT_LE(frames, 8 * 60 + 3);
+    const std::string next = fresh->getAnimationName(0);
+    ASSERT_EQ(next.size(), 9u) << next;
+    EXPECT_EQ(next.back(), 'a');
+    EXPECT_EQ(next[7] - '0', fresh->getTag());
 }

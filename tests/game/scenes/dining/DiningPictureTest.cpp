@@ -1,0 +1,153 @@
+// What the dining room draws: the slices' cut-out bites, and the tablecloth's change and shine.
+#include "DiningFixture.h"
+
+#include "engine/render/ProgramState.h"
+#include "engine/scene/Sprite.h"
+#include "framework/core/XKSprite.h"
+#include "game/scenes/dining_dadroom/HStencilNode.h"
+#include "support/GLFixture.h"
+#include "support/TouchHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using eng::Rgba8;
+using eng::Vec2;
+
+namespace {
+
+// The slices are drawn through a 4-bit-per-channel render texture.
+constexpr int kQuantised = 20;
+
+} // namespace
+
+TEST_F(DiningFixture, SlicesShowTheirCutOutAndAMovedStencilLeavesNoOldHole) {
+    ASSERT_TRUE(enterAndPlayTo(Point::SlicesServed));
+    ASSERT_EQ(room->getSliceNodes().size(), 4u);
+    HStencilNode* slice = room->getSliceNodes()[0].get();
+    const eng::Size size = slice->getStencilSize();
+    const Vec2 middle(size.width / 2, size.height / 2);
+    const auto onScreen = [&](const Vec2& p) { return slice->convertToWorldSpace(p - middle); };
+    // A bite and a place well away from it, both off the picture's label (its middle row).
+    const bool wide = size.width >= size.height;
+    const Vec2 bite = wide ? Vec2(size.width * 0.25f, size.height * 0.25f) : Vec2(size.width / 2, size.height * 0.2f);
+    const Vec2 kept = wide ? Vec2(size.width * 0.85f, size.height * 0.25f) : Vec2(size.width / 2, size.height * 0.8f);
+
+    // The slice stands on its plate (white in the demo pack): a hole shows the plate.
+    const Rgba8 plate(255, 255, 255, 255);
+    const Rgba8 whole = pixelAt(onScreen(bite));
+    EXPECT_TRUE(colorNear(pixelAt(onScreen(kept)), whole, kQuantised)) << pixelAt(onScreen(kept)) << " " << whole;
+    EXPECT_FALSE(colorNear(whole, plate, kQuantised)) << "the slice covers its plate";
+    slice->setStencil(nullptr, bite);
+    EXPECT_TRUE(colorNear(pixelAt(onScreen(bite)), plate, kQuantised)) << "the bite's hole";
+    EXPECT_TRUE(colorNear(pixelAt(onScreen(kept)), whole, kQuantised)) << "beside the bite";
+
+    slice->getStencilList().back()->setPosition(Vec2(9999, 9999));
+    EXPECT_TRUE(colorNear(pixelAt(onScreen(bite)), whole, kQuantised)) << "where the moved bite was";
+}
+
+TEST_F(DiningFixture, ATapOffTheTableThingsChangesTheClothWithItsShine) {
+    ASSERT_NE(enterRoom(), nullptr);
+    XKSprite* cloth01 = sprite("cloth01");
+    XKSprite* cloth02 = sprite("cloth02");
+    eng::ProgramState* plain = room->getClothPlainState();
+    ASSERT_NE(plain, nullptr);
+    const Vec2 free(1200, 200);
+    const Vec2 middle(681.5f, 215);
+    const Rgba8 before = pixelAt(middle);
+
+    testtouch::tap(free);
+    step(1);
+    // cloth02 lies on top at first (later in the layout): cloth01 takes the new picture under it.
+    ASSERT_EQ(room->getClothBack(), cloth01);
+    EXPECT_FALSE(room->isClothIdle());
+    EXPECT_NE(cloth01->getSpriteFileName(), "game/p005_dining/cloth/cloth01.png");
+    EXPECT_NE(cloth01->getProgramState(), plain);
+    // After the 0.5 s fade of the front cloth the new one is on top; a third of a second later
+    // the band crosses the middle of the cloth (u + v = 1) and brightens it.
+    stepSeconds(0.5f + 1.0f / 3);
+    EXPECT_GT(cloth01->getLocalZOrder(), cloth02->getLocalZOrder());
+    const Rgba8 shining = pixelAt(middle);
+    stepSeconds(1);
+    EXPECT_TRUE(room->isClothIdle());
+    EXPECT_EQ(cloth01->getProgramState(), plain);
+    EXPECT_EQ(cloth02->getProgramState(), plain);
+    const Rgba8 after = pixelAt(middle);
+    EXPECT_FALSE(colorNear(after, before, 8)) << "the new cloth shows";
+    EXPECT_GT(shining.r + shining.g + shining.b, after.r + after.g + after.b + 60) << shining << " " << after;
+}
+
+TEST_F(DiningFixture, ATapOnAPlateOrAnOrnamentLeavesTheCloth) {
+    ASSERT_TRUE(enterAndPlayTo(Point::FoodTray));
+    XKSprite* ornament = sprite("zhuagnshi03");
+    const std::string picture = sprite("cloth01")->getSpriteFileName();
+    for (const Vec2& p : {centre(sprite("plate02")), centre(ornament), centre(sprite("plates")) + Vec2(300, 0)}) {
+        testtouch::tap(p);
+        step(2);
+        EXPECT_TRUE(room->isClothIdle()) << p.x << "," << p.y;
+        EXPECT_EQ(sprite("cloth01")->getSpriteFileName(), picture);
+    }
+    // The ornament's picture is a disc: its corner is transparent and lets the tap through.
+    testtouch::tap(ornament->convertToWorldSpace(Vec2(3, 3)));
+    step(2);
+    EXPECT_FALSE(room->isClothIdle());
+}
+
+TEST_F(DiningFixture, ClothChangesNeverRepeatAPictureAndIgnoreTapsWhileTheyRun) {
+    ASSERT_NE(enterRoom(), nullptr);
+    std::string shown = "game/p005_dining/cloth/cloth01.png";
+    for (int change = 0; change < 5; ++change) {
+        testtouch::tap(Vec2(1200, 200));
+        step(1);
+        XKSprite* back = room->getClothBack();
+        ASSERT_NE(back, nullptr);
+        EXPECT_NE(back->getSpriteFileName(), shown) << change;
+        shown = back->getSpriteFileName();
+        // A tap in the middle of the change does nothing.
+        stepSeconds(0.7f);
+        testtouch::tap(Vec2(1200, 200));
+        step(1);
+        EXPECT_EQ(room->getClothBack(), back);
+        EXPECT_EQ(back->getSpriteFileName(), shown);
+        stepSeconds(1);
+        EXPECT_TRUE(room->isClothIdle());
+    }
+}
+
+// A reset between the steps while a shine runs: the cloth stays busy until the shine ends, and
+// both cloths get the plain program back, never the shine's.
+TEST_F(DiningFixture, AResetDuringAShineKeepsThePlainStateAndOneShine) {
+    ASSERT_NE(enterRoom(), nullptr);
+    eng::ProgramState* plain = room->getClothPlainState();
+    ASSERT_TRUE(untilTrayIn());
+    ASSERT_TRUE(serveAllFoods());
+    // The step machine moves on; 0.8 s later the guests leave (0.5 s), then the reset runs.
+    ASSERT_TRUE(until([&]() { return room->getStep() == 2; }, 2400));
+    testtouch::tap(Vec2(1200, 200));
+    step(1);
+    ASSERT_FALSE(room->isClothIdle());
+    XKSprite* back = room->getClothBack();
+    const std::string picture = back->getSpriteFileName();
+    stepSeconds(1.4f); // past the reset, inside the shine
+    ASSERT_EQ(room->getGuest(0) != nullptr, true);
+    EXPECT_FALSE(room->isClothIdle());
+    testtouch::tap(Vec2(1200, 200));
+    step(1);
+    EXPECT_EQ(room->getClothBack(), back);
+    EXPECT_EQ(back->getSpriteFileName(), picture);
+    stepSeconds(0.5f);
+    EXPECT_TRUE(room->isClothIdle());
+    EXPECT_EQ(sprite("cloth01")->getProgramState(), plain);
+    EXPECT_EQ(sprite("cloth02")->getProgramState(), plain);
+    // The next change shines and ends on the same plain state.
+    testtouch::tap(Vec2(1200, 200));
+    step(1);
+    EXPECT_FALSE(room->isClothIdle());
+    stepSeconds(1.6f);
+    EXPECT_TRUE(room->isClothIdle());
+    EXPECT_EQ(room->getClothPlainState(), plain);
+    EXPECT_EQ(sprite("cloth01")->getProgramState(), plain);
+    EXPECT_EQ(sprite("cloth02")->getProgramState(), plain);
+}

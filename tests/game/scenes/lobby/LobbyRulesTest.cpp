@@ -1,0 +1,501 @@
+// Each step's own rules, on the lobby as the registry makes it: shoes that miss or go to a pair
+// of another kind, socks on no drawer and on a drawer of another pair, the cleaner's cone, check
+// area and sound, the mat swap, the hints' idle time, and the matching table.
+#include "LobbyFixture.h"
+
+#include "engine/actions/Actions.h"
+#include "framework/core/XKLayerJson.h"
+#include "framework/core/XKSkeletonAnimation.h"
+#include "framework/services/XKUtils.h"
+#include "framework/widgets/XKButton.h"
+#include "framework/widgets/XKScrollLayer.h"
+#include "game/scene_base/TipArrowSprite.h"
+#include "game/shell/Common.h"
+#include "support/TouchHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+using Lobby = LobbyFixture;
+
+XKSprite* shoeNamed(P001* lobby, const std::string& name) {
+    for (const auto& s : lobby->getShoes())
+        if (s->getName() == name) return s.get();
+    return nullptr;
+}
+
+// Picks the shoe up at its place, drags it to `to` with several moves, lets go, waits its flight.
+void dragShoe(LobbyFixture* f, P001* lobby, XKSprite* shoe, const eng::Vec2& to, bool* tookIt) {
+    const eng::Vec2 from = LobbyFixture::worldOf(shoe);
+    testtouch::down(from);
+    testtouch::stepFrame(1);
+    *tookIt = lobby->getHeldShoe() == shoe;
+    for (int i = 1; i <= 12; ++i) {
+        testtouch::move(from + (to - from) * (i / 12.0f));
+        testtouch::stepFrame(1);
+    }
+    testtouch::stepFrame(30);
+    testtouch::up(to);
+    testtouch::stepFrame(25);
+    (void)f;
+}
+
+// The first shoe whose touch point is on top (no other shoe above it there).
+XKSprite* takeableShoe(P001* lobby, const std::string& notKind = "") {
+    for (const auto& s : lobby->getShoes()) {
+        if (s->getUserTag() != 1 || (!notKind.empty() && s->getName().substr(0, 5) == notKind)) continue;
+        bool covered = false;
+        bool above = false;
+        for (const auto& o : lobby->getShoes()) {
+            if (o.get() == s.get()) {
+                above = true;
+                continue;
+            }
+            if (above && o->getContentRectInWorld().containsPoint(LobbyFixture::worldOf(s.get()))) covered = true;
+        }
+        if (!covered) return s.get();
+    }
+    return nullptr;
+}
+
+TEST_F(Lobby, ShoesMissingEveryFootprintFlyBackAndAPairOfAnotherKindCountsWrong) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
+
+    // Outside the box, on no footprint: back to where it lay, nothing counted, simulated again.
+    XKSprite* a = takeableShoe(lobby);
+    ASSERT_NE(a, nullptr);
+    const eng::Vec2 rest = a->getSavedPosition();
+    bool took = false;
+    dragShoe(this, lobby, a, eng::Vec2(900, 420), &took);
+    ASSERT_TRUE(took);
+    EXPECT_EQ(lobby->getWrongCount(), 0);
+    EXPECT_LT(a->getPosition().distance(rest), 8.0f) << a->getPosition().x << "," << a->getPosition().y;
+    EXPECT_EQ(a->getUserTag(), 1);
+    EXPECT_TRUE(P001::bodyOf(a)->IsEnabled());
+    EXPECT_EQ(lobby->getMouseJoint(), nullptr);
+
+    // On its own footprint: accepted, body at rest there.
+    const std::string pair = a->getName().substr(4, 1);
+    dragShoe(this, lobby, a, worldOf(node(("footprint_" + a->getName().substr(4)).c_str())), &took);
+    ASSERT_TRUE(took);
+    EXPECT_EQ(a->getUserTag(), 2);
+    EXPECT_FALSE(P001::bodyOf(a)->IsEnabled());
+
+    // A shoe of another pair on the free footprint beside it: wrong, back to the box.
+    XKSprite* b = takeableShoe(lobby, "shoe" + pair);
+    ASSERT_NE(b, nullptr);
+    const std::string freeSide = a->getName().back() == '1' ? "2" : "1";
+    const eng::Vec2 bRest = b->getSavedPosition();
+    dragShoe(this, lobby, b, worldOf(node(("footprint_" + pair + "_" + freeSide).c_str())), &took);
+    ASSERT_TRUE(took);
+    EXPECT_EQ(lobby->getWrongCount(), 1);
+    EXPECT_EQ(b->getUserTag(), 1);
+    // Back where it lay (the shoes it comes back among may nudge it a little).
+    EXPECT_LT(b->getPosition().distance(bRest), 8.0f);
+
+    // A shoe taken off its footprint and dropped on another one outside the box goes home uncounted.
+    dragShoe(this, lobby, a, worldOf(node("footprint_4_1")) + eng::Vec2(pair == "4" ? 140 : 0, 0), &took);
+    EXPECT_EQ(lobby->getWrongCount(), 1);
+    EXPECT_EQ(a->getUserTag(), 2);
+    EXPECT_TRUE(worldOf(a).distance(worldOf(node(("footprint_" + a->getName().substr(4)).c_str()))) < 1.0f);
+}
+
+TEST_F(Lobby, ADraggedShoeLeavesTheWallsOutOfItsMaskAndGetsThemBackWhenDropped) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
+    XKSprite* shoe = takeableShoe(lobby);
+    ASSERT_NE(shoe, nullptr);
+    b2Body* body = P001::bodyOf(shoe);
+    auto firstVertex = [body] { return static_cast<b2PolygonShape*>(body->GetFixtureList()->GetShape())->m_vertices[0]; };
+    const b2Vec2 vertex = firstVertex();
+    testtouch::down(worldOf(shoe));
+    step(1);
+    ASSERT_NE(lobby->getMouseJoint(), nullptr);
+    EXPECT_EQ(body->GetFixtureList()->GetFilterData().maskBits, 0x0006);
+    EXPECT_EQ(body->GetFixtureList()->GetFilterData().categoryBits, 0x0004);
+    EXPECT_FLOAT_EQ(shoe->getScale(), 1.1f);
+    EXPECT_NEAR(firstVertex().x, 1.1f * vertex.x, 1e-4f) << "the held shoe's shape grows with its picture";
+    // Pulled straight through the left wall, then dropped back inside the box.
+    const eng::Vec2 from = worldOf(shoe);
+    const eng::Vec2 beyond(20, from.y);
+    for (int i = 1; i <= 10; ++i) {
+        testtouch::move(from + (beyond - from) * (i / 10.0f));
+        step(1);
+    }
+    step(40);
+    EXPECT_LT(worldOf(shoe).x, 50.0f) << "the wall stopped a dragged shoe";
+    testtouch::move(eng::Vec2(300, 200));
+    step(40);
+    testtouch::up(eng::Vec2(300, 200));
+    step(1);
+    EXPECT_EQ(body->GetFixtureList()->GetFilterData().maskBits, 0xFFFF);
+    EXPECT_EQ(body->GetFixtureList()->GetFilterData().groupIndex, 1);
+    EXPECT_NEAR(firstVertex().x, vertex.x, 1e-4f);
+    EXPECT_NEAR(firstVertex().y, vertex.y, 1e-4f);
+    EXPECT_TRUE(lobby->getShoesRect().containsPoint(worldOf(shoe)));
+    EXPECT_EQ(lobby->getWrongCount(), 0);
+}
+
+TEST_F(Lobby, ADropInEndedDuringTheLastBounceStillLandsThePieceOnItsSpot) {
+    // The end is timed from the random wait drawn when the drop is built; the wait is drawn again
+    // when it starts, so now and then a piece is still falling or bouncing when the end comes.
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
+    int late = 0;
+    for (int attempt = 0; attempt < 400 && late < 3; ++attempt) {
+        eng::RefPtr<XKSprite> piece(XKSprite::create("game/p001_lobby/rubbish/rubbish1.png", true));
+        piece->setPosition(400, 300);
+        piece->saveCurrentProperties();
+        piece->setPosition(400, 300 + 768);
+        lobby->getSceneJson()->addChild(piece.get(), P001::kGoodsZ);
+        bool ended = false, stillDropping = false;
+        eng::Vec2 landed;
+        lobby->dropGoods({piece}, [&] {
+            ended = true;
+            landed = piece->getPosition();
+            stillDropping = piece->getActionByTag(P001::kDropActionTag) != nullptr;
+        }, 0);
+        bool runningLate = false;
+        for (int i = 0; i < 200 && !ended; ++i) {
+            auto* drop = dynamic_cast<eng::ActionInterval*>(piece->getActionByTag(P001::kDropActionTag));
+            runningLate = drop && drop->getElapsed() < drop->getDuration() - 0.05f;
+            step(1);
+        }
+        ASSERT_TRUE(ended);
+        piece->removeFromParent();
+        if (!runningLate) continue;
+        ++late;
+        EXPECT_FALSE(stillDropping);
+        const eng::Vec2 d = landed - eng::Vec2(400, 300);
+        EXPECT_TRUE(d.x >= 0 && d.x <= 9 && d.y >= 0 && d.y <= 19) << "landed " << d.x << "," << d.y << " from its spot";
+    }
+    EXPECT_GT(late, 0) << "no drop-in ended early; the case was not exercised";
+}
+
+TEST_F(Lobby, SocksOnNoDrawerReturnAtOnceAndOnAnotherPairsDrawerCountWrong) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(playShoes());
+    // While they fall the socks take no touch.
+    step(20);
+    XKSprite* first = lobby->getSocks().front().get();
+    EXPECT_FALSE(first->isEnabled());
+    ASSERT_TRUE(stepUntil([&] { return first->isEnabled(); }, 4));
+    stepSeconds(0.4f);
+
+    auto dropSock = [&](XKSprite* sock, const eng::Vec2& to) {
+        const eng::Vec2 from = worldOf(sock);
+        testtouch::down(from);
+        step(1);
+        moveAndLift(from, to, 10, 0);
+    };
+    XKSprite* a = nullptr;
+    for (const auto& s : lobby->getSocks())
+        if (!a) a = s.get();
+    const eng::Vec2 aRest = a->getSavedPosition();
+    dropSock(a, eng::Vec2(1000, 380)); // bare floor
+    stepSeconds(0.5f);
+    EXPECT_EQ(lobby->getWrongCount(), 0);
+    EXPECT_TRUE(a->getPosition().distance(aRest) < 1.0f);
+    EXPECT_TRUE(a->isEnabled());
+
+    // Into drawer 1 (its own side), then a sock of another pair onto the free place beside it.
+    dropSock(a, worldOf(node(("drawer_1_" + a->getName().substr(6)).c_str())));
+    stepSeconds(0.8f);
+    EXPECT_FALSE(a->isVisible()) << "a copy lies in the drawer instead";
+    XKSprite* b = nullptr;
+    for (const auto& s : lobby->getSocks())
+        if (!b && s->getTag() != a->getTag() && s->isVisible()) b = s.get();
+    ASSERT_NE(b, nullptr);
+    const eng::Vec2 bRest = b->getSavedPosition();
+    dropSock(b, worldOf(node(a->getName().back() == '1' ? "drawer_1_2" : "drawer_1_1")));
+    step(20);
+    EXPECT_EQ(lobby->getWrongCount(), 1);
+    EXPECT_NE(b->getPosition().distance(bRest), 0.0f) << "it wobbles first, then returns";
+    stepSeconds(2.0f);
+    EXPECT_TRUE(b->getPosition().distance(bRest) < 1.0f);
+    EXPECT_TRUE(b->isEnabled());
+    EXPECT_EQ(b->getLocalZOrder(), P001::kGoodsZ);
+}
+
+class LobbyCleaner : public LobbyFixture {
+  protected:
+    void SetUp() override {
+        LobbyFixture::SetUp();
+        ASSERT_NE(enterLobby(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(playShoes());
+        ASSERT_NO_FATAL_FAILURE(playSocks());
+        auto* head = lobby->getSceneJson()->getSubBase("cleaner");
+        ASSERT_TRUE(stepUntil([&] { return head->isEnabled(); }, 5));
+    }
+    int visibleRubbish() const {
+        int n = 0;
+        for (const auto& piece : lobby->getRubbish())
+            n += piece->isVisible() ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(LobbyCleaner, SucksOnlyWhileHeldInsideTheConeAndOnlyUnderItsCheckArea) {
+    eng::Node* head = node("cleaner");
+    eng::Node* arm = head->getParent();
+    // A piece far from the check area stays where it is whatever the head does.
+    XKSprite* far = lobby->getRubbish().back().get();
+    far->setPosition(lobby->getSceneJson()->convertToNodeSpace(eng::Vec2(60, 700)));
+
+    // The arm turned out of the cone: the grab is held but nothing starts.
+    arm->setRotation(50);
+    testtouch::down(centreOf(node("touchLayer")));
+    step(30);
+    EXPECT_FALSE(lobby->isScheduled("absorbRubbishSchedule"));
+    EXPECT_FALSE(Common::sound.isPlaying("P001:sfx_02"));
+    EXPECT_EQ(visibleRubbish(), 12);
+    testtouch::up(centreOf(node("touchLayer")));
+    step(1);
+
+    // Inside the cone: suction and the vacuum sound while held.
+    arm->setRotation(0);
+    step(1);
+    const eng::Vec2 grab = centreOf(node("touchLayer"));
+    testtouch::down(grab);
+    step(1);
+    EXPECT_TRUE(lobby->isScheduled("absorbRubbishSchedule"));
+    EXPECT_TRUE(Common::sound.isPlaying("P001:sfx_02"));
+    for (int i = 1; i <= 6; ++i) {
+        testtouch::move(grab + eng::Vec2(2.0f * i, -2.0f * i));
+        step(1);
+    }
+    ASSERT_TRUE(stepUntil([&] { return visibleRubbish() == 1; }, 4));
+    step(30);
+    EXPECT_TRUE(far->isVisible());
+    EXPECT_EQ(far->getTag(), 1);
+    EXPECT_EQ(lobby->getCurStep(), P001::kStepRubbish) << "one piece is left";
+
+    // Leaving the cone more than 100 px from the head ends the touch: suction and sound stop.
+    testtouch::move(eng::Vec2(60, worldOf(head).y));
+    step(3);
+    EXPECT_FALSE(lobby->isScheduled("absorbRubbishSchedule"));
+    EXPECT_FALSE(Common::sound.isPlaying("P001:sfx_02"));
+    EXPECT_TRUE(node("touchLayer")->isVisible());
+    testtouch::up(eng::Vec2(60, worldOf(head).y));
+    step(1);
+}
+
+TEST_F(LobbyCleaner, TheVacuumSoundStopsWhenTheFingerLifts) {
+    const eng::Vec2 grab = centreOf(node("touchLayer"));
+    testtouch::down(grab);
+    step(2);
+    ASSERT_TRUE(Common::sound.isPlaying("P001:sfx_02"));
+    testtouch::up(grab);
+    step(1);
+    EXPECT_FALSE(Common::sound.isPlaying("P001:sfx_02"));
+    EXPECT_FALSE(lobby->isScheduled("absorbRubbishSchedule"));
+    EXPECT_EQ(lobby->getSceneJson()->getSubSkeleton("cleanerAni")->getPlayingAnimationName(0), "");
+}
+
+TEST_F(Lobby, HintsComeAfterThreeIdleSecondsAndStopOnATouch) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return lobby->getIsTips(); }, 3));
+    XKSprite* hand = lobby->getTipHand();
+    stepSeconds(2.8f);
+    EXPECT_FALSE(hand->isVisible());
+    stepSeconds(0.5f);
+    EXPECT_GT(hand->getNumberOfRunningActions(), 0u);
+    stepSeconds(0.1f);
+    EXPECT_TRUE(hand->isVisible());
+
+    // A touch on a shoe stops the hand and the idle time; holding still shows nothing new until
+    // the twin lies on a footprint.
+    XKSprite* shoe = takeableShoe(lobby);
+    ASSERT_NE(shoe, nullptr);
+    testtouch::down(worldOf(shoe));
+    step(1);
+    EXPECT_FALSE(hand->isVisible());
+    EXPECT_EQ(hand->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(lobby->getCurTipStep(), P001::kTipHeldShoe);
+    stepSeconds(3.2f);
+    EXPECT_EQ(shoe->getUserObject(), nullptr) << "its twin lies on no footprint";
+    testtouch::up(worldOf(shoe));
+    step(1);
+    EXPECT_EQ(lobby->getCurTipStep(), P001::kTipShoePair);
+    EXPECT_LT(lobby->getUnHandleTime(), 0.02f) << "reset at the release";
+}
+
+TEST_F(Lobby, AHeldShoeShowsItsGhostBesideItsPlacedTwinUntilLetGo) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
+    XKSprite* a = takeableShoe(lobby);
+    bool took = false;
+    dragShoe(this, lobby, a, worldOf(node(("footprint_" + a->getName().substr(4)).c_str())), &took);
+    ASSERT_EQ(a->getUserTag(), 2);
+    std::string twinName = a->getName();
+    twinName.back() = twinName.back() == '1' ? '2' : '1';
+    XKSprite* twin = shoeNamed(lobby, twinName);
+    ASSERT_NE(twin, nullptr);
+    testtouch::down(worldOf(twin));
+    step(1);
+    if (lobby->getHeldShoe() != twin) GTEST_SKIP() << "another shoe lies over the twin";
+    stepSeconds(3.1f);
+    auto* ghost = dynamic_cast<eng::Node*>(twin->getUserObject());
+    ASSERT_NE(ghost, nullptr);
+    std::string free = "footprint_" + twinName.substr(4);
+    EXPECT_LT(worldOf(ghost).distance(worldOf(node(free.c_str()))), 1.0f);
+    testtouch::up(worldOf(twin));
+    step(1);
+    EXPECT_EQ(twin->getUserObject(), nullptr);
+    EXPECT_EQ(ghost->getParent(), nullptr);
+}
+
+TEST_F(Lobby, ALaidMatReplacesTheOldOneWhoseIconComesBackFreed) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(playShoes());
+    ASSERT_NO_FATAL_FAILURE(playSocks());
+    ASSERT_NO_FATAL_FAILURE(playCleaner());
+    stepSeconds(0.7f);
+    eng::Node* first = node("matIcon1");
+    eng::Node* second = node("matIcon3");
+    testtouch::tap(worldOf(first));
+    stepSeconds(0.8f);
+    ASSERT_EQ(lobby->getCurrentMatIcon(), first);
+    eng::RefPtr<eng::Node> mat(dynamic_cast<eng::Node*>(first->getUserObject()));
+    ASSERT_NE(mat, nullptr);
+    EXPECT_EQ(mat->getUserObject(), first);
+    EXPECT_LT(worldOf(mat.get()).distance(worldOf(node("shoePadRect"))), 1.0f);
+    EXPECT_TRUE(lobby->getNextButton()->isVisible());
+    EXPECT_EQ(lobby->getCurTipStep(), P001::kTipNext);
+
+    // Pulled out to the left and dropped beside the pad: back into the list, the pad keeps its mat.
+    const eng::Vec2 at = worldOf(second);
+    testtouch::down(at);
+    step(1);
+    for (int i = 1; i <= 8; ++i) {
+        testtouch::move(at + eng::Vec2(-12.0f * i, 0));
+        step(1);
+    }
+    EXPECT_TRUE(matListPaused());
+    EXPECT_FALSE(second->isVisible());
+    testtouch::up(at + eng::Vec2(-96, 0));
+    stepSeconds(0.5f);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->getUserObject(), nullptr);
+    EXPECT_FALSE(matListPaused());
+    EXPECT_EQ(lobby->getCurrentMatIcon(), first);
+
+    // Pulled out and dropped on the pad: it replaces the first mat, whose icon comes back unlinked.
+    testtouch::down(at);
+    step(1);
+    const eng::Vec2 pad = worldOf(node("shoePadRect"));
+    // The pull to the left picks it up; the icon snaps to the finger in 0.1 s, then follows it.
+    const eng::Vec2 pulled = at + eng::Vec2(-24, 0);
+    testtouch::move(at + eng::Vec2(-12, 0));
+    step(1);
+    testtouch::move(pulled);
+    step(8);
+    for (int i = 1; i <= 10; ++i) {
+        testtouch::move(pulled + (pad - pulled) * (i / 10.0f));
+        step(1);
+    }
+    step(6);
+    EXPECT_TRUE(matListPaused());
+    EXPECT_TRUE(lobby->getSceneJson()->getSubLayer("shoePadRect")->getContentRectInWorld().containsPoint(worldOf(second)));
+    testtouch::up(pad);
+    stepSeconds(1.2f);
+    EXPECT_EQ(lobby->getCurrentMatIcon(), second);
+    EXPECT_EQ(mat->getParent(), nullptr);
+    EXPECT_EQ(mat->getUserObject(), nullptr);
+    EXPECT_EQ(first->getUserObject(), nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->getOpacity(), 255);
+    EXPECT_FALSE(second->isVisible());
+}
+
+TEST(LobbyRules, HeartsAndKindsAndTheSidesOfAPair) {
+    for (const auto& [wrong, hearts] : std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 2}, {5, 2}, {6, 1}, {40, 1}})
+        EXPECT_EQ(P001::heartsForWrongDrops(wrong), hearts) << wrong;
+}
+
+TEST_F(Lobby, TheMatchingTableAndAFullListNeverHangTheHints) {
+    ASSERT_NE(enterLobby(), nullptr);
+    for (const auto& [n, kind] : std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {4, 5}, {9, 10}, {10, 1}, {-3, 1}})
+        EXPECT_EQ(lobby->getGoodsType(n), kind) << n;
+    std::vector<P001::goodsMacthing> none;
+    EXPECT_TRUE(lobby->checkIsAllRelease(none));
+    P001::goodsMacthing lone;
+    lone.place = node("footprint_1_1");
+    lone.type = 3;
+    EXPECT_TRUE(lobby->checkIsRelease(none, lone)) << "a place without a partner record completes alone";
+    lone.type = 1;
+    EXPECT_FALSE(lobby->checkIsRelease(none, lone));
+
+    // Every footprint taken while a shoe is still in flight: the hint finds no place and says so.
+    auto& list = lobby->getMatchList();
+    ASSERT_EQ(list.size(), 8u);
+    for (auto& r : list)
+        r.type = 2;
+    EXPECT_EQ(lobby->randomTipGoods(list).place, nullptr);
+    EXPECT_TRUE(lobby->tipsShoeOrSock(lobby->getShoes()).empty());
+    XKSprite* unplaced = lobby->randomTipGoods(list, lobby->getShoes());
+    ASSERT_NE(unplaced, nullptr);
+    EXPECT_NE(unplaced->getTag(), 2) << "kind 2 lies on a place";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Lobby, ASecondFingerOnAnotherShoeLeavesTheFirstShoesJointAlone) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
+    XKSprite* a = takeableShoe(lobby);
+    ASSERT_NE(a, nullptr);
+    XKSprite* b = nullptr;
+    for (const auto& s : lobby->getShoes())
+        if (s.get() != a && !b && !s->getContentRectInWorld().intersectsRect(a->getContentRectInWorld())) b = s.get();
+    ASSERT_NE(b, nullptr);
+    auto vertex = [](XKSprite* s) {
+        return static_cast<b2PolygonShape*>(P001::bodyOf(s)->GetFixtureList()->GetShape())->m_vertices[0];
+    };
+    const b2Vec2 bVertex = vertex(b);
+    testtouch::down(worldOf(a), 1);
+    step(1);
+    b2MouseJoint* joint = lobby->getMouseJoint();
+    ASSERT_NE(joint, nullptr);
+    testtouch::down(worldOf(b), 2);
+    step(1);
+    testtouch::up(worldOf(b), 2);
+    step(1);
+    // Whether or not the second finger took its shoe, the first keeps its joint and b its size.
+    EXPECT_EQ(lobby->getMouseJoint(), joint);
+    EXPECT_EQ(joint->GetBodyB(), P001::bodyOf(a));
+    EXPECT_NEAR(vertex(b).x, bVertex.x, 1e-4f);
+    testtouch::up(worldOf(a), 1);
+    step(1);
+    EXPECT_EQ(lobby->getMouseJoint(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Lobby, TheSockHintPointsBesideItsDrawer) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(playShoes());
+    ASSERT_TRUE(stepUntil([&] { return lobby->getCurTipStep() == P001::kTipSock && lobby->getIsTips(); }, 4));
+    stepSeconds(3.1f);
+    TipArrowSprite* arrow = lobby->getTipArrow();
+    // 20 px left of drawers 3 and 4, 20 px right of drawers 1 and 2, 50 px above the drawer.
+    int matches = 0;
+    for (int n = 1; n <= 4; ++n) {
+        eng::Node* box = node(("drawer_" + std::to_string(n)).c_str());
+        const eng::Vec2 b = worldOf(box) + eng::Vec2(n >= 3 ? -20.0f : 20.0f, 50.0f);
+        if (arrow->getSavedPosition().distance(lobby->getSceneJson()->convertToNodeSpace(b)) < 0.5f) ++matches;
+    }
+    EXPECT_EQ(matches, 1);
+    EXPECT_GT(arrow->getNumberOfRunningActions(), 0u);
+}
+
+} // namespace
