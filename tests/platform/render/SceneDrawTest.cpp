@@ -4,6 +4,7 @@
 #include "TextureHelpers.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
+#include "support/TestEnv.h"
 
 #include "engine/actions/ColorActions.h"
 #include "engine/core/Director.h"
@@ -194,6 +195,7 @@ double residentMiB() {
 // Each headless frame is handed over as a swap would hand it over, so the driver does not keep
 // every frame's commands: thousands of frames end where a few hundred ended.
 TEST_F(SceneDrawTest, MemoryStaysFlatOverThousandsOfHeadlessFrames) {
+    if (testenv::kSanitizerBuild) GTEST_SKIP() << "the sanitizer's quarantine of freed memory grows by itself";
     Texture2D* tex = solidTexture(kRed, 4, 4); // small: the commands grow, not the pixels
     ASSERT_NE(tex, nullptr);
     for (int i = 0; i < 400; ++i) {

@@ -27,6 +27,7 @@ std::multiset<int> seatedTypes(P005* room) {
 
 TEST_F(DiningFixture, PlaysTheThreeStepsToTheToastAndTheReward) {
     ASSERT_NE(enterRoom(), nullptr);
+    eng::RefPtr<P005> keep(room); // read after the house map has replaced it
     ASSERT_TRUE(untilTrayIn());
     // Four of boy, alien, primitive, wolf and zombie, each once; each tray slot holds its seat's wish.
     const std::multiset<int> first = seatedTypes(room);

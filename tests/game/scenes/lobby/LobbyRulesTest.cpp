@@ -340,10 +340,10 @@ TEST_F(Lobby, AHeldShoeShowsItsGhostBesideItsPlacedTwinUntilLetGo) {
     step(1);
     if (lobby->getHeldShoe() != twin) GTEST_SKIP() << "another shoe lies over the twin";
     stepSeconds(3.1f);
-    auto* ghost = dynamic_cast<eng::Node*>(twin->getUserObject());
+    eng::RefPtr<eng::Node> ghost(dynamic_cast<eng::Node*>(twin->getUserObject())); // read after its removal
     ASSERT_NE(ghost, nullptr);
     std::string free = "footprint_" + twinName.substr(4);
-    EXPECT_LT(worldOf(ghost).distance(worldOf(node(free.c_str()))), 1.0f);
+    EXPECT_LT(worldOf(ghost.get()).distance(worldOf(node(free.c_str()))), 1.0f);
     testtouch::up(worldOf(twin));
     step(1);
     EXPECT_EQ(twin->getUserObject(), nullptr);

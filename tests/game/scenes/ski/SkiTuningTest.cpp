@@ -46,6 +46,7 @@ TEST_F(SkiTuningFile, AMissingOrBadValueOrNodeLeavesForTheHouseMap) {
         ASSERT_FALSE(onHouseMap());
         P009* ski = enterSki();
         ASSERT_NE(ski, nullptr);
+        eng::RefPtr<P009> keep(ski); // read after it has left for the house map
         EXPECT_FALSE(ski->isPlayable());
         EXPECT_EQ(ski->getWorld(), nullptr);
         EXPECT_EQ(ski->getTrack(), nullptr);
