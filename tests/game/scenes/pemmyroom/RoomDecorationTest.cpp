@@ -3,7 +3,6 @@
 // and the decorated room read back as pixels.
 #include "RoomFixture.h"
 
-#include "engine/render/Renderer.h"
 #include "framework/widgets/XKScrollLayer.h"
 #include "game/scene_base/ZPModalDialogEx.h"
 #include "game/scenes/kitchen_room/P004.h"
@@ -28,14 +27,6 @@ class RoomDecoration : public RoomFixture {
         openFromIcon(room, icon);
         for (int p = 0; p < page; ++p) tapAndStep(sub(room, "arrowRight"), 0.7f);
         tapAndStep(sub(room, "ok"), 0.7f);
-    }
-    eng::Rgba8 pixelAt(const eng::Vec2& p) {
-        GLFixture::clearScreen();
-        eng::Renderer& renderer = eng::Renderer::instance();
-        renderer.clear();
-        scene()->visit(&renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
-        renderer.render();
-        return GLFixture::readPixel(static_cast<int>(p.x), static_cast<int>(p.y));
     }
 };
 

@@ -6,6 +6,8 @@
 
 #include "../hall/HallFixture.h"
 
+#include "engine/render/Renderer.h"
+
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
 #include "framework/widgets/XKButton.h"
@@ -54,6 +56,15 @@ class RoomFixture : public HallFixture {
             if (auto* t = dynamic_cast<T*>(child)) out.push_back(t);
             collect<T>(child, out);
         }
+    }
+    // One pixel of the stage drawn now.
+    eng::Rgba8 pixelAt(const eng::Vec2& p) {
+        GLFixture::clearScreen();
+        eng::Renderer& renderer = eng::Renderer::instance();
+        renderer.clear();
+        scene()->visit(&renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
+        renderer.render();
+        return GLFixture::readPixel(static_cast<int>(p.x), static_cast<int>(p.y));
     }
     // The reward popups open on the stage now.
     static std::vector<P034*> popups() {
