@@ -36,6 +36,7 @@ const char* const kOutfitKeys[] = {"pemmy_select_head", "pemmy_select_cloth", "p
 const char* const kCandles[] = {"candle01", "candle02", "candle03"};
 const float kCandleDelays[] = {0.1f, 0.3f, 0.6f};
 constexpr int kStarCount = 6;
+constexpr int kOutfitPieces = 9;
 constexpr int kCatHappyPercent = 30;
 constexpr float kDressedScale = 0.5f;
 constexpr float kIconDrop = 300.0f;
@@ -96,7 +97,10 @@ bool P004::init() {
 
 void P004::initDressed() {
     m_dressed = Pemmy::create(kP004Pemmyroom);
-    for (int i = 0; i < 4; ++i) m_outfit[i] = store()->getInt(kOutfitKeys[i], 0);
+    for (int i = 0; i < 4; ++i) {
+        const int stored = store()->getInt(kOutfitKeys[i], 0);
+        m_outfit[i] = stored >= 0 && stored <= kOutfitPieces ? stored : 0; // out of range: nothing worn
+    }
     if (!m_dressed) return;
     m_dressed->loadDefaultClothes();
     eng::Node* spot = m_sceneJson->getSubNode("pemmyInCabin2");
