@@ -1,0 +1,119 @@
+// The room hub: its three visits, the road into the two sub-games and back, the hearts from the
+// knitting misses, and what must hold when a child leaves early.
+#include "RoomFixture.h"
+
+#include "game/scene_base/Pemmy.h"
+#include "game/scenes/kitchen_room/P004.h"
+
+namespace {
+
+const char* const kOutfitKeys[] = {"pemmy_select_head", "pemmy_select_cloth", "pemmy_select_item", "pemmy_select_hat"};
+
+class RoomHub : public RoomFixture {
+  protected:
+    P004* enterRoom(int visit) { return enter<P004>(kP004Pemmyroom, argOf(visit)); }
+    eng::Node* sub(P004* room, const char* name) { return room->getSceneJson()->getSubNode(name); }
+    void storeOutfit(int head, int cloth, int item, int hat) {
+        const int values[] = {head, cloth, item, hat};
+        for (int i = 0; i < 4; ++i) settings()->setInt(kOutfitKeys[i], values[i]);
+    }
+};
+
+} // namespace
+
+TEST_F(RoomHub, HeartsFollowTheMissesAndStoredIndexesStayInRange) {
+    const int table[][2] = {{0, 3}, {2, 3}, {3, 2}, {6, 2}, {7, 1}, {40, 1}};
+    for (const auto& row : table) EXPECT_EQ(P004::heartsForMisses(row[0]), row[1]) << row[0] << " misses";
+    for (int stored : {-1, 5, 99}) EXPECT_EQ(P004::pictureIndex(stored), 0) << stored;
+    for (int stored = 0; stored <= 4; ++stored) EXPECT_EQ(P004::pictureIndex(stored), stored);
+}
+
+TEST_F(RoomHub, AFreshVisitResetsTheRoomAndACorruptStoreShowsDefaults) {
+    settings()->setInt("P004Bed", 3);
+    P004* fresh = enterRoom(P004::kVisitFresh);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getDecoration(P004::kPartBed), 0);
+    EXPECT_EQ(settings()->getInt("P004Bed", -1), 0);
+    stage()->removeChild(fresh);
+    step(2);
+
+    settings()->setInt("P004Desk", 77);
+    settings()->setInt("P004Bg", -4);
+    P004* back = enterRoom(P004::kVisitFromSock);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getDecoration(P004::kPartDesk), 0);
+    EXPECT_EQ(back->getDecoration(P004::kPartFloor), 0);
+    EXPECT_EQ(back->getSceneJson()->getSubSprite("desk")->getSpriteFileName(), "game/p004_pemmyroom/room/desk/desk00.png");
+}
+
+TEST_F(RoomHub, BackFromKnittingStandsUpWalksToTheWardrobeAndOpensIt) {
+    P004* room = enterRoom(P004::kVisitFromSock);
+    ASSERT_NE(room, nullptr);
+    XKSkeletonAnimation* walker = room->getWalker();
+    ASSERT_NE(walker, nullptr);
+    EXPECT_LT(walker->getScaleX(), 0);
+    EXPECT_EQ(walker->getPosition(), sub(room, "pemmyInSock")->getPosition());
+    stepSeconds(0.5f);
+    EXPECT_EQ(walker->getAnimationName(0), "aniSitidle");
+    stepSeconds(0.6f);
+    EXPECT_EQ(walker->getAnimationName(0), "aniSit2");
+    ASSERT_TRUE(waitFor([&] { return walker->getAnimationName(0) == "aniWalk"; }, 120));
+    // Through points 3 and 4 to the wardrobe corner at 150 px/s.
+    const eng::Vec2 p3 = sub(room, "pemmyWalkPoint3")->getPosition();
+    const eng::Vec2 p4 = sub(room, "pemmyWalkPoint4")->getPosition();
+    const eng::Vec2 end = sub(room, "pemmyInCabin")->getPosition();
+    const eng::Vec2 start = sub(room, "pemmyInSock")->getPosition();
+    const float walk = (start.distance(p3) + p3.distance(p4) + p4.distance(end)) / P004::kWalkSpeed;
+    stepSeconds(walk - 0.1f);
+    EXPECT_EQ(walker->getAnimationName(0), "aniWalk");
+    stepSeconds(0.2f);
+    EXPECT_EQ(walker->getAnimationName(0), "aniIdle");
+    EXPECT_EQ(walker->getPosition(), end);
+    EXPECT_TRUE(played("P004:pemmy_intro03"));
+    stepSeconds(4.8f);
+    EXPECT_TRUE(onStage(kP004Pemmyroom));
+    EXPECT_NE(waitForScene<PBase>(kP004Cloth), nullptr);
+}
+
+TEST_F(RoomHub, LeavingWithinTheStandUpDelayTakesItsDelaysAlong) {
+    P004* room = enterRoom(P004::kVisitFromSock);
+    ASSERT_NE(room, nullptr);
+    stepSeconds(0.3f);
+    // The back key's road, without the fade: the room leaves the stage and is freed.
+    stage()->removeChild(room);
+    stepSeconds(2.0f); // the heroine's delay and the candles' would have fired by now
+    EXPECT_EQ(running<P004>(), nullptr);
+}
+
+TEST_F(RoomHub, TheRevealPutsTheOutfitBackAndEndsWithHeartsByTheMisses) {
+    storeOutfit(2, 3, 4, 5);
+    settings()->setInt("P002MissedCount", 4);
+    P004* room = enterRoom(P004::kVisitFromCloth);
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(room->getDressed(), nullptr);
+    for (const char* key : kOutfitKeys) EXPECT_EQ(settings()->getInt(key, -1), 0) << key;
+    stepSeconds(0.55f);
+    EXPECT_TRUE(room->isRevealDone());
+    EXPECT_EQ(settings()->getInt("pemmy_select_hat", -1), 5);
+    EXPECT_EQ(room->getDressed()->getItemSelect("cloth"), 3);
+    ASSERT_TRUE(waitFor([&] { return !popups().empty(); }, 600));
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_EQ(popups()[0]->getHearts(), 2);
+    EXPECT_EQ(popups()[0]->getAchievementAmount(), 1);
+    stepSeconds(3);
+    EXPECT_EQ(popups().size(), 1u);
+}
+
+TEST_F(RoomHub, LeavingBeforeTheRevealKeepsTheWardrobesOutfit) {
+    storeOutfit(1, 2, 3, 4);
+    P004* room = enterRoom(P004::kVisitFromCloth);
+    ASSERT_NE(room, nullptr);
+    stepSeconds(0.2f);
+    EXPECT_EQ(settings()->getInt("pemmy_select_item", -1), 0);
+    EXPECT_FALSE(room->isRevealDone());
+    // The back road's end: the room leaves the stage before its reveal has run.
+    stage()->removeChild(room);
+    step(2);
+    const int expected[] = {1, 2, 3, 4};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(settings()->getInt(kOutfitKeys[i], -1), expected[i]) << kOutfitKeys[i];
+}

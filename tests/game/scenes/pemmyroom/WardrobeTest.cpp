@@ -1,0 +1,145 @@
+// The wardrobe: the wheel's sectors and snapping, touches only on its opaque pixels, dressing by tap,
+// by dragging a piece onto her and by chance, and the way back to the room's reveal.
+#include "RoomFixture.h"
+
+#include "game/scene_base/Pemmy.h"
+#include "game/scenes/kitchen_room/P004.h"
+#include "game/scenes/kitchen_room/P0042.h"
+#include "game/shell/GameManager.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+class Wardrobe : public RoomFixture {
+  protected:
+    P0042* enterWardrobe() {
+        P0042* wardrobe = enter<P0042>(kP004Cloth, nullptr);
+        if (wardrobe) stepSeconds(0.9f); // the panel has slid in, the wheel takes touches
+        return wardrobe;
+    }
+    XKSprite* piece(P0042* w, int n) { return w->getSceneJson()->getSubSprite(XKUtils::stringAddInt("item", n, 2)); }
+    eng::Node* doneMark(P0042* w, int n) { return w->getSceneJson()->getSubNode(XKUtils::stringAddInt("correct", n, 2)); }
+    eng::Vec2 wheelCentre(P0042* w) { return centreOf(w->getWheel()); }
+    // A finger on the wheel's rim from the top, swept clockwise by `degrees` in `moves` steps.
+    void turnWheel(P0042* w, float degrees, int moves = 12) {
+        const eng::Vec2 c = wheelCentre(w);
+        const float r = 130;
+        auto at = [&](float d) {
+            const float a = (90 - d) * float(M_PI) / 180;
+            return c + eng::Vec2(r * std::cos(a), r * std::sin(a));
+        };
+        testtouch::down(at(0));
+        step(1);
+        for (int i = 1; i <= moves; ++i) {
+            testtouch::move(at(degrees * i / moves));
+            step(1);
+        }
+        testtouch::up(at(degrees));
+        step(1);
+    }
+};
+
+} // namespace
+
+TEST_F(Wardrobe, TheWheelsSectorsAndSnapping) {
+    const struct { float degrees; int type; } types[] = {{0, 2}, {-45, 1}, {719.6f, -1}, {44.6f, 3}, {44.4f, -1},
+                                                         {90, 4}, {135, 1}, {180, 2}, {225, 3}, {270, 4}, {315, 1}};
+    for (const auto& row : types) EXPECT_EQ(P0042::getClothTypeByDegree(row.degrees), row.type) << row.degrees;
+    const struct { float rotation; int snapped; } snaps[] = {{22.5f, 0}, {22.6f, 45}, {337.5f, 315}, {337.6f, 0},
+                                                             {360, 0}, {-10, 0}, {100, 90}, {200, 180}};
+    for (const auto& row : snaps) EXPECT_EQ(P0042::snapDegree(row.rotation), row.snapped) << row.rotation;
+}
+
+TEST_F(Wardrobe, OnlyOpaquePixelsInsideTheWheelPictureTakeATouch) {
+    P0042* w = enterWardrobe();
+    ASSERT_NE(w, nullptr);
+    XKSprite* wheel = w->getWheel();
+    const eng::Size size = wheel->getContentSize();
+    auto world = [&](float x, float y) { return wheel->convertToWorldSpace(eng::Vec2(x, y)); };
+    EXPECT_TRUE(w->isWheelPixelOpaque(world(size.width / 2, size.height / 2)));
+    EXPECT_FALSE(w->isWheelPixelOpaque(world(3, 3)));                         // a clear corner of the circle
+    EXPECT_FALSE(w->isWheelPixelOpaque(world(size.width / 2, 0)));            // the row below the picture
+    EXPECT_FALSE(w->isWheelPixelOpaque(world(size.width, size.height / 2)));  // one column past its end
+    EXPECT_FALSE(w->isWheelPixelOpaque(world(-40, size.height / 2)));
+    const float before = wheel->getRotation();
+    testtouch::drag(world(4, 4), world(4, 60), 10); // a drag from the clear corner turns nothing
+    step(2);
+    EXPECT_FLOAT_EQ(wheel->getRotation(), before);
+}
+
+TEST_F(Wardrobe, DressedByTapWheelAndDragThenNextRevealsTheOutfitInTheRoom) {
+    settings()->setInt("pemmy_select_hat", 7);
+    settings()->setInt("P002MissedCount", 7);
+    P0042* w = enterWardrobe();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->getHeroine(), nullptr);
+    EXPECT_EQ(settings()->getInt("pemmy_select_hat", -1), 0); // entering undresses her
+    EXPECT_EQ(w->getCurrentType(), P0042::kTypeHead);
+    EXPECT_FALSE(w->getNextButton()->isVisible());
+
+    tapAndStep(piece(w, 1), 0.6f);
+    EXPECT_EQ(settings()->getInt("pemmy_select_head", -1), 1);
+    EXPECT_TRUE(doneMark(w, 1)->isVisible());
+    EXPECT_TRUE(w->getNextButton()->isVisible());
+
+    // A sweep of 60 degrees turns the wheel 48: it snaps to 45, the cloth slot.
+    turnWheel(w, 60);
+    stepSeconds(0.9f);
+    EXPECT_NEAR(w->getWheel()->getRotation(), 45, 0.5f);
+    EXPECT_EQ(w->getCurrentType(), P0042::kTypeCloth);
+    EXPECT_EQ(piece(w, 2)->getSpriteFileName(), "game/p004_pemmyroom/cloth/cloth/icon/cloth02.png");
+    tapAndStep(piece(w, 2), 0.6f);
+    EXPECT_EQ(settings()->getInt("pemmy_select_cloth", -1), 2);
+
+    // Piece 3 dragged up out of the list onto her replaces piece 2.
+    const eng::Vec2 from = centreOf(piece(w, 3));
+    const eng::Rect her = w->getHeroine()->getSkeleton()->getContentRectInWorld();
+    const eng::Vec2 onHer(her.getMidX(), her.getMidY());
+    testtouch::down(from);
+    step(1);
+    for (int i = 1; i <= 12; ++i) {
+        testtouch::move(from + (onHer - from) * (i / 12.0f) + eng::Vec2(0, i <= 2 ? 20.0f * i : 0));
+        step(1);
+    }
+    ASSERT_NE(w->getDragCopy(), nullptr);
+    testtouch::up(onHer);
+    stepSeconds(0.6f);
+    EXPECT_EQ(settings()->getInt("pemmy_select_cloth", -1), 3);
+    EXPECT_EQ(w->getDragCopy(), nullptr);
+
+    tapAndStep(w->getNextButton(), 0.1f);
+    P004* room = waitForScene<P004>(kP004Pemmyroom);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->getVisit(), P004::kVisitFromCloth);
+    stepSeconds(1.0f);
+    EXPECT_EQ(settings()->getInt("pemmy_select_head", -1), 1);
+    EXPECT_EQ(settings()->getInt("pemmy_select_cloth", -1), 3);
+    EXPECT_EQ(room->getDressed()->getItemSelect("cloth"), 3);
+    ASSERT_TRUE(waitFor([&] { return !popups().empty(); }, 600));
+    EXPECT_EQ(popups()[0]->getHearts(), 1); // seven misses
+}
+
+TEST_F(Wardrobe, TappingTheWornPieceTakesItOffAndARandomOutfitDressesEverySlot) {
+    P0042* w = enterWardrobe();
+    ASSERT_NE(w, nullptr);
+    tapAndStep(piece(w, 4), 0.6f);
+    EXPECT_TRUE(doneMark(w, 4)->isVisible());
+    tapAndStep(piece(w, 4), 0.6f);
+    EXPECT_EQ(settings()->getInt("pemmy_select_head", -1), 0);
+    EXPECT_FALSE(doneMark(w, 4)->isVisible());
+
+    std::srand(7);
+    XKButton* random = dynamic_cast<XKButton*>(w->getTopUILayer()->getChildByName("random"));
+    ASSERT_NE(random, nullptr);
+    tapAndStep(random, 0.3f);
+    // Read back: each slot holds a piece from 1 to 9 unless the draw repeated the worn one.
+    for (const char* slot : {"hat", "head", "cloth", "item"}) {
+        const int worn = settings()->getInt(std::string("pemmy_select_") + slot, -1);
+        EXPECT_GE(worn, 0) << slot;
+        EXPECT_LE(worn, P0042::kItemCount) << slot;
+        EXPECT_EQ(w->getHeroine()->getItemSelect(slot), worn) << slot;
+    }
+    EXPECT_GT(GameManager::getInstance()->lastRandomDressTime, 0);
+}
