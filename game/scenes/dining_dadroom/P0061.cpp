@@ -453,6 +453,8 @@ void P0061::onFinishedGame() {
 void P0061::gotoNextScene() { Loading::gotoScene(kP006Dadroom, roomData.get()); }
 
 void P0061::onBackClick() {
+    // A second back key while the question is open changes nothing (no second pause to undo).
+    if (getChildByTag(P042::kDialogTag)) return;
     onRealGamePause();
     pauseGame(this);
     for (auto& entry : Common::sound.conParams) entry.second.halted = true;

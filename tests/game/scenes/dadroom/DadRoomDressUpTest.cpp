@@ -9,6 +9,7 @@
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
 #include "framework/widgets/XKButton.h"
+#include "game/scene_base/P042.h"
 #include "game/scene_base/Vampire.h"
 #include "game/scenes/dining_dadroom/P0061.h"
 #include "game/shell/Loading.h"
@@ -138,6 +139,12 @@ TEST_F(DressUpFixture, TheBackKeyBeforeTheDoorOpensGoesStraightToTheMapAndDropsT
     EXPECT_EQ(record->getReferenceCount(), alone + 1);
     dressUp->onBackClick();
     step(40);
+    // Pressed again while the question is open: still one question.
+    dressUp->onBackClick();
+    step(2);
+    int questions = 0;
+    for (eng::Node* child : dressUp->getChildren()) questions += child->getTag() == P042::kDialogTag;
+    EXPECT_EQ(questions, 1);
     eng::Node* yes = nullptr;
     std::function<void(eng::Node*)> find = [&](eng::Node* n) {
         if (!yes && n->getName() == "yes" && n->isVisible()) yes = n;
