@@ -180,3 +180,27 @@ TEST_F(DadRoomFixture, SwappedPicturesCutOnlyTheFileName) {
     };
     for (const Case& c : cases) EXPECT_EQ(P006::swappedPicture(c.path, c.kind, c.swapped), c.want) << c.path;
 }
+
+TEST_F(DadRoomFixture, IdleHintsPulseAFreeThingEveryThreeSecondsButNotWhileOneIsHeld) {
+    ASSERT_NE(enterRoom(), nullptr);
+    ASSERT_TRUE(untilDropped());
+    stepSeconds(2.8f);
+    EXPECT_EQ(room->getLastHinted(), nullptr);
+    stepSeconds(0.4f);
+    XKSprite* hinted = room->getLastHinted();
+    ASSERT_NE(hinted, nullptr);
+    EXPECT_TRUE(hinted->isEnabled());
+    // A finger holding a thing stops the count; nothing is hinted however long it stays.
+    XKSprite* held = room->getRubbish()[0].get();
+    const Vec2 at = centre(held);
+    testtouch::down(at);
+    testtouch::stepFrame();
+    const XKSprite* before = room->getLastHinted();
+    for (int i = 0; i < 5 * 60; ++i) {
+        testtouch::move(at + Vec2(0, i % 2 ? 20.0f : 22.0f));
+        testtouch::stepFrame();
+    }
+    EXPECT_EQ(room->getLastHinted(), before);
+    testtouch::up(at);
+    testtouch::stepFrame();
+}
