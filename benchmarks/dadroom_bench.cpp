@@ -1,0 +1,133 @@
+// The dad's room on the demo pack, drawn at the design size: the tidy-up's busiest frame (a sundry
+// dragged over the room, its copy following, while the drawer opens and every other thing lies
+// about), and the entry of the room and of the dress-up: the layout preloaded, the scene made and
+// its first frame.
+#include "game/scenes/dining_dadroom/P0061.h"
+#include "game/scenes/dining_dadroom/P006.h"
+
+#include "engine/base/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/core/FrameStepper.h"
+#include "engine/core/GLView.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "framework/core/XKSprite.h"
+#include "game/shell/PLoader.h"
+#include "support/BenchApp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+
+namespace {
+
+constexpr int kFps = 60;
+
+class Stage {
+  public:
+    Stage() {
+        eng::clock::installVirtual(1700000000000LL);
+        eng::Director* dir = eng::Director::getInstance();
+        dir->reset();
+        eng::GLView* view = eng::GLView::create("bench");
+        view->setFrameSize(bench::kWidth, bench::kHeight);
+        view->setDesignResolutionSize(bench::kWidth, bench::kHeight, eng::ResolutionPolicy::NO_BORDER);
+        dir->setOpenGLView(view);
+        dir->setAnimationInterval(1.0f / kFps);
+        dir->setRenderer(&eng::Renderer::instance());
+        scene = eng::Scene::create();
+        dir->runWithScene(scene);
+        eng::stepFrames(1);
+    }
+    ~Stage() {
+        glFinish();
+        eng::Director::getInstance()->setRenderer(nullptr);
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::instance().drain();
+        eng::clock::uninstallVirtual();
+    }
+    template <class Room> Room* enter(GameNumber game) {
+        auto* room = dynamic_cast<Room*>(PLoader::getLoader(game)->getCreateSceneSelector()(nullptr));
+        if (room) scene->addChild(room);
+        return room;
+    }
+    eng::Scene* scene = nullptr;
+};
+
+// One finger through the view, as the platform reports it.
+void touch(int phase, const eng::Vec2& design) {
+    eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+    const intptr_t id = 1;
+    const eng::Vec2 w = view->designToWindow(design);
+    float x = w.x, y = w.y;
+    if (phase == 0) view->handleTouchesBegin(1, &id, &x, &y);
+    else if (phase == 1) view->handleTouchesMove(1, &id, &x, &y);
+    else view->handleTouchesEnd(1, &id, &x, &y);
+}
+
+bool ready(benchmark::State& state) {
+    if (!bench::designContext()) {
+        state.SkipWithError("no headless GL context");
+        return false;
+    }
+    static const std::string data = bench::makeTempFolder("dadroom");
+    eng::SettingsStore::getInstance()->openAt(data);
+    return true;
+}
+
+void BM_DadRoomDragFrame(benchmark::State& state) {
+    if (!ready(state)) return;
+    Stage stage;
+    P006* room = stage.enter<P006>(kP006Dadroom);
+    if (!room) {
+        state.SkipWithError("no dad's room (build the demo pack)");
+        return;
+    }
+    eng::stepFrames(2 * kFps);
+    // A sock picked up: its copy follows, the drawer and the arrow start their hints.
+    XKSprite* sock = nullptr;
+    for (const auto& item : room->getSundries())
+        if (P006::kindOf(item->getName()) == "sock") sock = item.get();
+    if (!sock) {
+        state.SkipWithError("no sock in the layout");
+        return;
+    }
+    const eng::Size size = sock->getContentSize();
+    eng::Vec2 finger = sock->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
+    touch(0, finger);
+    eng::stepFrames(1);
+    float dx = 3;
+    for (auto _ : state) {
+        finger.x += dx;
+        if (finger.x < 100 || finger.x > 1200) dx = -dx;
+        touch(1, finger);
+        eng::stepFrames(1);
+    }
+    touch(2, finger);
+}
+BENCHMARK(BM_DadRoomDragFrame)->Unit(benchmark::kMicrosecond);
+
+template <class Room> void entry(benchmark::State& state, GameNumber game) {
+    if (!ready(state)) return;
+    Stage stage;
+    for (auto _ : state) {
+        PLoader::getLoader(game)->getAsyncLoadSceneSelector()();
+        Room* room = stage.enter<Room>(game);
+        eng::stepFrames(1);
+        state.PauseTiming();
+        if (room) room->removeFromParent();
+        eng::stepFrames(1);
+        state.ResumeTiming();
+    }
+}
+
+void BM_DadRoomEntry(benchmark::State& state) { entry<P006>(state, kP006Dadroom); }
+BENCHMARK(BM_DadRoomEntry)->Unit(benchmark::kMillisecond);
+
+void BM_DressUpEntry(benchmark::State& state) { entry<P0061>(state, kP006Change); }
+BENCHMARK(BM_DressUpEntry)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,163 @@
+// Dressing the dad as a child does it: the door opens, items tapped or dragged onto him, a shelf
+// switch through the door, a drop beside him, the random outfit, then the next button back to the
+// room with the record; the back key before the door has opened.
+#include "DadRoomFixture.h"
+
+#include "engine/core/Director.h"
+#include "engine/io/SettingsStore.h"
+#include "framework/core/XKLayerJson.h"
+#include "framework/core/XKSkeletonAnimation.h"
+#include "framework/core/XKSprite.h"
+#include "framework/widgets/XKButton.h"
+#include "game/scene_base/P042.h"
+#include "game/scene_base/Vampire.h"
+#include "game/scenes/dining_dadroom/P0061.h"
+#include "game/shell/Loading.h"
+#include "game/shell/PLoader.h"
+#include "support/TouchHelpers.h"
+
+#include <gtest/gtest.h>
+
+using eng::Vec2;
+
+namespace {
+
+class DressUpFixture : public DadRoomFixture {
+  protected:
+    P0061* enterDressUp(DadRoomData* record) {
+        PLoader* loader = PLoader::getLoader(kP006Change);
+        dressUp = loader ? dynamic_cast<P0061*>(loader->getCreateSceneSelector()(record)) : nullptr;
+        if (dressUp) scene()->addChild(dressUp);
+        return dressUp;
+    }
+    eng::Node* part(const char* name) const { return dressUp->getSceneJson()->getSubNode(name); }
+    bool untilBarOpen(const char* current) {
+        return until([&]() {
+            for (const auto& icon : dressUp->getClothIcons()) {
+                auto* base = XKBase::convertToXKBase(icon.get());
+                if (base->isEnabled() != (icon->getName() != std::string(current) + "icon")) return false;
+            }
+            return true;
+        });
+    }
+    int worn(const char* slot) { return eng::SettingsStore::getInstance()->getInt(std::string("vampire_select_") + slot); }
+    // A drag of the item's picture in small steps to `to`, then lifted.
+    void dragPicture(eng::Node* item, const Vec2& to) {
+        const Vec2 from = centre(item);
+        testtouch::down(from);
+        testtouch::stepFrame();
+        for (int i = 1; i <= 12; ++i) {
+            testtouch::move(from + (to - from) * (static_cast<float>(i) / 12));
+            testtouch::stepFrame();
+        }
+        testtouch::up(to);
+        testtouch::stepFrame();
+    }
+    P0061* dressUp = nullptr;
+};
+
+} // namespace
+
+TEST_F(DressUpFixture, DressingTheDadAndGoingBackToTheRoom) {
+    eng::RefPtr<DadRoomData> record(DadRoomData::create());
+    record->hearts = 3;
+    record->packDone = true;
+    ASSERT_NE(enterDressUp(record.get()), nullptr);
+    // Nothing takes a touch before the door's first opening has ended.
+    for (const auto& icon : dressUp->getClothIcons()) EXPECT_FALSE(XKBase::convertToXKBase(icon.get())->isEnabled());
+    ASSERT_TRUE(untilBarOpen("hat"));
+
+    // A tap puts hat 3 on and hides its picture in the wardrobe.
+    testtouch::tap(centre(part("hat03")));
+    step(30);
+    EXPECT_EQ(worn("hat"), 3);
+    EXPECT_FALSE(part("hat03")->getChildByName("object")->isVisible());
+    EXPECT_TRUE(dressUp->getNextButton()->isVisible());
+    // Hat 1 instead: hat 3's picture comes back.
+    testtouch::tap(centre(part("hat01")));
+    step(30);
+    EXPECT_EQ(worn("hat"), 1);
+    EXPECT_TRUE(part("hat03")->getChildByName("object")->isVisible());
+
+    // The head shelf through the door; the head icon itself stays shut.
+    testtouch::tap(centre(part("headicon")));
+    ASSERT_TRUE(untilBarOpen("head"));
+    EXPECT_EQ(dressUp->getClothTypeNumber(), 2);
+    EXPECT_TRUE(part("head")->isVisible());
+    EXPECT_FALSE(part("hat")->isVisible());
+    // Dropped beside the dad the picture flies back; dropped on him it is worn.
+    dragPicture(part("head02"), Vec2(1300, 700));
+    step(30);
+    EXPECT_EQ(worn("head"), 0);
+    EXPECT_TRUE(part("head02")->getChildByName("object")->isVisible());
+    EXPECT_EQ(dressUp->getDragCopy(part("head02")), nullptr);
+    dragPicture(part("head02"), centre(dressUp->getDad()->getSkeleton()));
+    step(30);
+    EXPECT_EQ(worn("head"), 2);
+    EXPECT_FALSE(part("head02")->getChildByName("object")->isVisible());
+    // A tap on the worn head takes it off.
+    testtouch::tap(centre(part("head02")));
+    step(30);
+    EXPECT_EQ(worn("head"), 0);
+
+    // Next: 1.5 s, the record marks the dress-up done, 2 s, back to the room with it.
+    EXPECT_FALSE(record->changeDone);
+    testtouch::tap(centre(dressUp->getNextButton()));
+    stepSeconds(1.6f);
+    EXPECT_TRUE(record->changeDone);
+    stepSeconds(2.1f + 1.0f);
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    P006* back = nullptr;
+    for (eng::Node* child : running->getChildren())
+        if ((back = dynamic_cast<P006*>(child))) break;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getRoomData(), record.get());
+    EXPECT_EQ(worn("hat"), 1);
+}
+
+TEST_F(DressUpFixture, TheRandomOutfitDressesEverySlotAndKeepsTheShelf) {
+    eng::RefPtr<DadRoomData> record(DadRoomData::create());
+    ASSERT_NE(enterDressUp(record.get()), nullptr);
+    ASSERT_TRUE(untilBarOpen("hat"));
+    ASSERT_NE(dressUp->getRandomButton(), nullptr);
+    testtouch::tap(centre(dressUp->getRandomButton()));
+    step(30);
+    for (const char* slot : {"hat", "head", "cloth", "item"}) {
+        EXPECT_GE(worn(slot), 1) << slot;
+        EXPECT_LE(worn(slot), 5) << slot;
+    }
+    EXPECT_EQ(dressUp->getClothTypeNumber(), 1);
+    EXPECT_TRUE(dressUp->getNextButton()->isVisible());
+}
+
+TEST_F(DressUpFixture, TheBackKeyBeforeTheDoorOpensGoesStraightToTheMapAndDropsTheRecord) {
+    eng::RefPtr<DadRoomData> record(DadRoomData::create());
+    step(1);
+    const unsigned alone = record->getReferenceCount();
+    ASSERT_NE(enterDressUp(record.get()), nullptr);
+    EXPECT_EQ(record->getReferenceCount(), alone + 1);
+    dressUp->onBackClick();
+    step(40);
+    // Pressed again while the question is open: still one question.
+    dressUp->onBackClick();
+    step(2);
+    int questions = 0;
+    for (eng::Node* child : dressUp->getChildren()) questions += child->getTag() == P042::kDialogTag;
+    EXPECT_EQ(questions, 1);
+    eng::Node* yes = nullptr;
+    std::function<void(eng::Node*)> find = [&](eng::Node* n) {
+        if (!yes && n->getName() == "yes" && n->isVisible()) yes = n;
+        for (eng::Node* child : n->getChildren()) find(child);
+    };
+    find(dressUp);
+    ASSERT_NE(yes, nullptr);
+    testtouch::tap(centre(yes));
+    // No door animation: the map comes at once, without the record, which goes with the dress-up.
+    EXPECT_EQ(dressUp->getDoor()->getAnimationName(3), "");
+    stepSeconds(Loading::kFadeSeconds * 2 + 1);
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    for (eng::Node* child : running->getChildren()) EXPECT_EQ(dynamic_cast<P0061*>(child), nullptr);
+    EXPECT_EQ(record->getReferenceCount(), alone);
+}

@@ -1,0 +1,169 @@
+#include "DadRoomFixture.h"
+
+#include "engine/base/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/io/SettingsStore.h"
+#include "framework/core/XKLayerJson.h"
+#include "framework/core/XKSprite.h"
+#include "framework/services/JavaSide.h"
+#include "framework/services/XKUtils.h"
+#include "game/scene_base/P034.h"
+#include "game/shell/Common.h"
+#include "game/shell/Loading.h"
+#include "game/shell/PLoader.h"
+#include "support/GLFixture.h"
+#include "support/TestEnv.h"
+#include "support/TouchHelpers.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+using eng::Vec2;
+
+GameNumber DadRoomFixture::s_lastGame = kGameNone;
+void* DadRoomFixture::s_lastArg = nullptr;
+
+namespace {
+
+template <GameNumber kNumber> eng::Node* makeStandIn(void* arg) {
+    DadRoomFixture::s_lastGame = kNumber;
+    DadRoomFixture::s_lastArg = arg;
+    auto* layer = new XKLayer();
+    layer->init();
+    layer->autorelease();
+    return layer;
+}
+
+template <class T> T* findBelow(eng::Node* root) {
+    if (auto* found = dynamic_cast<T*>(root)) return found;
+    for (eng::Node* child : root->getChildren())
+        if (T* found = findBelow<T>(child)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+void DadRoomFixture::SetUp() {
+    AppFixture::SetUp();
+    ASSERT_NE(GLFixture::context(), nullptr);
+    ASSERT_TRUE(javaside::reset());
+    static int counter = 0;
+    const std::string dir = testenv::sandbox() + "dadroom_" + std::to_string(++counter) + "/";
+    ::mkdir(dir.c_str(), 0700);
+    ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
+    XKUtils::start();
+    Common::sound.unloadAll();
+    static bool standIns = [] {
+        if (!PLoader::getLoader(kP031Main)) new PLoader(kP031Main, &makeStandIn<kP031Main>, nullptr);
+        if (!PLoader::getLoader(kP006Change)) new PLoader(kP006Change, &makeStandIn<kP006Change>, nullptr);
+        if (!PLoader::getLoader(kP006Packaging)) new PLoader(kP006Packaging, &makeStandIn<kP006Packaging>, nullptr);
+        return true;
+    }();
+    (void)standIns;
+    s_lastGame = kGameNone;
+    s_lastArg = nullptr;
+    eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
+}
+
+void DadRoomFixture::TearDown() {
+    javaside::waitForAnswers();
+    // Let a change of scene under way finish so the next test may change scene again.
+    stepSeconds(Loading::kFadeSeconds * 2 + 0.5f);
+    Common::sound.unloadAll();
+    XKUtils::stopBackgroundMusic();
+    AppFixture::TearDown();
+}
+
+P006* DadRoomFixture::enterRoom(DadRoomData* record) {
+    PLoader* loader = PLoader::getLoader(kP006Dadroom);
+    if (!loader) return nullptr;
+    room = dynamic_cast<P006*>(loader->getCreateSceneSelector()(record));
+    if (room) scene()->addChild(room);
+    return room;
+}
+
+eng::Node* DadRoomFixture::node(const char* name) const {
+    return room && room->getSceneJson() ? room->getSceneJson()->getSubNode(name) : nullptr;
+}
+
+Vec2 DadRoomFixture::centre(eng::Node* n) {
+    const eng::Size s = n->getContentSize();
+    return n->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
+}
+
+Vec2 DadRoomFixture::worldOf(eng::Node* n) { return n->getParent()->convertToWorldSpace(n->getPosition()); }
+
+bool DadRoomFixture::until(const std::function<bool()>& condition, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (condition()) return true;
+        step(1);
+    }
+    return condition();
+}
+
+bool DadRoomFixture::untilDropped() {
+    return until([&]() {
+        for (const auto& item : room->getSundries())
+            if (!item->isEnabled() || item->getNumberOfRunningActions() > 0) return false;
+        for (const auto& item : room->getRubbish())
+            if (!item->isEnabled() || item->getNumberOfRunningActions() > 0) return false;
+        return true;
+    });
+}
+
+void DadRoomFixture::dragItemTo(XKSprite* item, const Vec2& target, int holdFrames, int steps) {
+    const Vec2 from = centre(item);
+    const Vec2 to = target - room->getOffsetPoint(item);
+    testtouch::down(from);
+    testtouch::stepFrame(kSettleFrames);
+    for (int i = 1; i <= steps; ++i) {
+        testtouch::move(from + (to - from) * (static_cast<float>(i) / steps));
+        testtouch::stepFrame();
+    }
+    for (int i = 0; i < holdFrames; ++i) {
+        testtouch::move(to + Vec2(i % 2 ? 1.0f : -1.0f, 0));
+        testtouch::stepFrame();
+    }
+    testtouch::up(to);
+    testtouch::stepFrame();
+}
+
+bool DadRoomFixture::tidyUp() {
+    for (const auto& item : room->getSundries()) {
+        eng::Node* place = room->getMoveToPointLayer(item.get());
+        if (!place) return false;
+        dragItemTo(item.get(), worldOf(place));
+        if (item->getOpacity() != 0) return false;
+        step(40);
+    }
+    eng::Node* trash = node("trash");
+    if (!trash) return false;
+    for (const auto& piece : room->getRubbish()) {
+        dragItemTo(piece.get(), centre(trash), 2);
+        if (piece->getOpacity() != 0) return false;
+        step(30);
+    }
+    return room->checkIsFinished() && until([&]() { return room->isDadMovedIn(); }, 120);
+}
+
+bool DadRoomFixture::untilLeftFor(GameNumber game, int limit) {
+    return until([&]() {
+        if (s_lastGame == game) return true;
+        eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+        if (!running) return false;
+        for (eng::Node* child : running->getChildren())
+            if (auto* next = dynamic_cast<PBase*>(child); next && next->getGameNumber() == game) return true;
+        return false;
+    }, limit);
+}
+
+bool DadRoomFixture::tapRewardOk() {
+    P034* popup = nullptr;
+    if (!until([&]() { return (popup = findBelow<P034>(room)) != nullptr; }, 600)) return false;
+    eng::Node* ok = popup->getFinishJson() ? popup->getFinishJson()->getSubNode("ok") : nullptr;
+    if (!ok || !until([&]() { return ok->isVisible() && ok->getNumberOfRunningActions() == 0; }, 600)) return false;
+    testtouch::tap(centre(ok));
+    step(2);
+    return true;
+}

@@ -1,0 +1,45 @@
+// What the dad's room draws once tidy: each thing in its place in its tidy picture, the bin's
+// rubbish out of sight.
+#include "DadRoomFixture.h"
+
+#include "engine/render/Renderer.h"
+#include "framework/core/XKSprite.h"
+#include "support/GLFixture.h"
+
+#include <gtest/gtest.h>
+
+using eng::Rgba8;
+using eng::Vec2;
+
+namespace {
+
+Rgba8 pixelAt(eng::Scene* scene, const Vec2& p) {
+    GLFixture::clearScreen();
+    eng::Renderer& renderer = eng::Renderer::instance();
+    renderer.clear();
+    scene->visit(&renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
+    renderer.render();
+    return GLFixture::readPixel(static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+} // namespace
+
+TEST_F(DadRoomFixture, TheTidyRoomShowsEachThingInItsPlace) {
+    ASSERT_NE(enterRoom(), nullptr);
+    ASSERT_TRUE(untilDropped());
+    // A corner of the book's place, off the picture's label: the desk's top before.
+    const Vec2 bookCorner = worldOf(node("pos_4")) + Vec2(-30, -22);
+    const Vec2 picCorner = worldOf(node("pos_1")) + Vec2(-30, -40);
+    const Rgba8 bookTidy(0x60, 0x80, 0xf0, 255);
+    const Rgba8 picture(0xc0, 0x40, 0x80, 255);
+    EXPECT_NE(pixelAt(scene(), bookCorner), bookTidy);
+    EXPECT_NE(pixelAt(scene(), picCorner), picture);
+    ASSERT_TRUE(tidyUp());
+    step(30);
+    EXPECT_EQ(pixelAt(scene(), bookCorner), bookTidy);
+    // The picture keeps its own look on the wall.
+    EXPECT_EQ(pixelAt(scene(), picCorner), picture);
+    // The thrown rubbish is hidden in the bin: where the last piece fell the bin shows.
+    const Rgba8 bin(0x50, 0x80, 0xa0, 255);
+    EXPECT_EQ(pixelAt(scene(), centre(node("trash")) + Vec2(-40, -50)), bin);
+}
