@@ -157,6 +157,22 @@ class SnowballFixture : public AppFixture {
         testtouch::drag(b, release, 4);
     }
 
+    // The practice throw at the practice character, then on to "go".
+    bool playToGo(P008* yard) {
+        if (!untilBallReady(yard)) return false;
+        XKSkeletonAnimation* practice = yard->getPracticeNpc();
+        stepUntil([practice] { return practice->getAnimationName(0) == "aniPrepare"; }, 60);
+        throwAt(yard, practice->getChildByTag(P008::kBodyTag)->convertToWorldSpace(eng::Vec2(125, 110)).x);
+        return stepUntil([yard] { return yard->isPlaying(); }, 60 * 10) <= 60 * 10;
+    }
+
+    // A wave of its own instead of the one drawn at go: the characters stop where they are.
+    static void newWave(P008* yard, int count, float interval) {
+        for (const auto& npc : yard->getCharacters()) npc->stopAllActions();
+        yard->resetNpcTatus();
+        yard->setNpcHitInitStatus(count, interval);
+    }
+
     static bool played(const std::string& key) { return Common::sound.conParams.count(key) > 0; }
     static void forget(const std::string& key) { Common::sound.conParams.erase(key); }
     P034* popup() const { return findBelow<P034>(scene()); }

@@ -14,14 +14,6 @@ namespace {
 
 class SnowballMatch : public SnowballFixture {
   protected:
-    // The practice throw at the practice character, then on to "go".
-    bool playToGo(P008* yard) {
-        if (!untilBallReady(yard)) return false;
-        XKSkeletonAnimation* practice = yard->getPracticeNpc();
-        stepUntil([practice] { return practice->getAnimationName(0) == "aniPrepare"; }, 60);
-        throwAt(yard, bodyCentre(practice).x);
-        return stepUntil([yard] { return yard->isPlaying(); }, 60 * 10) <= 60 * 10;
-    }
     static std::string display(P008* yard) {
         XKLayerJson* layout = yard->getSceneJson();
         auto digit = [layout](int n) { return layout->getSubLabel(XKUtils::stringAddInt("text_timer", n, 1))->getString(); };
