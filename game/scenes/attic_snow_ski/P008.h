@@ -216,6 +216,7 @@ class P008 : public PBase {
     bool chechCarCrash();
     bool checkQiuCrash();
     bool chechXueRenCrash();
+    void decorationReacts(XKSkeletonAnimation* decoration);
     void xueqiuAnm(eng::Node* node, int mode);
     void hitSound(XKSkeletonAnimation* character);
     void addWord(XKSkeletonAnimation* character);

@@ -393,11 +393,16 @@ bool P008::checkDengCrash() {
     if (results[kResTrigger04] || !ballCanHit() || !lamp) return false;
     if (!PemmyUtils::isNodeInOtherNode(m_sceneJson, ball->getBall(), lamp, 1.5f, 1.0f, 1)) return false;
     results[kResTrigger04] = true;
+    decorationReacts(lamp);
+    return true;
+}
+
+// The burst at the ball, the decoration's own hit and the splat; the ball flies on.
+void P008::decorationReacts(XKSkeletonAnimation* decoration) {
     if (hitSplash) hitSplash->setScale(0.2f);
     xueqiuAnm(nullptr, 0);
-    lamp->playAnimation("aniHit", false);
+    decoration->playAnimation("aniHit", false);
     Common::sound.play("P008:sfx_04");
-    return true;
 }
 
 bool P008::chechCarCrash() {
@@ -428,10 +433,7 @@ bool P008::checkQiuCrash() {
     XKSkeletonAnimation* ornament = m_sceneJson->getSubSkeleton("trigger_03");
     if (!ballCanHit() || !ornament) return false;
     if (!PemmyUtils::isNodeInOtherNode(m_sceneJson, ball->getBall(), ornament, 1.0f, 1.0f, 1)) return false;
-    if (hitSplash) hitSplash->setScale(0.2f);
-    xueqiuAnm(nullptr, 0);
-    ornament->playAnimation("aniHit", false);
-    Common::sound.play("P008:sfx_04");
+    decorationReacts(ornament);
     return true;
 }
 
