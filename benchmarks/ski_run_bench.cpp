@@ -62,7 +62,7 @@ void BM_SkiRunEntry(benchmark::State& state) {
         {
             eng::RefPtr<P009> run(makeRun());
             benchmark::DoNotOptimize(run.get());
-            if (!run || !run->isTuningValid()) state.SkipWithError("the demo pack's ski run cannot be built");
+            if (!run || !run->isPlayable()) state.SkipWithError("the demo pack's ski run cannot be built");
         }
         eng::AutoreleasePool::instance().drain();
     }
@@ -75,7 +75,7 @@ P009* runningSki() {
     if (!startApp()) return nullptr;
     std::srand(7);
     P009* run = makeRun();
-    if (!run || !run->isTuningValid()) return nullptr;
+    if (!run || !run->isPlayable()) return nullptr;
     eng::Director::getInstance()->getRunningScene()->addChild(run);
     for (int i = 0; i < 60 * 12 && !run->isRunning(); ++i)
         eng::stepFrame();

@@ -16,8 +16,9 @@ function(pemmy_library)
   endif()
 endfunction()
 
-# pemmy_test(LABEL <label> [TIMEOUT <seconds per test, default 300>] [DEPS <targets...>])
-# One GoogleTest executable from every .cpp in the calling folder, each test a CTest test with the label.
+# pemmy_test(LABEL <label> [DEPS <targets...>] [TIMEOUT <seconds>])
+# One GoogleTest executable from every .cpp in the calling folder, each test a CTest test with the
+# label and the timeout (300 s unless given).
 function(pemmy_test)
   cmake_parse_arguments(PT "" "LABEL;TIMEOUT" "DEPS" ${ARGN})
   if(NOT PT_TIMEOUT)

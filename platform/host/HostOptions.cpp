@@ -1,5 +1,7 @@
 #include "host/HostOptions.h"
 
+#include "engine/io/FileUtils.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -7,8 +9,6 @@ namespace eng {
 namespace host {
 
 namespace {
-constexpr const char* kDataFolderName = "pemmy-data";
-
 bool toInt(const char* s, int& out) {
     char* end = nullptr;
     long v = std::strtol(s, &end, 10);
@@ -68,14 +68,7 @@ bool parseHostOptions(int argc, const char* const argv[], HostOptions& out, std:
     return true;
 }
 
-std::string defaultDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    // The base directory rules ignore a relative value.
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + kDataFolderName;
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/share/" + kDataFolderName;
-    return kDataFolderName;
-}
+std::string defaultDataFolder() { return FileUtils::defaultWritablePath(); }
 
 std::string hostUsage(const std::string& program) {
     return "usage: " + program +

@@ -1,7 +1,7 @@
 // Command-line options of the desktop host.
 //   --assets DIR        asset pack folder (default: the built demo pack)
-//   --data DIR          writable folder: settings store, outbox, album (default: pemmy-data in the
-//                       user's data folder, $XDG_DATA_HOME or else ~/.local/share)
+//   --data DIR          writable folder: settings store, outbox, album (default: the engine's
+//                       writable folder, pemmy-house in $XDG_DATA_HOME or else ~/.local/share)
 //   --headless          no window: EGL surfaceless, virtual clock stepped by exactly 1/60 s
 //   --frames N          stop after N frames (0: run until the window closes)
 //   --screenshot PATH   write a PNG at the end; a PATH with a printf number ("shot%04d.png")
@@ -34,8 +34,7 @@ struct HostOptions {
 // Parses argv; false with a message in `error` on a bad option.
 bool parseHostOptions(int argc, const char* const argv[], HostOptions& out, std::string& error);
 
-// "<$XDG_DATA_HOME or ~/.local/share>/pemmy-data"; "pemmy-data" in the working folder only when
-// neither variable is set.
+// The engine's default writable folder: "<$XDG_DATA_HOME or ~/.local/share>/pemmy-house/".
 std::string defaultDataFolder();
 
 // The options' usage text, one line per option.

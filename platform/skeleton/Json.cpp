@@ -23,10 +23,13 @@ bool jsonNameEquals(const char* a, const char* b) {
     }
 }
 
+// Layout readers ask each object for dozens of members: names of another length are passed over
+// without comparing them.
 const Json* Json::find(const char* memberName) const {
     if (type != JsonType::Object || !memberName) return nullptr;
+    const size_t length = std::strlen(memberName);
     for (const Json* c = child; c; c = c->next)
-        if (jsonNameEquals(c->name, memberName)) return c;
+        if (c->nameLength == length && jsonNameEquals(c->name, memberName)) return c;
     return nullptr;
 }
 
@@ -105,6 +108,7 @@ class JsonTreeBuilder {
     }
     bool Key(const char* s, rapidjson::SizeType, bool) {
         m_pendingName = s;
+        m_pendingNameLength = std::strlen(s);
         return true;
     }
     bool EndObject(rapidjson::SizeType) {
@@ -147,7 +151,10 @@ class JsonTreeBuilder {
             return n;
         }
         Open& o = m_stack.back();
-        if (o.node->type == JsonType::Object) n->name = m_pendingName;
+        if (o.node->type == JsonType::Object) {
+            n->name = m_pendingName;
+            n->nameLength = m_pendingNameLength;
+        }
         if (o.last)
             o.last->next = n;
         else
@@ -161,6 +168,7 @@ class JsonTreeBuilder {
     JsonDocument& m_doc;
     std::vector<Open> m_stack;
     const char* m_pendingName = nullptr;
+    size_t m_pendingNameLength = 0;
 };
 
 std::unique_ptr<JsonDocument> JsonDocument::parse(const char* data, size_t length, std::string* error) {

@@ -21,6 +21,7 @@ enum class JsonType { False, True, Null, Number, String, Array, Object };
 
 struct Json {
     const char* name = nullptr; // member name inside an object, else null
+    size_t nameLength = 0;      // of name, up to its first zero byte
     JsonType type = JsonType::Null;
     const char* valueString = nullptr; // strings only (zero-terminated; may hold escaped zeros)
     size_t stringLength = 0;

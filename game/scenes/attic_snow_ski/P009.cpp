@@ -36,7 +36,6 @@ constexpr const char* kTrailKey = "P009::updateTrail";
 
 // The skier's box: half-size in metres (20 x 80 points whole).
 constexpr float kBoardHalfWidthM = 0.3125f, kBoardHalfHeightM = 1.25f;
-constexpr float kSkierBelowBoard = 50;
 constexpr float kSnowTailBelowSkier = 20;
 constexpr float kTrailBelowBoard = 20;
 constexpr float kTrailMinDistanceSq = 2; // a new mark at least sqrt(2) points from the newest
@@ -100,17 +99,15 @@ bool P009::readConfig() {
 }
 
 bool P009::init() {
-    tuningValid = readConfig();
+    playable = readConfig();
     if (!PBase::init()) return false;
-    if (!tuningValid) {
+    if (playable) {
+        initSceneJson(kLayoutFile);
+        lookUpNodes();
+    }
+    if (!playable) {
         skiLog("P009::init", invalidReason + "; back to the house map");
         return true; // an empty frame that leaves as soon as it is on stage
-    }
-    initSceneJson(kLayoutFile);
-    lookUpNodes();
-    if (!tuningValid) {
-        skiLog("P009::init", invalidReason + "; back to the house map");
-        return true;
     }
     copyBanner("start");
     copyBanner("finish");
@@ -140,7 +137,7 @@ bool P009::init() {
 void P009::lookUpNodes() {
     XKLayerJson* layout = m_sceneJson;
     if (!layout) {
-        tuningValid = false;
+        playable = false;
         invalidReason = std::string("no layout ") + kLayoutFile;
         return;
     }
@@ -150,7 +147,7 @@ void P009::lookUpNodes() {
     background = layout->getSubNode("bgLayer");
     tracksLayer = layout->getSubNode("tracks");
     if (!board || !skier || !shadow || !background || !tracksLayer) {
-        tuningValid = false;
+        playable = false;
         invalidReason = "the layout lacks \"board\", \"Pemmy\", \"shadow\", \"bgLayer\" or \"tracks\"";
         return;
     }
@@ -262,7 +259,7 @@ void P009::addFallingSnow() {
 
 void P009::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
-    if (!tuningValid) {
+    if (!playable) {
         // Leave from the next frame, once the change that brought the scene here is over.
         scheduleOnce([this](float) { leaveForMap(); }, 0, "P009::leaveForMap");
         return;

@@ -16,7 +16,8 @@
 //                slow motion
 //   stopped      3 s after the end the skier stops and the step is unscheduled
 // A tuning file that is missing, lacks a key, holds a value that is not positive or a "roadCount"
-// below 4 builds nothing of the run: the scene logs it and goes back to the house map as soon as it
+// below 4, or a layout without the board, the skier, her shadow, the background or the tracks
+// layer, builds nothing of the run: the scene logs it and goes back to the house map as soon as it
 // is on stage.
 //
 // Physics: a zero-gravity Box2D world at 32 points per metre, owned by the scene; the board is one
@@ -28,6 +29,7 @@
 #include "game/scene_base/PBase.h"
 #include "game/scenes/attic_snow_ski/SkiTuning.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,7 +98,8 @@ class P009 : public PBase {
     void gameEnd();
 
     // ---- state, for the step and for tests ---------------------------------------------------------
-    bool isTuningValid() const { return tuningValid; }
+    // False when the tuning or the layout cannot drive a run (the scene then leaves for the map).
+    bool isPlayable() const { return playable; }
     const SkiTuning& getTuning() const { return tuning; }
     SkiTrack* getTrack() const { return track.get(); }
     b2World* getWorld() const { return world.get(); }
@@ -167,7 +170,7 @@ class P009 : public PBase {
     void placeShadow();
 
     SkiTuning tuning;
-    bool tuningValid = false;
+    bool playable = false;
     float roadLeftX = 0;
     float timeScale = 1.0f;
     float airFactor = 1.0f;

@@ -33,7 +33,6 @@ constexpr float kBoardTilt = 5.0f;
 constexpr float kCameraRange = 150.0f;       // points the board rises above its rest at a standstill
 constexpr float kCameraStartAboveMiddle = 152.0f;
 constexpr float kSkierBelowBoard = 50.0f;
-constexpr float kSnowTailBelowSkier = 20.0f;
 constexpr float kShadowPerScale = 100.0f;
 constexpr float kLegBoneRest117 = 99.0f, kLegBoneRest116 = 80.0f, kLegBoneTilt = 4.0f;
 constexpr float kCrashSideShare = 0.5f, kCrashForwardShare = 0.5f;

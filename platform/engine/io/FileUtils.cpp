@@ -397,19 +397,21 @@ bool FileUtils::copyFile(const std::string& from, const std::string& to) {
 
 // ---- 5. writable folder -------------------------------------------------------------------------
 
+std::string FileUtils::defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    // The base directory rules ignore a relative value.
+    if (xdg && xdg[0] == '/') return withSlash(xdg) + "pemmy-house/";
+    if (home && home[0] == '/') return withSlash(home) + ".local/share/pemmy-house/";
+    return "/tmp/pemmy-house/";
+}
+
 std::string FileUtils::getWritablePath() const {
     std::string dir;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_writable.empty()) return m_writable;
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        if (xdg && xdg[0] == '/')
-            dir = withSlash(xdg) + "pemmy-house/";
-        else if (home && home[0] == '/')
-            dir = withSlash(home) + ".local/share/pemmy-house/";
-        else
-            dir = "/tmp/pemmy-house/";
+        dir = defaultWritablePath();
         m_writable = dir;
     }
     createDirectory(dir);

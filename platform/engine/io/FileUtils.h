@@ -84,6 +84,8 @@ class FileUtils {
     // Where the settings store and written files live; always ends with "/". Default:
     // $XDG_DATA_HOME/pemmy-house/ (or ~/.local/share/pemmy-house/), created at first use.
     std::string getWritablePath() const;
+    // That default, worked out from the environment; nothing is created.
+    static std::string defaultWritablePath();
     // Sets it (the host's --data, tests); the folder is created when missing.
     void setWritablePath(const std::string& dir);
 

@@ -1,6 +1,7 @@
 #include "engine/particles/ParticleFile.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/SaturatedCast.h"
 #include "engine/io/Base64.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Inflate.h"
@@ -119,7 +120,7 @@ bool readParameters(const ValueMap& map, ParticleConfig& c, std::string& error) 
     float total = r.num("maxParticles");
     if (r.ok() && (total < 0 || total > ParticleFile::kMaxParticles))
         r.setError("\"maxParticles\" is outside 0.." + std::to_string(ParticleFile::kMaxParticles));
-    out.totalParticles = static_cast<int>(total);
+    out.totalParticles = saturatedInt(total); // checked above; a refused value must still convert
     out.duration = r.num("duration", ParticleConfig::kDurationForever);
 
     float mode = r.num("emitterType");
@@ -127,7 +128,7 @@ bool readParameters(const ValueMap& map, ParticleConfig& c, std::string& error) 
     out.mode = mode == 1 ? ParticleConfig::Mode::RADIUS : ParticleConfig::Mode::GRAVITY;
     float posType = r.num("positionType");
     if (r.ok() && posType != 0 && posType != 1 && posType != 2) r.setError("unknown \"positionType\"");
-    out.positionType = static_cast<ParticleConfig::PositionType>(static_cast<int>(posType));
+    out.positionType = static_cast<ParticleConfig::PositionType>(saturatedInt(posType));
 
     out.sourcePosition = Vec2(r.num("sourcePositionx"), r.num("sourcePositiony"));
     out.posVar = Vec2(r.num("sourcePositionVariancex"), r.num("sourcePositionVariancey"));
@@ -183,7 +184,7 @@ bool readParameters(const ValueMap& map, ParticleConfig& c, std::string& error) 
         error = r.error();
         return false;
     }
-    if (isBlendFactor(static_cast<int>(src)) && isBlendFactor(static_cast<int>(dst)) && src == std::floor(src) &&
+    if (isBlendFactor(saturatedInt(src)) && isBlendFactor(saturatedInt(dst)) && src == std::floor(src) &&
         dst == std::floor(dst)) {
         out.blendFunc = BlendFunc{static_cast<unsigned>(src), static_cast<unsigned>(dst)};
     } else {

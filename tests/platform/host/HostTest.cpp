@@ -110,9 +110,9 @@ TEST(HostOptionsTest, HelpAndTheDefaultDataFolder) {
     const char* savedXdg = std::getenv("XDG_DATA_HOME");
     const char* savedHome = std::getenv("HOME");
     const std::string keepXdg = savedXdg ? savedXdg : "", keepHome = savedHome ? savedHome : "";
-    for (const Case& c : {Case{"/x/data", "/home/u", "/x/data/pemmy-data"},
-                          Case{nullptr, "/home/u", "/home/u/.local/share/pemmy-data"},
-                          Case{"relative", "/home/u", "/home/u/.local/share/pemmy-data"}}) {
+    for (const Case& c : {Case{"/x/data", "/home/u", "/x/data/pemmy-house/"},
+                          Case{nullptr, "/home/u", "/home/u/.local/share/pemmy-house/"},
+                          Case{"relative", "/home/u", "/home/u/.local/share/pemmy-house/"}}) {
         if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1);
         else unsetenv("XDG_DATA_HOME");
         setenv("HOME", c.home, 1);

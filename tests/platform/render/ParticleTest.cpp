@@ -304,6 +304,8 @@ TEST_F(ParticleTest, BadInputGivesNullAndALogLine) {
         {"maxParticles is a list", with("maxParticles", Value(ValueVector{Value(1)})), "maxParticles"},
         {"speed is a word", with("speed", Value("fast")), "speed"},
         {"pool too large", with("maxParticles", Value(10000000)), "maxParticles"},
+        {"pool beyond the int range", with("maxParticles", Value(2e33)), "maxParticles"},
+        {"position type beyond the int range", with("positionType", Value(3e9)), "positionType"},
         {"unknown emitter type", with("emitterType", Value(7)), "emitterType"},
         {"texture name is a number", with("textureFileName", Value(3)), "textureFileName"},
         {"missing image", noTexture, "missing_image.png"},

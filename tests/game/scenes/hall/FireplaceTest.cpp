@@ -103,6 +103,7 @@ TEST_F(Fireplace, PlayedFromNoRecordToTheLitFireAndBackToTheHall) {
     ASSERT_NE(hall->getFireSkeleton(), nullptr);
     EXPECT_NEAR(hall->getFireSkeleton()->getScaleX(), 0.5f, 0.01f);
     EXPECT_FALSE(hall->getThing(P002::kTouchFire)->isEnabled());
+    EXPECT_TRUE(hall->getThing(P002::kTouchNote)->getChildByName("correct01")->isVisible());
     clearStage();
     EXPECT_EQ(hall::RecordHolder::liveRecords(), live);
 }

@@ -73,6 +73,7 @@ TEST_F(HallHub, FirstVisitPopsTheThingsInOneBySecondThenRaisesTheNote) {
 }
 
 TEST_F(HallHub, ReturnFromTheFireplaceLightsItSpinsTheNoteAndTicksTheDialogOnce) {
+    drawFrames();
     HallData* record = returnedRecord();
     record->fireDone = true;
     record->cameBack = true;
@@ -90,6 +91,9 @@ TEST_F(HallHub, ReturnFromTheFireplaceLightsItSpinsTheNoteAndTicksTheDialogOnce)
     EXPECT_NEAR(fire->getScaleX(), 0.5f, 0.01f);
     EXPECT_EQ(fire->getPlayingAnimationName(0), "animation");
     EXPECT_EQ(sprite(hall, "fireplaceB01")->getOpacity(), 255);
+    // On screen, beside the fire: the lit fireplace's warm brown over the unlit one's grey-pink.
+    EXPECT_TRUE(colorNear(GLFixture::readPixel(150, 420), eng::Rgba8(0xa0, 0x60, 0x40, 0xff), 12))
+        << GLFixture::readPixel(150, 420);
     EXPECT_FALSE(hall->getThing(P002::kTouchFire)->isEnabled());
     EXPECT_TRUE(hall->getThing(P002::kTouchTree)->isEnabled());
     EXPECT_NEAR(std::fmod(hall->getThing(P002::kTouchNote)->getRotation(), 360.0f), 0.0f, 0.5f);

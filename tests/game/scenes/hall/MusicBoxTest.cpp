@@ -112,6 +112,7 @@ TEST_F(MusicBox, PlayedFromNoRecordThroughGearsCrankAndAutoplayBackToTheHall) {
     ASSERT_NE(hall->getMusicBoxSkeleton(), nullptr);
     EXPECT_EQ(hall->getMusicBoxSkeleton()->getPlayingAnimationName(0), "aniIdle");
     EXPECT_FALSE(hall->getThing(P002::kTouchMusicBox)->isVisible());
+    EXPECT_TRUE(hall->getThing(P002::kTouchNote)->getChildByName("correct02")->isVisible());
     clearStage();
     EXPECT_EQ(hall::RecordHolder::liveRecords(), live);
 }

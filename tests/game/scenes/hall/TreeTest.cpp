@@ -113,6 +113,7 @@ TEST_F(Tree, PlayedFromNoRecordDecoratedAndBackToTheHallWithThreeHearts) {
     ASSERT_NE(hall->getTreeSkeleton(), nullptr);
     EXPECT_EQ(hall->getTreeSkeleton()->getPlayingAnimationName(0), "aniLight");
     EXPECT_FALSE(hall->getThing(P002::kTouchTree)->isVisible());
+    EXPECT_TRUE(hall->getThing(P002::kTouchNote)->getChildByName("correct03")->isVisible());
     clearStage();
     EXPECT_EQ(hall::RecordHolder::liveRecords(), live);
 }

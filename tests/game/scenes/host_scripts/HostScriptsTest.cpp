@@ -14,12 +14,21 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -84,10 +93,33 @@ bool readSidecar(const std::string& path, Sidecar& out, std::string& error) {
     return true;
 }
 
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+// Runs the game with `args`, its output into `log`; answers its exit status (-1 when it did not
+// exit normally). Should this test be killed (a timeout), the game gets SIGTERM and ends too.
+int runGame(const std::vector<std::string>& args, const std::string& log) {
+    // Everything the child needs is made before the fork: it only opens, duplicates and executes.
+    std::vector<char*> argv{const_cast<char*>(PEMMY_GAME_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    static char audio[] = "SDL_AUDIODRIVER=dummy";
+    std::vector<char*> envp{audio};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0) envp.push_back(*e);
+    envp.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        execve(PEMMY_GAME_EXE, argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class HostScript : public ::testing::TestWithParam<std::string> {};
@@ -114,11 +146,9 @@ TEST_P(HostScript, EndsWithTheExpectedSettings) {
         }
         store->close();
     }
-    const std::string cmd = "SDL_AUDIODRIVER=dummy " + quoted(PEMMY_GAME_EXE) + " --headless --assets " +
-                            quoted(testenv::demoAssets()) + " --data " + quoted(data) + " --frames " +
-                            std::to_string(expect.frames) + " --input " + quoted(base + ".input") + " >" +
-                            quoted(log) + " 2>&1";
-    const int rc = std::system(cmd.c_str());
+    const int rc = runGame({"--headless", "--assets", testenv::demoAssets(), "--data", data, "--frames",
+                            std::to_string(expect.frames), "--input", base + ".input"},
+                           log);
     ASSERT_EQ(rc, 0) << "script " << name << ": pemmy_game failed; its log: " << log;
 
     eng::SettingsStore* store = eng::SettingsStore::getInstance();

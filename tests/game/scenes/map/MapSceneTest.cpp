@@ -371,6 +371,12 @@ TEST_F(HouseMap, HudButtonsLeadToTheDeskAndTheCardsAndTheMenuWorksFromTheMap) {
     step(2);
     EXPECT_TRUE(map->getSnapshotLayer()->isVisible());
     EXPECT_TRUE(map->getHudJson()->isVisible());
+    // The HUD is kept off the picture: hidden by the hook before it, shown by the one after.
+    map->onSnapshotBefore();
+    EXPECT_FALSE(map->getHudJson()->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    map->onSnapshotAfter();
+    EXPECT_TRUE(map->getHudJson()->isVisible());
     stepSeconds(1.5f); // the camera flash, then the buttons
     testtouch::tap(centreOf(map->getSnapshotLayer()->getCloseButton()));
     stepSeconds(0.6f);

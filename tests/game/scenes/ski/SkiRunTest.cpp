@@ -50,7 +50,7 @@ TEST_F(SkiRun, SlideInAndCountdownLeadToGo) {
     std::srand(3);
     P009* ski = enterSki();
     ASSERT_NE(ski, nullptr);
-    ASSERT_TRUE(ski->isTuningValid());
+    ASSERT_TRUE(ski->isPlayable());
     XKSkeletonAnimation* skier = ski->getSkier();
     EXPECT_FALSE(ski->getSceneJson()->isEnabled());
     EXPECT_FALSE(ski->isRunning());
@@ -166,6 +166,7 @@ TEST_F(SkiRun, SteeredToTheFlagsWithACrashEndsWithTheHeartsOfTheirShare) {
     const float boardY = ski->getBoard()->getPositionY();
     forget("P009:sfx_02");
     stepSeconds(1.9f);
+    EXPECT_NEAR(ski->getTimeScale(), 0.3f + 1.9f * 0.1f, 0.01f) << "slow motion wears off";
     EXPECT_LT(ski->getBoard()->getPositionY(), boardY);
     EXPECT_FALSE(played("P009:sfx_02"));
     EXPECT_EQ(popup(), nullptr);
@@ -185,10 +186,9 @@ TEST_F(SkiRun, SteeredToTheFlagsWithACrashEndsWithTheHeartsOfTheirShare) {
     ASSERT_NE(ok, nullptr);
     const eng::Size s = ok->getContentSize();
     testtouch::tap(ok->convertToWorldSpace(Vec2(s.width / 2, s.height / 2)));
-    stepSeconds(3);
-    EXPECT_TRUE(onHouseMap());
-    EXPECT_EQ(GameManager::getInstance()->getTempHeartNum(), P009::heartsFor(passed, total));
+    EXPECT_EQ(GameManager::getInstance()->getTempHeartNum(), P009::heartsFor(passed, total)) << "for the map";
     EXPECT_EQ(eng::SettingsStore::getInstance()->getInt("p009_achievment", -1), passed);
+    EXPECT_LE(stepUntil(onHouseMap, 60 * 20), 60 * 20);
 }
 
 TEST_F(SkiRun, WithoutATouchTheEdgesBringHerToTheFinish) {

@@ -1,6 +1,6 @@
 // A tuning file that cannot drive a run builds no road: the scene stays an empty frame and goes back
 // to the house map as soon as it is on stage, so that no zero speed, empty tree grid or road of no
-// length ever reaches the step.
+// length ever reaches the step. A layout without the nodes the step moves does the same.
 #include "SkiFixture.h"
 
 #include <cmath>
@@ -21,34 +21,39 @@ TEST_F(SkiTuningFile, EveryKeyOfTheDemoTuningCanDriveARun) {
     EXPECT_EQ(zero.invalidKey(), "maxVelocityX") << "the first key in file order";
 }
 
-TEST_F(SkiTuningFile, AMissingOrBadValueLeavesForTheHouseMap) {
+TEST_F(SkiTuningFile, AMissingOrBadValueOrNodeLeavesForTheHouseMap) {
+    const std::string demoLayout = eng::FileUtils::getInstance()->getStringFromFile(P009::kLayoutFile);
+    std::string noBoard = demoLayout;
+    noBoard.replace(noBoard.find("\"board\""), 7, "\"plank\"");
     struct Case {
         const char* what;
-        std::string plist;
+        std::string file, content;
     } cases[] = {
-        {"no dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
-        {"maxVelocityY missing", tuningWith("maxVelocityY", "")},
-        {"maxVelocityX zero", tuningWith("maxVelocityX", "0")},
-        {"accelY negative", tuningWith("accelY", "-300")},
-        {"treeHeight zero", tuningWith("treeHeight", "0")},
-        {"lineRoadHeight negative", tuningWith("lineRoadHeight", "-768")},
-        {"roadCount 3", tuningWith("roadCount", "3")},
+        {"no dictionary", SkiTuning::kFile, "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
+        {"maxVelocityY missing", SkiTuning::kFile, tuningWith("maxVelocityY", "")},
+        {"maxVelocityX zero", SkiTuning::kFile, tuningWith("maxVelocityX", "0")},
+        {"accelY negative", SkiTuning::kFile, tuningWith("accelY", "-300")},
+        {"treeHeight zero", SkiTuning::kFile, tuningWith("treeHeight", "0")},
+        {"lineRoadHeight negative", SkiTuning::kFile, tuningWith("lineRoadHeight", "-768")},
+        {"roadCount 3", SkiTuning::kFile, tuningWith("roadCount", "3")},
+        {"a layout without the board", P009::kLayoutFile, noBoard},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        overrideAssets({{SkiTuning::kFile, c.plist}});
+        overrideAssets({{c.file, c.content}});
         eng::Director::getInstance()->replaceScene(eng::Scene::create()); // off the map of the case before
         step(2);
         ASSERT_FALSE(onHouseMap());
         P009* ski = enterSki();
         ASSERT_NE(ski, nullptr);
-        EXPECT_FALSE(ski->isTuningValid());
+        EXPECT_FALSE(ski->isPlayable());
         EXPECT_EQ(ski->getWorld(), nullptr);
         EXPECT_EQ(ski->getTrack(), nullptr);
         EXPECT_NE(ski->getBackButton(), nullptr) << "the frame is whole";
-        stepSeconds(3);
+        step(1);
         EXPECT_FALSE(ski->isRunning());
-        EXPECT_TRUE(onHouseMap());
+        // The loading screen's road (its fades, the map's preload); the scene is gone after this.
+        EXPECT_LE(stepUntil(onHouseMap, 60 * 20), 60 * 20);
         eng::FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
     }
 }
@@ -56,7 +61,7 @@ TEST_F(SkiTuningFile, AMissingOrBadValueLeavesForTheHouseMap) {
 TEST_F(SkiTuningFile, AValidTuningBuildsTheRunWithFiniteMeasures) {
     P009* ski = enterSki();
     ASSERT_NE(ski, nullptr);
-    ASSERT_TRUE(ski->isTuningValid());
+    ASSERT_TRUE(ski->isPlayable());
     ASSERT_NE(ski->getTrack(), nullptr);
     EXPECT_GT(ski->getRoadLength(), 0);
     untilRunning(ski);
