@@ -73,6 +73,7 @@ bool PalyerBall::createSnowBallBody() {
 
 void PalyerBall::setBallTouchEvent(bool on) {
     if (!m_ball) return;
+    m_touchOn = on;
     if (on) {
         m_ball->noClickMoveEffect();
         m_ball->setOnTouchAble([this](eng::Node* n, XKTouchEvent* e) { return onBallTouchAbe(n, e); });

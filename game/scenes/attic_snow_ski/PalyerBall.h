@@ -55,6 +55,8 @@ class PalyerBall {
     bool createSnowBallBody();
     void setCallFun(const std::function<void()>& fn) { m_callFun = fn; }
     void setBallTouchEvent(bool on);
+    // The ball's touch callbacks are on: a swipe on it throws it.
+    bool isTouchable() const { return m_touchOn; }
 
     bool onBallTouchAbe(eng::Node* node, XKTouchEvent* event);
     void onBallTouchEnded(eng::Node* node, XKTouchEvent* event);
@@ -104,4 +106,5 @@ class PalyerBall {
     float m_swipeLength = 0.0f;
     bool m_stopBallUp = false;
     bool m_ballStopped = true;
+    bool m_touchOn = false;
 };

@@ -1,0 +1,194 @@
+// The pieces of the snowball match, each played on its own: a hit on a character, the characters'
+// snowballs and their splashes, wiping a splash with a finger, the water gun taking the splashes
+// off the screen, and the gift boxes: opened by a tap, opened just before they would go, and gone
+// unopened 6 s after landing.
+#include "SnowballFixture.h"
+
+#include "engine/particles/ParticleSystem.h"
+#include "engine/text/Label.h"
+#include "game/scenes/attic_snow_ski/MfCanvus.h"
+#include "support/GLFixture.h"
+
+using eng::Vec2;
+using namespace snowtest;
+
+namespace {
+
+const eng::Rgba8 kSplash(0xf8, 0xfc, 0xff, 255);
+const eng::Rgba8 kYard(0xbc, 0xd8, 0xf0, 255);
+const Vec2 kSplashAt(500, 400);
+
+class SnowballPieces : public SnowballFixture {
+  protected:
+    void hideSnowfall(P008* yard) {
+        for (eng::Node* child : yard->getChildren())
+            if (dynamic_cast<eng::ParticleSystem*>(child)) child->setVisible(false);
+    }
+    eng::Rgba8 frameAt(const Vec2& p) {
+        step(1);
+        return GLFixture::readPixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    // Waves of one character from cover 2 at 5 hits until a gift box lands in its place (the spot
+    // is drawn: half the draws give no box).
+    XKSkeletonAnimation* dropBox(P008* yard) {
+        yard->setHitsForTest(5);
+        for (int attempt = 0; attempt < 40 && !yard->getGiftBox(); ++attempt) {
+            newWave(yard, 1, 0);
+            if (yard->getWave()[0].spot != 2) continue;
+            stepUntil([yard] { return yard->getWave().empty() || yard->getWave()[0].state != P008::kNpcWaiting; }, 90);
+        }
+        XKSkeletonAnimation* box = yard->getGiftBox();
+        if (box) stepSeconds(0.3f); // the drop
+        return box;
+    }
+    void tapBox(XKSkeletonAnimation* box) { testtouch::tap(worldOf(box) + Vec2(0, 40)); }
+    // The gift has been handed out: the ball came back big, or the gun is up.
+    static bool giftHandedOut(P008* yard, int id) {
+        if (id == P008::kGiftBigBall) return yard->getPlayerBall()->getBall()->getSavedScaleX() > 0.5f;
+        return yard->isGunMode();
+    }
+};
+
+} // namespace
+
+TEST_F(SnowballPieces, AHitCharacterPlaysItsHitAndCountsOnce) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    ASSERT_EQ(yard->getWave().size(), 1u);
+    ASSERT_LE(stepUntil([yard] { return yard->getWave()[0].state == P008::kNpcReady; }, 60 * 2), 60 * 2)
+        << "the first wave's character comes out at once";
+    ASSERT_TRUE(untilBallReady(yard));
+    XKSkeletonAnimation* npc = yard->getWave()[0].character.get();
+    throwAt(yard, bodyCentre(npc).x);
+    ASSERT_LE(stepUntil([yard] { return yard->getHits() == 1; }, 90), 90);
+    const P008::npcHitStatus& hit = yard->getWave()[0];
+    EXPECT_EQ(hit.state, P008::kNpcHit);
+    EXPECT_TRUE(hit.counted);
+    EXPECT_EQ(npc->getAnimationName(0), "aniHit1");
+    EXPECT_EQ(yard->getSceneJson()->getSubLabel("text_target")->getString(), "1");
+    EXPECT_TRUE(played(npc->getTag() == 1 ? "P008:boy_hit" : npc->getTag() == 4 ? "P008:primitive_hit" : "P008:wolf_hit"));
+
+    // Its hit ends, it walks back without throwing, and the next wave (two characters) starts.
+    ASSERT_LE(stepUntil([yard] { return yard->getWave().size() == 2; }, 60 * 4), 60 * 4);
+    EXPECT_EQ(yard->getHits(), 1) << "counted once";
+    EXPECT_TRUE(yard->getFlyingBalls().empty()) << "hit before its throw";
+}
+
+TEST_F(SnowballPieces, EachCharactersSnowballLeavesOneSplash) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    // Two characters 1.5 s apart: the second throws after the first ball has landed.
+    newWave(yard, 2, 1.5f);
+    const int frames = stepUntil(
+        [yard] {
+            const auto& balls = yard->getFlyingBalls();
+            return balls.size() == 2 && !balls[0].ball->isVisible() && !balls[1].ball->isVisible();
+        },
+        60 * 10);
+    ASSERT_LE(frames, 60 * 10);
+    EXPECT_TRUE(played("P008:sfx_04"));
+    EXPECT_EQ(yard->getSplashes().size(), 2u) << "the first ball does not fly and splash again";
+    for (const auto& ball : yard->getFlyingBalls()) {
+        bool splashed = false;
+        for (const auto& splash : yard->getSplashes())
+            splashed |= splash.canvas->getPosition().distance(ball.target) < 1;
+        EXPECT_TRUE(splashed) << "a splash where the ball landed";
+    }
+}
+
+TEST_F(SnowballPieces, AFingerWipesASplashAway) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    newWave(yard, 0, 0);
+    hideSnowfall(yard);
+    drawFrames();
+    yard->createEserrerSplash(kSplashAt);
+    EXPECT_TRUE(played("P008:pemmy_intro02")) << "the first splash after the first throw";
+    EXPECT_TRUE(colorNear(frameAt(kSplashAt), kSplash, 8)) << frameAt(kSplashAt);
+
+    testtouch::drag(kSplashAt - Vec2(80, 0), kSplashAt + Vec2(80, 0), 16);
+    EXPECT_TRUE(colorNear(frameAt(kSplashAt), kYard, 8)) << "wiped " << frameAt(kSplashAt);
+    EXPECT_TRUE(colorNear(frameAt(kSplashAt + Vec2(0, 80)), kSplash, 8)) << "kept away from the finger";
+    EXPECT_EQ(yard->getHandArrow()->getTag(), P008::kHandWipedTag);
+
+    // 5 s after it came it fades and leaves the list.
+    stepSeconds(5.5f);
+    EXPECT_TRUE(yard->getSplashes().empty());
+    EXPECT_TRUE(colorNear(frameAt(kSplashAt + Vec2(0, 80)), kYard, 8));
+}
+
+TEST_F(SnowballPieces, TheWaterGunTakesTheSplashesOffTheScreen) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    newWave(yard, 0, 0);
+    hideSnowfall(yard);
+    drawFrames();
+    yard->createEserrerSplash(kSplashAt);
+    ASSERT_TRUE(colorNear(frameAt(kSplashAt), kSplash, 8));
+    yard->gunUp();
+    EXPECT_TRUE(played("P008:pemmy_jet"));
+    stepSeconds(0.8f);
+    EXPECT_TRUE(yard->isGunMode());
+    EXPECT_FALSE(yard->getPlayerBall()->getBall()->isVisible()) << "the gun stands in for the ball";
+    EXPECT_TRUE(colorNear(frameAt(kSplashAt), kYard, 8)) << frameAt(kSplashAt);
+
+    // The gun goes 4 s after the next character starts to come out, and the ball comes back.
+    newWave(yard, 1, 0);
+    stepSeconds(1.2f + 4.0f + 0.6f);
+    EXPECT_FALSE(yard->isGunMode());
+    EXPECT_TRUE(untilBallReady(yard));
+}
+
+TEST_F(SnowballPieces, ATappedGiftBoxHandsOutItsGift) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    XKSkeletonAnimation* box = dropBox(yard);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(yard->getGiftSpot(), 1);
+    EXPECT_EQ(yard->getWave()[0].state, P008::kNpcHeldBack) << "the character behind the box stays hidden";
+    EXPECT_FLOAT_EQ(worldOf(box).x, worldOf(yard->getSceneJson()->getSubNode("pos1")).x);
+    const int id = static_cast<int>(box->getUserTag());
+    ASSERT_TRUE(id == P008::kGiftBigBall || id == P008::kGiftWaterGun);
+
+    ASSERT_TRUE(untilBallReady(yard));
+    tapBox(box);
+    EXPECT_EQ(box->getAnimationName(0), "aniSmog");
+    EXPECT_EQ(yard->getGiftKind(), id == P008::kGiftBigBall ? 1 : 2);
+    ASSERT_LE(stepUntil([&] { return giftHandedOut(yard, id); }, 60 * 2), 60 * 2);
+    EXPECT_FALSE(box->isVisible());
+    if (id == P008::kGiftBigBall) EXPECT_TRUE(played("P008:pemmy_bigball"));
+}
+
+TEST_F(SnowballPieces, ABoxTappedJustBeforeItGoesStillHandsOutItsGift) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    XKSkeletonAnimation* box = dropBox(yard);
+    ASSERT_NE(box, nullptr);
+    const int id = static_cast<int>(box->getUserTag());
+    stepSeconds(5.8f);
+    ASSERT_EQ(yard->getGiftBox(), box) << "still there before 6 s";
+    tapBox(box);
+    ASSERT_LE(stepUntil([&] { return giftHandedOut(yard, id); }, 60 * 2), 60 * 2)
+        << "the box did not expire while it opened";
+    step(2);
+    EXPECT_EQ(yard->getGiftBox(), nullptr) << "and it goes once its gift is out";
+}
+
+TEST_F(SnowballPieces, AnUnopenedBoxGoesSixSecondsAfterLanding) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    XKSkeletonAnimation* box = dropBox(yard);
+    ASSERT_NE(box, nullptr);
+    stepSeconds(5.6f);
+    EXPECT_EQ(yard->getGiftBox(), box);
+    stepSeconds(0.6f);
+    EXPECT_EQ(yard->getGiftBox(), nullptr);
+    EXPECT_EQ(yard->getGiftsShown(), 1);
+}
