@@ -1,5 +1,6 @@
 // ZPSnapshotLayer: layout of the framed picture and its buttons, the flash, showing and hiding.
 #include "framework/services/ZPSnapshotLayer.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/core/XKSprite.h"
 #include "framework/services/XKUtils.h"
@@ -12,9 +13,6 @@
 #include "engine/render/Texture2D.h"
 
 namespace {
-void logError(const char* function, const char* message) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s", function, message);
-}
 } // namespace
 
 ZPSnapshotLayer* ZPSnapshotLayer::create(const XKBase::TouchCallback& clickCallback) {
@@ -53,7 +51,7 @@ bool ZPSnapshotLayer::init(const XKBase::TouchCallback& clickCallback) {
 
     m_backgroundSprite = XKSprite::create(kBackgroundFile);
     if (!m_backgroundSprite) {
-        logError("ZPSnapshotLayer::init", "no frame image");
+        xkLog("ZPSnapshotLayer::init", "no frame image");
         return false;
     }
     addChild(m_backgroundSprite, 0);
@@ -79,7 +77,7 @@ XKButton* ZPSnapshotLayer::addButton(const char* file, int tag, float scale, flo
                                      const char* extra, int touchPriority) {
     XKButton* button = XKButton::create(file);
     if (!button) {
-        logError("ZPSnapshotLayer::addButton", file ? file : "(null)");
+        xkLog("ZPSnapshotLayer::addButton", file ? file : "(null)");
         return nullptr;
     }
     button->setGlobalZOrder(getGlobalZOrder());
@@ -118,7 +116,7 @@ void ZPSnapshotLayer::snapShow(const char* file, bool animated) {
 // window and the buttons in the band below it. A frame larger than the visible area scales the layer.
 void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
     if (!texture || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) {
-        logError("ZPSnapshotLayer::show", "no picture");
+        xkLog("ZPSnapshotLayer::show", "no picture");
         return;
     }
     eng::Director* director = eng::Director::getInstance();
@@ -135,7 +133,7 @@ void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
     if (m_snapshotSprite) removeChild(m_snapshotSprite, true);
     m_snapshotSprite = XKSprite::createWithTexture(texture);
     if (!m_snapshotSprite) {
-        logError("ZPSnapshotLayer::show", "no picture sprite");
+        xkLog("ZPSnapshotLayer::show", "no picture sprite");
         return;
     }
     addChild(m_snapshotSprite, 1);
@@ -212,7 +210,7 @@ void ZPSnapshotLayer::playCameraEffect() {
     if (!m_flashSprite) {
         m_flashSprite = XKSprite::create(kFlashFile);
         if (!m_flashSprite) {
-            logError("ZPSnapshotLayer::playCameraEffect", "no flash image");
+            xkLog("ZPSnapshotLayer::playCameraEffect", "no flash image");
             setControlVisibleEnabled(true);
             return;
         }

@@ -2,6 +2,7 @@
 //           next buttons  4. banner placeholder and banner requests  5. music  6. pause and resume
 // The popup menu, the snapshot and the info dialog are in PBaseMenu.cpp; the end of a game in PBaseFinish.cpp.
 #include "game/scene_base/PBase.h"
+#include "game/shell/ShellLog.h"
 
 #include "engine/actions/Delay.h"
 #include "engine/actions/InstantActions.h"
@@ -47,9 +48,6 @@ bool isRoomGame(int n) {
     }
 }
 
-void baseLog(const char* function, const char* message) {
-    eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", function, message);
-}
 
 } // namespace
 
@@ -151,7 +149,7 @@ void PBase::onEnterTransitionDidFinish() {
         store->setInt("gameCount", store->getInt("gameCount", 0) + 1);
     }
     runAction(eng::Sequence::create(eng::Delay::create(kPurgeDelaySeconds), eng::CallFunction::create([] {
-                                        baseLog("PBase::onEnterTransitionDidFinish",
+                                        shellLog("PBase::onEnterTransitionDidFinish",
                                                 "------------- PBase: release unused resource.------------- ");
                                         XKSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
                                         eng::Director::getInstance()->purgeCachedData();
@@ -182,7 +180,7 @@ void PBase::initSceneJson(const char* file) {
     if (m_sceneJson) return;
     m_sceneJson = file ? XKLayerJson::create(file) : nullptr;
     if (!m_sceneJson) {
-        baseLog("PBase::initSceneJson", "the scene has no layout: its file cannot be read");
+        shellLog("PBase::initSceneJson", "the scene has no layout: its file cannot be read");
         return;
     }
     m_sceneJson->setIgnoreAnchorPointForPosition(false);
@@ -195,7 +193,7 @@ void PBase::initBackButton() {
     if (m_backButton) return;
     m_backButton = XKButton::create("button/back.png");
     if (!m_backButton) {
-        baseLog("PBase::initBackButton", "button/back.png cannot be loaded");
+        shellLog("PBase::initBackButton", "button/back.png cannot be loaded");
     } else {
         m_backButton->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         const eng::Size size = m_backButton->getContentSize();
@@ -223,7 +221,7 @@ void PBase::initNextButton() {
     if (m_nextButton) return;
     m_nextButton = XKButton::create("button/next.png");
     if (!m_nextButton) {
-        baseLog("PBase::initNextButton", "button/next.png cannot be loaded");
+        shellLog("PBase::initNextButton", "button/next.png cannot be loaded");
         return;
     }
     m_nextButton->setAnchorPoint(eng::Vec2(0.5f, 0.7f));
