@@ -133,11 +133,8 @@ void PBase::onEnter() {
     XKLayer::onEnter();
     removeLifeCycleListeners();
     eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    m_pauseListener = dispatcher->addCustomEventListener(kPauseEvent, [this](eng::EventCustom*) { onRealGamePause(); });
-    m_pauseListener->retain();
-    m_resumeListener =
-        dispatcher->addCustomEventListener(kResumeEvent, [this](eng::EventCustom*) { onRealGameResume(); });
-    m_resumeListener->retain();
+    m_pauseListener = eng::listenToCustomEvent(dispatcher, kPauseEvent, [this](eng::EventCustom*) { onRealGamePause(); });
+    m_resumeListener = eng::listenToCustomEvent(dispatcher, kResumeEvent, [this](eng::EventCustom*) { onRealGameResume(); });
 }
 
 void PBase::onEnterTransitionDidFinish() {
@@ -163,13 +160,8 @@ void PBase::onExit() {
 }
 
 void PBase::removeLifeCycleListeners() {
-    eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    for (eng::EventListenerCustom** slot : {&m_pauseListener, &m_resumeListener}) {
-        if (!*slot) continue;
-        if (dispatcher) dispatcher->removeEventListener(*slot);
-        (*slot)->release();
-        *slot = nullptr;
-    }
+    m_pauseListener.reset();
+    m_resumeListener.reset();
 }
 
 std::string PBase::getGameName() { return Common::getGameName(getGameNumber()); }

@@ -172,7 +172,7 @@ void sendKey(KeyCode code) {
 
 } // namespace
 
-int runHost(int argc, const char* const argv[], const std::function<Application*()>& makeApplication) {
+int runHost(int argc, const char* const argv[], const ApplicationFactory& makeApplication) {
     HostOptions options;
     std::string error;
     const std::string program = argc > 0 ? argv[0] : "pemmy_host";
@@ -187,7 +187,7 @@ int runHost(int argc, const char* const argv[], const std::function<Application*
     return runHost(options, makeApplication);
 }
 
-int runHost(const HostOptions& options, const std::function<Application*()>& makeApplication) {
+int runHost(const HostOptions& options, const ApplicationFactory& makeApplication) {
     installStopHandlers();
     // Files: the asset pack and the writable folder.
     FileUtils* files = FileUtils::getInstance();
@@ -230,7 +230,7 @@ int runHost(const HostOptions& options, const std::function<Application*()>& mak
     }
 
     // The application asks for its GL attributes before the surface exists.
-    Application* app = makeApplication ? makeApplication() : nullptr;
+    std::unique_ptr<Application> app = makeApplication ? makeApplication() : nullptr;
     if (!app) {
         logPrint(LogPriority::Error, "host", "no application");
         return 1;
@@ -365,6 +365,7 @@ int runHost(const HostOptions& options, const std::function<Application*()>& mak
 
     audio::AudioEngine::end();
     director->reset();
+    app.reset();
     Renderer::instance().reset();
     SettingsStore::getInstance()->flush();
     context.reset();
