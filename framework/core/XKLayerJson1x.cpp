@@ -230,7 +230,7 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
     }
     if (!node) return nullptr;
 
-    // 1. the kind's own part (the root, a layer, takes only the panel's)
+    // The kind's own part (the root, a layer, takes only the panel's)
     if (!isRoot || applyKind == JsonNodeLayer) switch (applyKind) {
         case JsonNodeSprite:
         case JsonNodeButton:
@@ -320,7 +320,7 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
             break;
         }
 
-    // 2. the common part
+    // The common part
     node->setLocalZOrder(num(options, "ZOrder", 0));
     node->setPosition(eng::Vec2(numf(options, "x", 0), numf(options, "y", 0)));
     node->setScaleX(numf(options, "scaleX", 1));
@@ -330,7 +330,7 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
     node->setTag(num(options, "tag", 0));
     node->setVisible(flag(options, "visible", true));
 
-    // 3.-5.
+    // A skeleton's touch size, the properties to restore later, and the name in the layout.
     if (auto* skeleton = dynamic_cast<XKSkeletonAnimation*>(node))
         if (!ignoreSize) skeleton->setTouchAbleSize(eng::Size(width, height));
     if (XKBase* base = XKBase::convertToXKBase(node)) base->saveCurrentProperties();

@@ -129,7 +129,7 @@ void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
     const float bw = bgSize.width > 0 ? bgSize.width : 1.0f;
     const float bh = bgSize.height > 0 ? bgSize.height : 1.0f;
 
-    // 1. the picture sprite
+    // The picture sprite
     if (m_snapshotSprite) removeChild(m_snapshotSprite, true);
     m_snapshotSprite = XKSprite::createWithTexture(texture);
     if (!m_snapshotSprite) {
@@ -138,7 +138,7 @@ void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
     }
     addChild(m_snapshotSprite, 1);
 
-    // 2. the frame
+    // The frame
     float bgScaleX, bgScaleY;
     if (portrait) {
         bgScaleX = m_scaleToWidth;
@@ -152,7 +152,7 @@ void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
     m_backgroundSprite->setPosition(win.width / 2, win.height / 2);
     const eng::Rect frame = m_backgroundSprite->getBoundingBox();
 
-    // 3. the close button
+    // The close button
     if (m_closeButton) {
         if (portrait) {
             m_closeButton->setAnchorPoint(eng::Vec2(1, 1));
@@ -163,7 +163,7 @@ void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
         }
     }
 
-    // 4.-5. the picture, hung from its top centre
+    // The picture, hung from its top centre
     const float s = portrait ? visible.width / tw * 0.8f : visible.height / th * 0.775f;
     m_snapshotSprite->setScale(s);
     m_snapshotSprite->setAnchorPoint(eng::Vec2(0.5f, 1));
@@ -173,7 +173,7 @@ void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
     m_snapshotSprite->setPosition(win.width / 2, picY);
     pic = m_snapshotSprite->getBoundingBox();
 
-    // 6.-7. the button row
+    // The button row
     const float rowY = pic.getMinY() - (pic.getMinY() - (frame.getMinY() + 34 * bgScaleY)) * 0.5f;
     if (m_buttons.size() == 1) {
         XKButton* button = m_buttons.front();
@@ -192,7 +192,7 @@ void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
         }
     }
 
-    // 8. fit the whole layer
+    // Fit the whole layer
     if (visible.width < frame.size.width)
         setScale(visible.width / frame.size.width);
     else if (visible.height < frame.size.height)

@@ -23,73 +23,18 @@
 #include "framework/widgets/XKButton.h"
 #include "game/shell/Common.h"
 #include "game/shell/Loading.h"
+#include "game/shell/SceneTraits.h"
 
 // ---- 1. what the frame is, by number ----------------------------------------------------------------
 
 namespace {
 
-bool isTopBannerScene(int n) { return n == 1 || n == 2 || n == 3 || n == 5 || n == 8 || n == 9; }
-bool isBottomBannerScene(int n) { return n == 4 || n == 7 || n == 14 || n == 15 || (n >= 18 && n <= 21); }
-// The nine room games; only their entries without a scene argument count for the ad pacing.
-bool isRoomGame(int n) {
-    switch (n) {
-    case 1:
-    case 2:
-    case 6:
-    case 7:
-    case 10:
-    case 11:
-    case 14:
-    case 16:
-    case 17:
-        return true;
-    default:
-        return false;
-    }
-}
-
+bool isTopBannerScene(int n) { return sceneTraits(n).banner == BannerPlace::Top; }
+bool isBottomBannerScene(int n) { return sceneTraits(n).banner == BannerPlace::Bottom; }
 
 } // namespace
 
-const char* PBase::musicKeyFor(int n) {
-    switch (n) {
-    case 1:
-        return "BGM:P001";
-    case 2:
-    case 3:
-    case 4:
-        return "BGM:P002";
-    case 6:
-        return "BGM:P003";
-    case 7:
-    case 9:
-        return "BGM:P004";
-    case 10:
-        return "BGM:P005";
-    case 11:
-    case 12:
-    case 13:
-        return "BGM:P006";
-    case 14:
-    case 15:
-        return "BGM:P007";
-    case 16:
-        return "BGM:P008";
-    case 17:
-        return "BGM:P009";
-    case 18:
-        return "BGM:P031";
-    case 19:
-    case 20:
-        return "BGM:P032";
-    case 21:
-        return "BGM:P033";
-    case 22:
-        return "BGM:P041";
-    default:
-        return "";
-    }
-}
+const char* PBase::musicKeyFor(int n) { return sceneTraits(n).musicKey; }
 
 // ---- 2. creation and the engine hooks ------------------------------------------------------------------
 
@@ -141,7 +86,7 @@ void PBase::onEnterTransitionDidFinish() {
     XKLayer::onEnterTransitionDidFinish();
     showGameAds();
     playGameBgMusic();
-    if (isRoomGame(getGameNumber()) && !m_sceneArg) {
+    if (sceneTraits(getGameNumber()).roomGame && !m_sceneArg) {
         eng::SettingsStore* store = eng::SettingsStore::getInstance();
         store->setInt("gameCount", store->getInt("gameCount", 0) + 1);
     }

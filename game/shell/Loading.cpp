@@ -19,6 +19,7 @@
 #include "framework/services/ZPToolbar.h"
 #include "game/shell/Common.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/SceneTraits.h"
 #include "game/shell/ShellLog.h"
 
 #include <string>
@@ -29,22 +30,6 @@ namespace {
 
 const int kRoadDirect = 1;
 const int kRoadLoadingScreen = 2;
-
-bool isSubGame(int n) {
-    switch (n) {
-    case 3:
-    case 4:
-    case 5:
-    case 8:
-    case 9:
-    case 12:
-    case 13:
-    case 15:
-        return true;
-    default:
-        return false;
-    }
-}
 
 void fadeTo(eng::Scene* scene) {
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(Loading::kFadeSeconds, scene));
@@ -68,7 +53,7 @@ Loading* Loading::gotoScene(GameNumber game, void* arg) {
                                            std::to_string(static_cast<int>(game)) + " is ignored");
         return nullptr;
     }
-    s_loadingType = (arg != nullptr || isSubGame(game)) ? kRoadDirect : kRoadLoadingScreen;
+    s_loadingType = (arg != nullptr || sceneTraits(game).subGame) ? kRoadDirect : kRoadLoadingScreen;
     return gotoPhase(game, arg);
 }
 
