@@ -4,6 +4,7 @@
 // no reference on a followed framework node; that node tells its followers when it is destroyed.
 // A followed plain engine node cannot tell anyone, so it is held by one reference while followed.
 #include "framework/core/XKBase.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/services/XKUtils.h"
 
@@ -152,7 +153,7 @@ XKBase* XKBase::cloneToNode(eng::Node* node, int z, bool withTouch, bool withPla
     eng::Node* cnode = c ? c->nodeInstance() : nullptr;
     eng::Node* self = nodeInstance();
     if (!cnode || !node || !self) {
-        if (!node) eng::android::logPrint(3, "XKUtils", "%s: %s", "cloneToNode", "no node to add the clone to");
+        if (!node) xkLog("cloneToNode", "no node to add the clone to");
         return c;
     }
     cnode->setPosition(getPositionInNode(node));

@@ -9,6 +9,7 @@
 // once while "touch one node once" is on; the same id passes every node, so a touch that is not
 // swallowed can be taken by several overlapping nodes.
 #include "framework/core/XKBase.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/core/XKTouchEvent.h"
 #include "framework/services/XKUtils.h"
@@ -406,7 +407,7 @@ void XKBase::touchEnded(eng::Touch* touch, eng::Event*) {
 }
 
 void XKBase::touchCancelled(eng::Touch* touch, eng::Event* event) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s", "touchCancelled", "touch cancelled");
+    xkLog("touchCancelled", "touch cancelled");
     XKTouchEvent e = newTouchEvent(touch);
     doEventTouchCancelled(nodeInstance(), &e);
     touchEnded(touch, event);
@@ -552,6 +553,6 @@ void XKBase::touchesEnded(const std::vector<eng::Touch*>&, eng::Event*) {
 }
 
 void XKBase::touchesCancelled(const std::vector<eng::Touch*>& touches, eng::Event* event) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s", "touchesCancelled", "touches cancelled");
+    xkLog("touchesCancelled", "touches cancelled");
     touchesEnded(touches, event);
 }

@@ -1,4 +1,5 @@
 #include "framework/core/XKLayerJson.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/core/XKLayerJsonPreloadScan.h"
 #include "framework/core/XKSkeletonAnimation.h"
@@ -23,12 +24,12 @@ std::string XKLayerJson::readJsonFileData(const std::string& file) {
 std::unique_ptr<skel::JsonDocument> XKLayerJson::readJsonFromFile(const std::string& file) {
     const std::string data = readJsonFileData(file);
     if (data.empty()) {
-        eng::android::logPrint(3, "XKUtils", "%s: %s", "readJsonFromFile", ("no such file or empty: " + file).c_str());
+        xkLog("readJsonFromFile", ("no such file or empty: " + file).c_str());
         return nullptr;
     }
     std::string error;
     std::unique_ptr<skel::JsonDocument> doc = skel::JsonDocument::parse(data.data(), data.size(), &error);
-    if (!doc) eng::android::logPrint(3, "XKUtils", "%s: %s", "readJsonFromFile", (file + ": " + error).c_str());
+    if (!doc) xkLog("readJsonFromFile", (file + ": " + error).c_str());
     return doc;
 }
 

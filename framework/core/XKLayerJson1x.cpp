@@ -127,7 +127,7 @@ bool XKLayerJson1x::initFromJson(const skel::Json* document, const std::string& 
 
     if (const skel::Json* root = member(document, "widgetTree")) readJsonNode(root, this);
     if (isTooDeep()) {
-        logLine("initFromJson", "nodes nested deeper than " + std::to_string(kMaxNodeDepth) + " levels: " + file);
+        xkLog("initFromJson", "nodes nested deeper than " + std::to_string(kMaxNodeDepth) + " levels: " + file);
         return false;
     }
 
@@ -142,7 +142,7 @@ eng::Node* XKLayerJson1x::createAndReadJsonNode(const skel::Json* o) {
     const skel::Json* options = member(o, "options");
     const std::string name = str(options, "name", "");
     if (kind == JsonNodeNone) {
-        logLine("createAndReadJsonNode", std::string("unknown kind, node skipped: ") + str(o, "classname", "(none)") +
+        xkLog("createAndReadJsonNode", std::string("unknown kind, node skipped: ") + str(o, "classname", "(none)") +
                                              " \"" + name + "\" in " + getJsonFileName());
         return nullptr;
     }
@@ -212,13 +212,13 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
         const char* jsonFile = props ? props->getString("JsonFile", nullptr) : nullptr;
         const char* atlasFile = props ? props->getString("AtlasFile", nullptr) : nullptr;
         if (!jsonFile || !atlasFile) {
-            logLine("readJsonNodeOptions", "skeleton without \"JsonFile\" and \"AtlasFile\", skipped: " + name);
+            xkLog("readJsonNodeOptions", "skeleton without \"JsonFile\" and \"AtlasFile\", skipped: " + name);
             return nullptr;
         }
         node = createJsonNodeByType(name, JsonNodeSkeleton, jsonFile, atlasFile, false);
         auto* skeleton = dynamic_cast<XKSkeletonAnimation*>(node);
         if (!skeleton) {
-            logLine("readJsonNodeOptions", std::string("skeleton not loaded, skipped: ") + jsonFile);
+            xkLog("readJsonNodeOptions", std::string("skeleton not loaded, skipped: ") + jsonFile);
             return nullptr;
         }
         if (const char* skin = props->getString("Skin", nullptr)) skeleton->setSkin(skin);
@@ -230,7 +230,7 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
     }
     if (!node) return nullptr;
 
-    // 1. the kind's own part (the root, a layer, takes only the panel's)
+    // The kind's own part (the root, a layer, takes only the panel's)
     if (!isRoot || applyKind == JsonNodeLayer) switch (applyKind) {
         case JsonNodeSprite:
         case JsonNodeButton:
@@ -238,7 +238,7 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
                 auto loadImage = [this, sprite](const char* path) {
                     const bool ok =
                         m_spriteSheetMode ? sprite->initWithSpriteFrameName(path) : sprite->initWithFile(path, true);
-                    if (!ok) logLine("readJsonNodeOptions", std::string("image not loaded: ") + path);
+                    if (!ok) xkLog("readJsonNodeOptions", std::string("image not loaded: ") + path);
                 };
                 if (applyKind == JsonNodeSprite) {
                     if (const char* path = pathOf(options, "fileNameData")) loadImage(path);
@@ -302,7 +302,7 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
                 if (config.fontFilePath.empty())
                     label->setSystemFontSize(config.fontSize);
                 else if (!label->setTTFConfig(config))
-                    logLine("readJsonNodeOptions", "font not loaded: " + config.fontFilePath);
+                    xkLog("readJsonNodeOptions", "font not loaded: " + config.fontFilePath);
             }
             break;
         case JsonNodeBitmapText:
@@ -311,7 +311,7 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
                 label->setOpacity(byte(num(options, "opacity", 255)));
                 if (const char* font = pathOf(options, "fileNameData"))
                     if (!label->setBMFontFilePath(font, eng::Vec2::ZERO))
-                        logLine("readJsonNodeOptions", std::string("bitmap font not loaded: ") + font);
+                        xkLog("readJsonNodeOptions", std::string("bitmap font not loaded: ") + font);
                 if (const char* text = str(options, "text", nullptr)) label->setString(text);
                 if (!ignoreSize) label->setContentSize(eng::Size(width, height));
             }
@@ -320,7 +320,7 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
             break;
         }
 
-    // 2. the common part
+    // The common part
     node->setLocalZOrder(num(options, "ZOrder", 0));
     node->setPosition(eng::Vec2(numf(options, "x", 0), numf(options, "y", 0)));
     node->setScaleX(numf(options, "scaleX", 1));
@@ -330,7 +330,7 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
     node->setTag(num(options, "tag", 0));
     node->setVisible(flag(options, "visible", true));
 
-    // 3.-5.
+    // A skeleton's touch size, the properties to restore later, and the name in the layout.
     if (auto* skeleton = dynamic_cast<XKSkeletonAnimation*>(node))
         if (!ignoreSize) skeleton->setTouchAbleSize(eng::Size(width, height));
     if (XKBase* base = XKBase::convertToXKBase(node)) base->saveCurrentProperties();

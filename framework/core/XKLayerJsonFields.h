@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/core/XKLayerJson.h"
+#include "framework/core/XKLog.h"
 
 #include "android/AndroidLog.h"
 #include "skeleton/Json.h"
@@ -14,9 +15,6 @@
 
 namespace layout_fields {
 
-inline void logLine(const char* function, const std::string& message) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s", function, message.c_str());
-}
 
 inline const char* str(const skel::Json* o, const char* key, const char* def) {
     const char* s = o ? o->getString(key, def) : def;

@@ -1,4 +1,5 @@
 #include "framework/core/XKShaderProgramCache.h"
+#include "framework/core/XKLog.h"
 
 #include "engine/base/RefCounted.h"
 #include "engine/render/GLContext.h"
@@ -47,13 +48,13 @@ eng::Program* XKShaderProgramCache::addShader(const std::string& name, const cha
     }
     if (eng::Program* p = getShader(name)) return p;
     if (!fragmentSource || !canCompile()) {
-        eng::android::logPrint(3, "XKUtils", "%s: %s", "addShader", "no fragment source or no GL context");
+        xkLog("addShader", "no fragment source or no GL context");
         return nullptr;
     }
     auto* program = new eng::Program();
     if (!program->initWithSources(eng::shader::kPositionTextureColorNoMVPVert, fragmentSource) || !program->link()) {
         program->release();
-        eng::android::logPrint(3, "XKUtils", "%s: %s", "addShader", name.c_str());
+        xkLog("addShader", name.c_str());
         return nullptr;
     }
     program->autorelease();

@@ -1,6 +1,7 @@
 // XKSkeletonAnimation: creation, animation control, slots and bones, carried nodes, fades,
 // geometry, cloning and the engine hooks. Slot pictures: XKSkeletonAnimationSlotTexture.cpp.
 #include "framework/core/XKSkeletonAnimation.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/core/XKSkeletonData.h"
 #include "framework/core/XKSkeletonDataCache.h"
@@ -304,7 +305,7 @@ bool XKSkeletonAnimation::bindNodeToBone(eng::Node* node, const std::string& bon
     if (!bone || !node) return false;
     if (node == this) {
         // It would hold itself alive and move itself by its own bone.
-        eng::android::logPrint(3, "XKUtils", "%s: %s", "bindNodeToBone", "a node cannot follow its own bone");
+        xkLog("bindNodeToBone", "a node cannot follow its own bone");
         return false;
     }
     BoneBinding b;

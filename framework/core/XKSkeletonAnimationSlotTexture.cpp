@@ -6,6 +6,7 @@
 // in the slot-attachment registry or the texture cache and takes a reference), makes a region
 // attachment from it with the placement of the slot's setup picture and puts it on the slot.
 #include "framework/core/XKSkeletonAnimation.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/core/XKSlotAttachmentTexture.h"
 
@@ -23,9 +24,6 @@ namespace {
 constexpr const char* kRegionName = "xkattachment";
 constexpr const char* kTextureKey = "_slotTextureKey_";
 
-void log(const char* function, const std::string& message) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s", function, message.c_str());
-}
 
 std::string number(float v) {
     char buf[64];
@@ -83,7 +81,7 @@ void XKSkeletonAnimation::setSlotTexture(const std::string& slotName, const std:
     eng::Texture2D* texture = _getSlotAttachmentTexture(imagePath);
     if (!texture) texture = eng::TextureCache::getInstance()->addImage(imagePath);
     if (!texture) {
-        log("setSlotTexture", "no picture " + imagePath);
+        xkLog("setSlotTexture", "no picture " + imagePath);
         return;
     }
     const float w = texture->getContentSize().width, h = texture->getContentSize().height;
@@ -110,7 +108,7 @@ void XKSkeletonAnimation::setSlotTexture(const std::string& slotName, const std:
     SlotTextureRecord record;
     record.atlas = skel::Atlas::createFromText(text.data(), text.size(), std::string());
     if (!record.atlas) {
-        log("setSlotTexture", "atlas not made for " + imagePath);
+        xkLog("setSlotTexture", "atlas not made for " + imagePath);
         slot->setAttachment(nullptr);
         return;
     }
@@ -118,7 +116,7 @@ void XKSkeletonAnimation::setSlotTexture(const std::string& slotName, const std:
     skel::AtlasAttachmentLoader loader(record.atlas.get());
     record.attachment = loader.newRegionAttachment(nullptr, kRegionName, kRegionName, error);
     if (!record.attachment) {
-        log("setSlotTexture", error);
+        xkLog("setSlotTexture", error);
         slot->setAttachment(nullptr);
         return;
     }
@@ -191,11 +189,11 @@ bool XKSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName, 
     eng::Texture2D* texture = pageTexture(region);
     if (!region || !texture) return false;
     if (region->rotate) {
-        log("setSlotAttachmentTexture", "region stored turned on its page: " + region->name);
+        xkLog("setSlotAttachmentTexture", "region stored turned on its page: " + region->name);
         return false;
     }
     if (texture->getPixelFormat() != eng::PixelFormat::RGBA8888) {
-        log("setSlotAttachmentTexture", "page is not RGBA8888: " + region->page->name);
+        xkLog("setSlotAttachmentTexture", "page is not RGBA8888: " + region->page->name);
         return false;
     }
     const int width = region->width, height = region->height;
@@ -212,7 +210,7 @@ bool XKSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName, 
     // read past its end.
     if (image->getPixelFormat() != eng::PixelFormat::RGBA8888 || image->getWidth() < width ||
         image->getHeight() < height || !image->getData()) {
-        log("setSlotAttachmentTexture", "image must be RGBA8888 and at least the region's size");
+        xkLog("setSlotAttachmentTexture", "image must be RGBA8888 and at least the region's size");
         return false;
     }
     if (image->getWidth() == width) return texture->updateWithData(image->getData(), bytes, x, y, width, height);
@@ -232,7 +230,7 @@ bool XKSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName, 
     if (image->initWithImageFile(imagePath))
         painted = setSlotAttachmentTexture(slotName, attachmentName, image);
     else
-        log("setSlotAttachmentTexture", "image not decoded: " + imagePath);
+        xkLog("setSlotAttachmentTexture", "image not decoded: " + imagePath);
     image->release();
     return painted;
 }

@@ -1,4 +1,5 @@
 #include "framework/core/XKSkeletonDataCache.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/core/XKLayerJsonPreload.h"
 #include "framework/core/XKSkeletonData.h"
@@ -14,7 +15,6 @@
 #include <vector>
 
 namespace {
-constexpr const char* kTag = "XKUtils";
 
 // The cache's reference on an object that lost its entry; reference counts are the engine thread's.
 void releaseOnEngineThread(XKSkeletonData* data) {
@@ -64,7 +64,7 @@ XKSkeletonData* XKSkeletonDataCache::addSkeletonData(const std::string& jsonPath
     // Parsing runs outside the mutex so that a large skeleton on a worker blocks nobody.
     std::unique_ptr<skel::Atlas> atlas = skel::Atlas::createFromFile(atlasPath);
     if (!atlas) {
-        eng::android::logPrint(3, kTag, "create spine atlas failed: %s, %s", jsonPath.c_str(), atlasPath.c_str());
+        xkLogf("create spine atlas failed: %s, %s", jsonPath.c_str(), atlasPath.c_str());
         return nullptr;
     }
     std::unique_ptr<skel::SkeletonData> skeletonData;
@@ -73,12 +73,12 @@ XKSkeletonData* XKSkeletonDataCache::addSkeletonData(const std::string& jsonPath
         json.scale = 1;
         skeletonData = json.readSkeletonDataFile(jsonPath);
         if (!json.error().empty())
-            eng::android::logPrint(3, kTag, "create spine read skeleton data file error: %s, %s, %s",
+            xkLogf("create spine read skeleton data file error: %s, %s, %s",
                                    json.error().c_str(), jsonPath.c_str(), atlasPath.c_str());
     }
     if (!skeletonData) {
         atlas.reset();
-        eng::android::logPrint(3, kTag, "create spine data failed: %s, %s", jsonPath.c_str(), atlasPath.c_str());
+        xkLogf("create spine data failed: %s, %s", jsonPath.c_str(), atlasPath.c_str());
         return nullptr;
     }
     auto* data = new XKSkeletonData(std::move(skeletonData), std::move(atlas));
@@ -90,7 +90,7 @@ bool XKSkeletonDataCache::addSkeletonData(const std::string& jsonPath,
                                           std::unique_ptr<skel::SkeletonData>& skeletonData,
                                           std::unique_ptr<skel::Atlas>& atlas) {
     if (!skeletonData) {
-        eng::android::logPrint(3, kTag, "%s: %s", "addSkeletonData", "no skeleton data");
+        xkLog("addSkeletonData", "no skeleton data");
         return false;
     }
     if (getSkeletonData(jsonPath)) return false;

@@ -1,5 +1,6 @@
 // Slot-attachment texture registry and the atlas page hooks (see the header for the rules).
 #include "framework/core/XKSlotAttachmentTexture.h"
+#include "framework/core/XKLog.h"
 
 #include "android/AndroidLog.h"
 #include "engine/core/Director.h"
@@ -37,7 +38,7 @@ void attachPageTexture(skel::AtlasPage& page, const std::string& path) {
     eng::Texture2D* texture = _getSlotAttachmentTexture(path);
     if (!texture) texture = eng::TextureCache::getInstance()->addImage(path);
     if (!texture) {
-        eng::android::logPrint(3, "XKUtils", "%s: %s", "_spAtlasPage_createTexture", path.c_str());
+        xkLog("_spAtlasPage_createTexture", path.c_str());
         return;
     }
     texture->retain();

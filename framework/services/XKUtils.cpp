@@ -4,6 +4,7 @@
 // folders; strings; file names with state suffixes; geometry and point lists; node trees;
 // particles; the delayed call.
 #include "framework/services/XKUtils.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/core/XKBase.h"
 #include "framework/services/XKUtilsTimer.h"
@@ -30,9 +31,6 @@
 std::map<std::string, int64_t> XKUtils::s_canClickLastTimeMap;
 
 namespace {
-void logError(const char* function, const char* message) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s", function, message);
-}
 
 // n zero-padded to `digits` characters (the "%0<digits>d" number format).
 std::string padded(int n, int digits) {
@@ -112,7 +110,7 @@ bool XKUtils::canClick(const std::string& name, int64_t intervalMs) {
 
 void XKUtils::showScene(eng::Scene* scene, float duration) {
     if (!scene) {
-        logError("showScene", "no scene");
+        xkLog("showScene", "no scene");
         return;
     }
     eng::Director* director = eng::Director::getInstance();
@@ -124,7 +122,7 @@ void XKUtils::showScene(eng::Scene* scene, float duration) {
 
 void XKUtils::showScene(eng::TransitionScene* transition) {
     if (!transition) {
-        logError("showScene", "no transition");
+        xkLog("showScene", "no transition");
         return;
     }
     eng::Director::getInstance()->replaceScene(transition);
@@ -172,7 +170,7 @@ std::string XKUtils::getWritableFolderPath(const std::string& sub) {
         result += rest.substr(from, slash + 1 - from);
         from = slash + 1;
         if (!eng::FileUtils::isDirectoryExist(result) && !eng::FileUtils::createDirectory(result))
-            logError("getWritableFolderPath", result.c_str());
+            xkLog("getWritableFolderPath", result.c_str());
     }
     return result;
 }
@@ -185,12 +183,12 @@ bool XKUtils::copyFile(const std::string& from, const std::string& to) {
     // The source is opened first: a missing source must not truncate an existing target.
     std::ifstream in(from, std::ios::binary);
     if (!in) {
-        logError("copyFile", ("cannot open " + from).c_str());
+        xkLog("copyFile", ("cannot open " + from).c_str());
         return false;
     }
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
     if (!out) {
-        logError("copyFile", ("cannot write " + to).c_str());
+        xkLog("copyFile", ("cannot write " + to).c_str());
         return false;
     }
     char buf[16384];
@@ -198,13 +196,13 @@ bool XKUtils::copyFile(const std::string& from, const std::string& to) {
         in.read(buf, sizeof buf);
         const std::streamsize got = in.gcount();
         if (got > 0 && !out.write(buf, got)) {
-            logError("copyFile", ("write failed " + to).c_str());
+            xkLog("copyFile", ("write failed " + to).c_str());
             return false;
         }
     }
     out.flush();
     if (!out || in.bad()) {
-        logError("copyFile", ("copy failed " + to).c_str());
+        xkLog("copyFile", ("copy failed " + to).c_str());
         return false;
     }
     return true;
@@ -292,7 +290,7 @@ void XKUtils::split(const std::string& text, const std::string& delimiters, std:
 
 void XKUtils::split(const char* text, const char* delimiters, std::vector<std::string>& out) {
     if (!text) {
-        logError("split", "no text");
+        xkLog("split", "no text");
         return;
     }
     split(std::string(text), std::string(delimiters ? delimiters : ""), out);
@@ -430,7 +428,7 @@ void XKUtils::zoomRect(eng::Rect& rect, float scale) {
 
 eng::Rect XKUtils::calculateAABBInWorld(eng::Node* node) {
     if (!node) {
-        logError("calculateAABBInWorld", "no node");
+        xkLog("calculateAABBInWorld", "no node");
         return eng::Rect();
     }
     const eng::Rect box = node->getBoundingBox();
@@ -521,12 +519,12 @@ eng::Node* XKUtils::findChildByNameStartWith(eng::Node* node, const std::string&
 eng::Node* XKUtils::playParticle(const std::string& plist, eng::Node* parent, int zOrder, bool autoRemove,
                                  bool centerInParent, const eng::Vec2& position, float scale, float rotation) {
     if (!parent) {
-        logError("playParticle", "no parent");
+        xkLog("playParticle", "no parent");
         return nullptr;
     }
     eng::ParticleSystemQuad* particle = eng::ParticleSystemQuad::create(plist);
     if (!particle) {
-        logError("playParticle", plist.c_str());
+        xkLog("playParticle", plist.c_str());
         return nullptr;
     }
     particle->setAutoRemoveOnFinish(autoRemove);

@@ -7,6 +7,7 @@
 // from the curve's previous node, and the two agree only for such curves. Other orders are read as
 // they stand; only what cannot be read safely is refused (see XKUtils.h).
 #include "framework/services/XKUtilsBezier.h"
+#include "framework/core/XKLog.h"
 
 #include "android/AndroidLog.h"
 #include "engine/actions/InstantActions.h"
@@ -20,10 +21,6 @@ namespace {
 constexpr double kMaxPointsPerSegment = 1 << 16;
 
 // ---- 1. reading the file ----------------------------------------------------------------------------------
-void logBad(const char* function, const std::string& file, const std::string& problem) {
-    const std::string message = file + ": " + problem;
-    eng::android::logPrint(3, "XKUtils", "%s: %s", function, message.c_str());
-}
 
 struct PathFile {
     std::vector<eng::BezierConfig> pool;
@@ -36,24 +33,24 @@ bool readPathFile(const char* function, const std::string& file, PathFile& out) 
     auto points = root.find("points");
     auto curves = root.find("curves");
     if (root.empty()) {
-        logBad(function, file, "missing or not a property list of a dictionary");
+        xkLog(function, file + ": " + "missing or not a property list of a dictionary");
         return false;
     }
     if (points == root.end() || points->second.getType() != eng::Value::Type::VECTOR || curves == root.end() ||
         curves->second.getType() != eng::Value::Type::VECTOR) {
-        logBad(function, file, "needs the arrays \"points\" and \"curves\"");
+        xkLog(function, file + ": " + "needs the arrays \"points\" and \"curves\"");
         return false;
     }
     for (const eng::Value& v : points->second.asValueVector()) {
         if (v.getType() != eng::Value::Type::STRING) {
-            logBad(function, file, "a point is not a string");
+            xkLog(function, file + ": " + "a point is not a string");
             return false;
         }
         const std::string text = v.asString();
         const size_t bar1 = text.find('|');
         const size_t bar2 = bar1 == std::string::npos ? std::string::npos : text.find('|', bar1 + 1);
         if (bar2 == std::string::npos) {
-            logBad(function, file, "point \"" + text + "\" is not position|in-handle|out-handle");
+            xkLog(function, file + ": " + "point \"" + text + "\" is not position|in-handle|out-handle");
             return false;
         }
         eng::BezierConfig node;
@@ -75,8 +72,7 @@ bool readPathFile(const char* function, const std::string& file, PathFile& out) 
 bool inPool(const char* function, const std::string& file, const std::vector<int>& curve, size_t poolSize) {
     for (int k : curve)
         if (k < 0 || static_cast<size_t>(k) >= poolSize) {
-            logBad(function, file,
-                   "curve position " + std::to_string(k) + " outside the " + std::to_string(poolSize) +
+            xkLog(function, file + ": " + "curve position " + std::to_string(k) + " outside the " + std::to_string(poolSize) +
                        " points; curve left empty");
             return false;
         }
@@ -108,7 +104,7 @@ void XKUtils::getPointVector(std::vector<eng::Vec2>& out, const eng::Vec2& p0, c
     // A segment of non-finite length, or one that would need more points than any screen path,
     // comes from a damaged file: it gives no points instead of a crash or gigabytes.
     if (!(wanted <= kMaxPointsPerSegment)) {
-        eng::android::logPrint(3, "XKUtils", "getPointVector: segment too long (%g points); skipped", wanted);
+        xkLogf("getPointVector: segment too long (%g points); skipped", wanted);
         return;
     }
     const int count = static_cast<int>(wanted);
@@ -172,7 +168,7 @@ std::vector<XKUtils::BezierActionList> XKUtils::readBezierActionPlist(const std:
         for (size_t i = 1; i < k.size(); ++i)
             if (k[i] == 0 && !(closes && i == last)) usable = false;
         if (!usable) {
-            logBad(function, file, "a move to position 0 has no point before it; curve left empty");
+            xkLog(function, file + ": " + "a move to position 0 has no point before it; curve left empty");
             continue;
         }
         BezierActionList& actions = result.back();

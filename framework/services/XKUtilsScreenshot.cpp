@@ -2,6 +2,7 @@
 //
 // Contents: 1. state  2. capture  3. hand-out and release  4. saving
 #include "framework/services/XKUtils.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/core/XKLayer.h"
 #include "framework/widgets/XKGraphics.h"
@@ -21,9 +22,6 @@
 #include <string>
 
 namespace {
-void logError(const char* function, const std::string& message) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s", function, message.c_str());
-}
 } // namespace
 
 // ---- 1. state ----------------------------------------------------------------------------------------------
@@ -44,7 +42,7 @@ eng::Texture2D* XKUtils::captureScreen(eng::Node* node, bool frameSize) {
 // origin; the layer clip and the parallax node read the capture state to draw as on screen meanwhile.
 eng::Texture2D* XKUtils::captureScreen(eng::Node* node, const eng::Rect& rect, bool frameSize) {
     if (!node) {
-        logError("captureScreen", "no node");
+        xkLog("captureScreen", "no node");
         return nullptr;
     }
     eng::Director* director = eng::Director::getInstance();
@@ -84,7 +82,7 @@ eng::Texture2D* XKUtils::captureScreen(eng::Node* node, const eng::Rect& rect, b
     };
     if (!target) {
         restore();
-        logError("captureScreen", "no render texture");
+        xkLog("captureScreen", "no render texture");
         return nullptr;
     }
 
@@ -112,7 +110,7 @@ eng::Texture2D* XKUtils::captureScreen(eng::Node* node, const eng::Rect& rect, b
     eng::ParallaxNode::setVisitPositionOffset(eng::Vec2::ZERO);
 
     if (!last_screenshot_image) {
-        logError("captureScreen", "no pixels read back");
+        xkLog("captureScreen", "no pixels read back");
         return nullptr;
     }
     return eng::TextureCache::getInstance()->addImage(last_screenshot_image, kLastScreenShotKey);
@@ -120,13 +118,13 @@ eng::Texture2D* XKUtils::captureScreen(eng::Node* node, const eng::Rect& rect, b
 
 eng::Texture2D* XKUtils::captureScreenFromRender(eng::RenderTexture* renderTexture) {
     if (!renderTexture) {
-        logError("captureScreenFromRender", "no render texture");
+        xkLog("captureScreenFromRender", "no render texture");
         return nullptr;
     }
     releaseLastScreenShot();
     eng::Image* image = renderTexture->newImage(true);
     if (!image) {
-        logError("captureScreenFromRender", "no pixels read back");
+        xkLog("captureScreenFromRender", "no pixels read back");
         return nullptr;
     }
     image->retain();
@@ -138,7 +136,7 @@ eng::Texture2D* XKUtils::captureScreenFromFile(const std::string& path) {
     releaseLastScreenShot();
     eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(path);
     if (!texture) {
-        logError("captureScreenFromFile", "cannot load " + path);
+        xkLog("captureScreenFromFile", "cannot load " + path);
         return nullptr;
     }
     last_screenshot_fromfilename = path;
@@ -174,7 +172,7 @@ void XKUtils::releaseLastScreenShot() {
 
 bool XKUtils::saveLastScreenShot(const std::string& path, bool asJpeg, bool unpremultiply) {
     if (path.empty()) {
-        logError("saveLastScreenShot", "no path");
+        xkLog("saveLastScreenShot", "no path");
         return false;
     }
     if (eng::Image* image = last_screenshot_image) {
@@ -185,7 +183,7 @@ bool XKUtils::saveLastScreenShot(const std::string& path, bool asJpeg, bool unpr
             eng::RefPtr<eng::Image> copy(eng::Image::create());
             if (!copy->initWithRawData(image->getData(), image->getDataLen(), image->getWidth(), image->getHeight(),
                                        image->getPixelFormat(), image->hasPremultipliedAlpha())) {
-                logError("saveLastScreenShot", "cannot copy the screenshot");
+                xkLog("saveLastScreenShot", "cannot copy the screenshot");
                 return false;
             }
             XKGraphics::unblendAlpha(copy.get());
@@ -194,7 +192,7 @@ bool XKUtils::saveLastScreenShot(const std::string& path, bool asJpeg, bool unpr
         } else {
             written = image->saveToFile(path, asJpeg);
         }
-        if (!written) logError("saveLastScreenShot", "cannot write " + path);
+        if (!written) xkLog("saveLastScreenShot", "cannot write " + path);
         return written;
     }
     if (!last_screenshot_fromfilename.empty()) {
@@ -204,28 +202,28 @@ bool XKUtils::saveLastScreenShot(const std::string& path, bool asJpeg, bool unpr
         if (asJpeg && endWith(file, ".png")) {
             eng::RefPtr<eng::Image> image(eng::Image::create());
             if (!image->initWithImageFile(source)) {
-                logError("saveLastScreenShot", "cannot read " + file);
+                xkLog("saveLastScreenShot", "cannot read " + file);
                 return false;
             }
             const bool written = image->saveToFile(path, true);
-            if (!written) logError("saveLastScreenShot", "cannot write " + path);
+            if (!written) xkLog("saveLastScreenShot", "cannot write " + path);
             return written;
         }
         return copyFile(source, path); // logs its own failures
     }
-    logError("saveLastScreenShot", "no screenshot");
+    xkLog("saveLastScreenShot", "no screenshot");
     return false;
 }
 
 std::string XKUtils::saveLastScreenShot(bool asJpeg, bool unpremultiply) {
     if (!last_screenshot_image && last_screenshot_fromfilename.empty()) {
-        logError("saveLastScreenShot", "no screenshot");
+        xkLog("saveLastScreenShot", "no screenshot");
         return "";
     }
     const std::string folder = getTemporaryFolderPath();
     if (folder.empty()) {
         // A bare file name would land in whatever folder the process runs in.
-        logError("saveLastScreenShot", "no temporary folder");
+        xkLog("saveLastScreenShot", "no temporary folder");
         return "";
     }
     const std::string path = folder + "screenshot" + (asJpeg ? ".jpg" : ".png");
@@ -236,7 +234,7 @@ bool XKUtils::saveLastScreenShotToSystemAlbum(const char* name, bool asJpeg, boo
     std::string path = callaction_retstr(5, name ? name : "");
     if (path.empty()) {
         // "/" + name would write at the file-system root.
-        logError("saveLastScreenShotToSystemAlbum", "no album folder");
+        xkLog("saveLastScreenShotToSystemAlbum", "no album folder");
         return false;
     }
     if (path.back() != '/') path += '/';
@@ -245,7 +243,7 @@ bool XKUtils::saveLastScreenShotToSystemAlbum(const char* name, bool asJpeg, boo
     path += asJpeg ? ".jpg" : ".png";
     if (!saveLastScreenShot(path, asJpeg, unpremultiply)) {
         // The Java side would publish a file that is not there.
-        logError("saveLastScreenShotToSystemAlbum", "not saved " + path);
+        xkLog("saveLastScreenShotToSystemAlbum", "not saved " + path);
         return false;
     }
     callaction_void(17, path.c_str());

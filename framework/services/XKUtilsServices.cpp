@@ -8,6 +8,7 @@
 // The action codes and argument strings are the wire format the Java side reads; the tests compare
 // them byte for byte with what the Java side recorded.
 #include "framework/services/XKUtils.h"
+#include "framework/core/XKLog.h"
 #include "framework/services/XKUtilsTimer.h"
 
 #include "android/AndroidLog.h"
@@ -41,9 +42,6 @@ constexpr const char* kNewAdRuleKey = "IsNewVormaAndroidNativeVersion";
 // The maker's album page, opened by openPemmyStory(null).
 constexpr const char* kStoryAlbumUrl = "https://www.pemmyhouse.example/stories";
 
-void logLine(const char* function, const char* message) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s", function, message);
-}
 
 // Null parts of an argument string are empty.
 std::string str(const char* s) { return s ? std::string(s) : std::string(); }
@@ -190,7 +188,7 @@ void XKUtils::richSharePhoto(const char* image, const char* text, const char*, c
 void XKUtils::showAds(const char* adUnitId, char kind, int x, int y, int w, int h, XKAlignment alignment,
                       const eng::Vec2& size) {
     if (!s_started) {
-        logLine("showAds", "please call ::start");
+        xkLog("showAds", "please call ::start");
         eng::Director::getInstance()->end();
         return;
     }
@@ -270,7 +268,7 @@ bool XKUtils::isInterstitialReady(XKChartboostLocation) {
 void XKUtils::setChartboostParentControlEnabled() { sendVoid(97, ""); }
 
 void XKUtils::showVormaCrossInterstitial() {
-    logLine("showVormaCrossInterstitial", "XKUtils::showVormaCrossInterstitial Play Ads");
+    xkLog("showVormaCrossInterstitial", "XKUtils::showVormaCrossInterstitial Play Ads");
     sendVoid(135, "");
 }
 
@@ -294,7 +292,7 @@ void XKUtils::showMoreGameButton(int x, int y, int w, int h, const char* text1, 
 void XKUtils::showMoreGameButtonNew(int w, int h, int alignH, int alignV, bool flag) {
     const bool valid = (alignH == 1 || alignH == 2) && (alignV == 1 || alignV == 2);
     if (!valid) {
-        logLine("showMoreGameButtonNew", "Wrong Alignment Parameter for showMoreGameButtonNew.");
+        xkLog("showMoreGameButtonNew", "Wrong Alignment Parameter for showMoreGameButtonNew.");
         return;
     }
     sendVoid(19, formatted("%d,%d,%d,%d,%d", design2RuntimeW(w), design2RuntimeH(h), alignH, alignV, flag ? 1 : 0));
@@ -305,7 +303,7 @@ void XKUtils::hideMoreGameButton() { sendVoid(20, ""); }
 void XKUtils::updateMoreGameData(const char* text, bool flag, const char* appId) {
     if (!appId || !*appId || std::string(appId) == "debug_appid") showMessage("ERROR", "please set APPID");
     if (!s_started) {
-        logLine("updateMoreGameData", "please call ::start");
+        xkLog("updateMoreGameData", "please call ::start");
         eng::Director::getInstance()->end();
         return;
     }
@@ -562,7 +560,7 @@ void XKUtils::requestAndroidPermission(const PermissionList& list) {
     permissionListCache = list;
     const std::string codes = permission2Str(list);
     sendVoid(6001, codes);
-    eng::android::logPrint(3, "XKUtils", "XKUtils Request Android Permission : %s.", codes.c_str());
+    xkLogf("XKUtils Request Android Permission : %s.", codes.c_str());
 }
 
 void XKUtils::requestAndroidPermission(AndroidPermission permission) {

@@ -3,6 +3,7 @@
 // Contents: 1. state   2. music   3. mute switches   4. effect registry   5. effect playback
 //           6. game-wide silencing   7. fades
 #include "framework/services/XKUtils.h"
+#include "framework/core/XKLog.h"
 
 #include "audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -123,7 +124,7 @@ void XKUtils::setVolume0ToMute(bool mute) { s_volume0Mute = mute; }
 // ---- 4. effect registry ---------------------------------------------------------------------------
 void XKUtils::addEffect(const std::string& key, const std::string& file) {
     if (!eng::FileUtils::getInstance()->isFileExist(file)) {
-        eng::logPrint(eng::LogPriority::Debug, "XKUtils", "WARNING addEffect: Not found sound file: %s", file.c_str());
+        xkLogf("WARNING addEffect: Not found sound file: %s", file.c_str());
         return;
     }
     s_effectKeyVector.push_back(key);

@@ -1,4 +1,5 @@
 #include "framework/services/XKUtilsTimer.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/services/XKUtils.h"
 
@@ -23,7 +24,7 @@ void XKUtilsTimer::delayExecute(float delay, const std::function<void(float)>& f
 void XKUtilsTimer::execute(float delay, const std::function<void(float)>& fn) {
     eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler();
     if (!scheduler || !fn) {
-        eng::android::logPrint(3, "XKUtils", "%s: %s", "delayExecute", "no scheduler or no function");
+        xkLog("delayExecute", "no scheduler or no function");
         return;
     }
     const std::string key = "_utilsTimer" + std::to_string(++XKUtils::s_timerKeyCount);

@@ -1,5 +1,6 @@
 // ZPModalDialog: mask, content animations, outside taps and the back key.
 #include "framework/services/ZPModalDialog.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/services/XKUtils.h"
 #include "framework/services/ZPToolbar.h"
@@ -40,7 +41,7 @@ bool ZPModalDialog::init(XKBase* content, bool removeOnClose) {
     if (!XKLayer::init()) return false;
     eng::Node* contentNode = content ? content->nodeInstance() : nullptr;
     if (!contentNode) {
-        eng::android::logPrint(3, "XKUtils", "%s: %s", "ZPModalDialog::init", "no content");
+        xkLog("ZPModalDialog::init", "no content");
         return false;
     }
 

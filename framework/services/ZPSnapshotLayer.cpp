@@ -1,5 +1,6 @@
 // ZPSnapshotLayer: layout of the framed picture and its buttons, the flash, showing and hiding.
 #include "framework/services/ZPSnapshotLayer.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/core/XKSprite.h"
 #include "framework/services/XKUtils.h"
@@ -12,9 +13,6 @@
 #include "engine/render/Texture2D.h"
 
 namespace {
-void logError(const char* function, const char* message) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s", function, message);
-}
 } // namespace
 
 ZPSnapshotLayer* ZPSnapshotLayer::create(const XKBase::TouchCallback& clickCallback) {
@@ -53,7 +51,7 @@ bool ZPSnapshotLayer::init(const XKBase::TouchCallback& clickCallback) {
 
     m_backgroundSprite = XKSprite::create(kBackgroundFile);
     if (!m_backgroundSprite) {
-        logError("ZPSnapshotLayer::init", "no frame image");
+        xkLog("ZPSnapshotLayer::init", "no frame image");
         return false;
     }
     addChild(m_backgroundSprite, 0);
@@ -79,7 +77,7 @@ XKButton* ZPSnapshotLayer::addButton(const char* file, int tag, float scale, flo
                                      const char* extra, int touchPriority) {
     XKButton* button = XKButton::create(file);
     if (!button) {
-        logError("ZPSnapshotLayer::addButton", file ? file : "(null)");
+        xkLog("ZPSnapshotLayer::addButton", file ? file : "(null)");
         return nullptr;
     }
     button->setGlobalZOrder(getGlobalZOrder());
@@ -118,7 +116,7 @@ void ZPSnapshotLayer::snapShow(const char* file, bool animated) {
 // window and the buttons in the band below it. A frame larger than the visible area scales the layer.
 void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
     if (!texture || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) {
-        logError("ZPSnapshotLayer::show", "no picture");
+        xkLog("ZPSnapshotLayer::show", "no picture");
         return;
     }
     eng::Director* director = eng::Director::getInstance();
@@ -131,16 +129,16 @@ void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
     const float bw = bgSize.width > 0 ? bgSize.width : 1.0f;
     const float bh = bgSize.height > 0 ? bgSize.height : 1.0f;
 
-    // 1. the picture sprite
+    // The picture sprite
     if (m_snapshotSprite) removeChild(m_snapshotSprite, true);
     m_snapshotSprite = XKSprite::createWithTexture(texture);
     if (!m_snapshotSprite) {
-        logError("ZPSnapshotLayer::show", "no picture sprite");
+        xkLog("ZPSnapshotLayer::show", "no picture sprite");
         return;
     }
     addChild(m_snapshotSprite, 1);
 
-    // 2. the frame
+    // The frame
     float bgScaleX, bgScaleY;
     if (portrait) {
         bgScaleX = m_scaleToWidth;
@@ -154,7 +152,7 @@ void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
     m_backgroundSprite->setPosition(win.width / 2, win.height / 2);
     const eng::Rect frame = m_backgroundSprite->getBoundingBox();
 
-    // 3. the close button
+    // The close button
     if (m_closeButton) {
         if (portrait) {
             m_closeButton->setAnchorPoint(eng::Vec2(1, 1));
@@ -165,7 +163,7 @@ void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
         }
     }
 
-    // 4.-5. the picture, hung from its top centre
+    // The picture, hung from its top centre
     const float s = portrait ? visible.width / tw * 0.8f : visible.height / th * 0.775f;
     m_snapshotSprite->setScale(s);
     m_snapshotSprite->setAnchorPoint(eng::Vec2(0.5f, 1));
@@ -175,7 +173,7 @@ void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
     m_snapshotSprite->setPosition(win.width / 2, picY);
     pic = m_snapshotSprite->getBoundingBox();
 
-    // 6.-7. the button row
+    // The button row
     const float rowY = pic.getMinY() - (pic.getMinY() - (frame.getMinY() + 34 * bgScaleY)) * 0.5f;
     if (m_buttons.size() == 1) {
         XKButton* button = m_buttons.front();
@@ -194,7 +192,7 @@ void ZPSnapshotLayer::show(eng::Texture2D* texture, bool animated) {
         }
     }
 
-    // 8. fit the whole layer
+    // Fit the whole layer
     if (visible.width < frame.size.width)
         setScale(visible.width / frame.size.width);
     else if (visible.height < frame.size.height)
@@ -212,7 +210,7 @@ void ZPSnapshotLayer::playCameraEffect() {
     if (!m_flashSprite) {
         m_flashSprite = XKSprite::create(kFlashFile);
         if (!m_flashSprite) {
-            logError("ZPSnapshotLayer::playCameraEffect", "no flash image");
+            xkLog("ZPSnapshotLayer::playCameraEffect", "no flash image");
             setControlVisibleEnabled(true);
             return;
         }

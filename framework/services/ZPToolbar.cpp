@@ -1,5 +1,6 @@
 // ZPToolbar: shared button callback, the music button and the back / menu keys.
 #include "framework/services/ZPToolbar.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/services/XKUtils.h"
 #include "framework/widgets/XKButton.h"
@@ -62,7 +63,7 @@ XKButton* ZPToolbar::addButton(const char* file, float x, float y, int tag, floa
                                const char* suffix2, int zOrder, int touchPriority) {
     XKButton* button = XKButton::create(file);
     if (!button) {
-        eng::android::logPrint(3, "XKUtils", "%s: %s", "ZPToolbar::addButton", file ? file : "(null)");
+        xkLog("ZPToolbar::addButton", file ? file : "(null)");
         return nullptr;
     }
     button->setPosition(x, y);

@@ -1,4 +1,5 @@
 #include "framework/widgets/PhysicsLoader.h"
+#include "framework/core/XKLog.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
@@ -38,9 +39,6 @@ bool hasArea(const b2Vec2* v, size_t n) {
     return false;
 }
 
-void logLoader(const char* fn, const std::string& msg) {
-    eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", fn, msg.c_str());
-}
 
 } // namespace
 
@@ -73,7 +71,7 @@ void PhysicsLoader::reset() {
 void PhysicsLoader::addShapesWithFile(const std::string& plist) {
     eng::Value doc = eng::PropertyList::readFile(plist);
     if (doc.getType() != eng::Value::Type::MAP) {
-        logLoader("addShapesWithFile", "no shape file " + plist);
+        xkLog("addShapesWithFile", "no shape file " + plist);
         return;
     }
     const eng::ValueMap& top = doc.asValueMap();
@@ -81,7 +79,7 @@ void PhysicsLoader::addShapesWithFile(const std::string& plist) {
     ptmRatio = member(metadata, "ptm_ratio").asFloat();
     if (!(ptmRatio > 0)) {
         // Every coordinate is divided by the ratio: without one the file cannot be placed.
-        logLoader("addShapesWithFile", "no ptm_ratio in " + plist);
+        xkLog("addShapesWithFile", "no ptm_ratio in " + plist);
         return;
     }
     const eng::ValueMap& bodyMap = member(top, "bodies").asValueMap();
@@ -116,7 +114,7 @@ void PhysicsLoader::addShapesWithFile(const std::string& plist) {
                 for (const eng::Value& poly : member(fx, "polygons").asValueVector()) {
                     const eng::ValueVector& pts = poly.asValueVector();
                     if (pts.size() < 3 || pts.size() > static_cast<size_t>(b2_maxPolygonVertices)) {
-                        logLoader("addShapesWithFile", entry.first + ": polygon of " + std::to_string(pts.size()) +
+                        xkLog("addShapesWithFile", entry.first + ": polygon of " + std::to_string(pts.size()) +
                                                            " points skipped");
                         continue;
                     }
@@ -127,7 +125,7 @@ void PhysicsLoader::addShapesWithFile(const std::string& plist) {
                     }
                     // Box2D cannot make a polygon of points that collapse (too close or in a line).
                     if (!hasArea(v, pts.size())) {
-                        logLoader("addShapesWithFile", entry.first + ": degenerate polygon skipped");
+                        xkLog("addShapesWithFile", entry.first + ": degenerate polygon skipped");
                         continue;
                     }
                     auto* shape = new b2PolygonShape();

@@ -1,6 +1,7 @@
 // Contents: 1. render mode and helpers  2. creation and size  3. pen and drawing steps
 //           4. strokes  5. touches  6. clearing  7. undo  8. export and cloning  9. key points
 #include "framework/widgets/XKCanvas.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/widgets/XKPen.h"
 #include "framework/widgets/XKPenDouble.h"
@@ -29,12 +30,6 @@ constexpr int kZPen1 = 98;
 constexpr int kZPen2 = 99;
 constexpr int kZPen = 100;
 
-void logDebug(const char* function, const char* text) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s", function, text);
-}
-void logDebugCount(const char* function, const char* text, size_t n) {
-    eng::android::logPrint(3, "XKUtils", "%s: %s %d", function, text, static_cast<int>(n));
-}
 } // namespace
 
 void XKCanvas::flushRenderer() const {
@@ -123,7 +118,7 @@ eng::Size XKCanvas::getCanvasSize() const { return eng::Size(float(m_canvasWidth
 eng::RenderTexture* XKCanvas::_createRender(int z) {
     eng::RenderTexture* rt = eng::RenderTexture::create(m_canvasWidth, m_canvasHeight, eng::PixelFormat::RGBA8888, 0);
     if (!rt) {
-        logDebug("XKCanvas", "cannot make a render texture of that size");
+        xkLog("XKCanvas", "cannot make a render texture of that size");
         return nullptr;
     }
     if (rt->getTexture()) rt->getTexture()->setAntiAliasTexParameters();
@@ -490,27 +485,27 @@ void XKCanvas::pushUndo() {
     bool dropped = false;
     while (m_undoImages->size() >= static_cast<size_t>(m_undoLimit) && !m_undoImages->empty()) {
         m_undoImages->erase(0);
-        logDebugCount("pushUndo", "pop first:", m_undoImages->size());
+        xkLog("pushUndo", std::string("pop first: ") + std::to_string(static_cast<int>(m_undoImages->size())));
         dropped = true;
     }
     eng::Image* image = m_canvasRender->newImage(false);
     if (!image) {
-        logDebug("pushUndo", "get render image failed.");
+        xkLog("pushUndo", "get render image failed.");
         return;
     }
     m_undoImages->pushBack(image);
     doEventUndoChanged(dropped ? CanvasUndoPushPopFirst : CanvasUndoPush);
-    logDebugCount("pushUndo", "push undo:", m_undoImages->size());
+    xkLog("pushUndo", std::string("push undo: ") + std::to_string(static_cast<int>(m_undoImages->size())));
 }
 
 bool XKCanvas::undo() {
     if (!isUndoAble() || !m_canvasRender) return false;
-    logDebugCount("undo", "undo:", m_undoImages->size());
+    xkLog("undo", std::string("undo: ") + std::to_string(static_cast<int>(m_undoImages->size())));
     eng::Image* image = m_undoImages->back();
     eng::Texture2D* texture = m_canvasRender->getTexture();
     if (!texture || !texture->xk_replaceTextureFromImage(image)) {
         // A snapshot of another size (the canvas was resized since) can never be put back.
-        logDebug("undo", "snapshot does not fit the picture; dropped.");
+        xkLog("undo", "snapshot does not fit the picture; dropped.");
         m_undoImages->popBack();
         return false;
     }

@@ -2,6 +2,7 @@
 //
 // Contents: 1. checks and colour distance  2. alpha  3. single pixels  4. flood fill
 #include "framework/widgets/XKGraphics.h"
+#include "framework/core/XKLog.h"
 
 #include "android/AndroidLog.h"
 #include "engine/render/Image.h"
@@ -16,12 +17,12 @@ namespace {
 // The image's RGBA 8888 buffer, or null (logged) when there is none to work on.
 uint8_t* rgbaBuffer(eng::Image* image, const char* where) {
     if (!image || image->isEmpty()) {
-        eng::android::logPrint(3, "XKUtils", "%s: %s", where, "no image");
+        xkLog(where, "no image");
         return nullptr;
     }
     if (image->getPixelFormat() != eng::PixelFormat::RGBA8888 ||
         image->getDataLen() < size_t(image->getWidth()) * size_t(image->getHeight()) * 4) {
-        eng::android::logPrint(3, "XKUtils", "%s: %s", where, "the image is not RGBA8888");
+        xkLog(where, "the image is not RGBA8888");
         return nullptr;
     }
     return image->getData();

@@ -1,6 +1,7 @@
 // Contents: 1. random sources  2. creation and cloning  3. appearance  4. colours
 //           5. drawing steps  6. stamps, lines and curves  7. smooth lines
 #include "framework/widgets/XKPen.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/widgets/XKCanvas.h"
 #include "framework/widgets/XKPenSprite.h"
@@ -61,12 +62,12 @@ XKPen::~XKPen() = default; // the pool holds the brushes' references
 bool XKPen::initWithFile(const char* file) {
     if (!eng::Node::init()) return false;
     if (!file || !*file) {
-        eng::android::logPrint(3, "XKUtils", "%s: %s", "XKPen::create", "no brush image");
+        xkLog("XKPen::create", "no brush image");
         return false;
     }
     XKPenSprite* brush = XKPenSprite::create(file);
     if (!brush) {
-        eng::android::logPrint(3, "XKUtils", "%s: %s %s", "XKPen::create", "cannot load brush", file);
+        xkLogf("%s: %s %s", "XKPen::create", "cannot load brush", file);
         return false;
     }
     m_brushSprite = brush;

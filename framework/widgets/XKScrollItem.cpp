@@ -1,4 +1,5 @@
 #include "framework/widgets/XKScrollItem.h"
+#include "framework/core/XKLog.h"
 
 #include "framework/core/XKSprite.h"
 
@@ -16,7 +17,7 @@ eng::RefVector<XKScrollItem> XKScrollItem::create(const std::vector<std::string>
     for (size_t i = 0; i < files.size(); ++i) {
         XKSprite* sprite = XKSprite::create(files[i].c_str(), true);
         if (!sprite) {
-            eng::android::logPrint(3, "XKUtils", "%s: %s", "XKScrollItem::create", files[i].c_str());
+            xkLog("XKScrollItem::create", files[i].c_str());
             continue;
         }
         sprite->setTag(static_cast<int>(i));

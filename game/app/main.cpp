@@ -3,5 +3,5 @@
 #include "host/Host.h"
 
 int main(int argc, char** argv) {
-    return eng::host::runHost(argc, argv, [] { return gameAppInit(); });
+    return eng::host::runHost(argc, argv, [] { return std::unique_ptr<eng::Application>(gameAppInit()); });
 }

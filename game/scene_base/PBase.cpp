@@ -2,6 +2,7 @@
 //           next buttons  4. banner placeholder and banner requests  5. music  6. pause and resume
 // The popup menu, the snapshot and the info dialog are in PBaseMenu.cpp; the end of a game in PBaseFinish.cpp.
 #include "game/scene_base/PBase.h"
+#include "game/shell/ShellLog.h"
 
 #include "engine/actions/Delay.h"
 #include "engine/actions/InstantActions.h"
@@ -22,76 +23,18 @@
 #include "framework/widgets/XKButton.h"
 #include "game/shell/Common.h"
 #include "game/shell/Loading.h"
+#include "game/shell/SceneTraits.h"
 
 // ---- 1. what the frame is, by number ----------------------------------------------------------------
 
 namespace {
 
-bool isTopBannerScene(int n) { return n == 1 || n == 2 || n == 3 || n == 5 || n == 8 || n == 9; }
-bool isBottomBannerScene(int n) { return n == 4 || n == 7 || n == 14 || n == 15 || (n >= 18 && n <= 21); }
-// The nine room games; only their entries without a scene argument count for the ad pacing.
-bool isRoomGame(int n) {
-    switch (n) {
-    case 1:
-    case 2:
-    case 6:
-    case 7:
-    case 10:
-    case 11:
-    case 14:
-    case 16:
-    case 17:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void baseLog(const char* function, const char* message) {
-    eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", function, message);
-}
+bool isTopBannerScene(int n) { return sceneTraits(n).banner == BannerPlace::Top; }
+bool isBottomBannerScene(int n) { return sceneTraits(n).banner == BannerPlace::Bottom; }
 
 } // namespace
 
-const char* PBase::musicKeyFor(int n) {
-    switch (n) {
-    case 1:
-        return "BGM:P001";
-    case 2:
-    case 3:
-    case 4:
-        return "BGM:P002";
-    case 6:
-        return "BGM:P003";
-    case 7:
-    case 9:
-        return "BGM:P004";
-    case 10:
-        return "BGM:P005";
-    case 11:
-    case 12:
-    case 13:
-        return "BGM:P006";
-    case 14:
-    case 15:
-        return "BGM:P007";
-    case 16:
-        return "BGM:P008";
-    case 17:
-        return "BGM:P009";
-    case 18:
-        return "BGM:P031";
-    case 19:
-    case 20:
-        return "BGM:P032";
-    case 21:
-        return "BGM:P033";
-    case 22:
-        return "BGM:P041";
-    default:
-        return "";
-    }
-}
+const char* PBase::musicKeyFor(int n) { return sceneTraits(n).musicKey; }
 
 // ---- 2. creation and the engine hooks ------------------------------------------------------------------
 
@@ -135,23 +78,20 @@ void PBase::onEnter() {
     XKLayer::onEnter();
     removeLifeCycleListeners();
     eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    m_pauseListener = dispatcher->addCustomEventListener(kPauseEvent, [this](eng::EventCustom*) { onRealGamePause(); });
-    m_pauseListener->retain();
-    m_resumeListener =
-        dispatcher->addCustomEventListener(kResumeEvent, [this](eng::EventCustom*) { onRealGameResume(); });
-    m_resumeListener->retain();
+    m_pauseListener = eng::listenToCustomEvent(dispatcher, kPauseEvent, [this](eng::EventCustom*) { onRealGamePause(); });
+    m_resumeListener = eng::listenToCustomEvent(dispatcher, kResumeEvent, [this](eng::EventCustom*) { onRealGameResume(); });
 }
 
 void PBase::onEnterTransitionDidFinish() {
     XKLayer::onEnterTransitionDidFinish();
     showGameAds();
     playGameBgMusic();
-    if (isRoomGame(getGameNumber()) && !m_sceneArg) {
+    if (sceneTraits(getGameNumber()).roomGame && !m_sceneArg) {
         eng::SettingsStore* store = eng::SettingsStore::getInstance();
         store->setInt("gameCount", store->getInt("gameCount", 0) + 1);
     }
     runAction(eng::Sequence::create(eng::Delay::create(kPurgeDelaySeconds), eng::CallFunction::create([] {
-                                        baseLog("PBase::onEnterTransitionDidFinish",
+                                        shellLog("PBase::onEnterTransitionDidFinish",
                                                 "------------- PBase: release unused resource.------------- ");
                                         XKSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
                                         eng::Director::getInstance()->purgeCachedData();
@@ -165,13 +105,8 @@ void PBase::onExit() {
 }
 
 void PBase::removeLifeCycleListeners() {
-    eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    for (eng::EventListenerCustom** slot : {&m_pauseListener, &m_resumeListener}) {
-        if (!*slot) continue;
-        if (dispatcher) dispatcher->removeEventListener(*slot);
-        (*slot)->release();
-        *slot = nullptr;
-    }
+    m_pauseListener.reset();
+    m_resumeListener.reset();
 }
 
 std::string PBase::getGameName() { return Common::getGameName(getGameNumber()); }
@@ -182,7 +117,7 @@ void PBase::initSceneJson(const char* file) {
     if (m_sceneJson) return;
     m_sceneJson = file ? XKLayerJson::create(file) : nullptr;
     if (!m_sceneJson) {
-        baseLog("PBase::initSceneJson", "the scene has no layout: its file cannot be read");
+        shellLog("PBase::initSceneJson", "the scene has no layout: its file cannot be read");
         return;
     }
     m_sceneJson->setIgnoreAnchorPointForPosition(false);
@@ -195,7 +130,7 @@ void PBase::initBackButton() {
     if (m_backButton) return;
     m_backButton = XKButton::create("button/back.png");
     if (!m_backButton) {
-        baseLog("PBase::initBackButton", "button/back.png cannot be loaded");
+        shellLog("PBase::initBackButton", "button/back.png cannot be loaded");
     } else {
         m_backButton->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         const eng::Size size = m_backButton->getContentSize();
@@ -223,7 +158,7 @@ void PBase::initNextButton() {
     if (m_nextButton) return;
     m_nextButton = XKButton::create("button/next.png");
     if (!m_nextButton) {
-        baseLog("PBase::initNextButton", "button/next.png cannot be loaded");
+        shellLog("PBase::initNextButton", "button/next.png cannot be loaded");
         return;
     }
     m_nextButton->setAnchorPoint(eng::Vec2(0.5f, 0.7f));

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "framework/core/XKLayer.h"
+#include "engine/core/EventDispatcher.h"
 #include "game/shell/GameNumber.h"
 
 #include <string>
@@ -167,8 +168,8 @@ class PBase : public XKLayer {
     ZPSnapshotLayer* m_snapshotLayer = nullptr;
     eng::LayerColor* m_adBanner = nullptr;
     bool m_adBannerShown = false;
-    eng::EventListenerCustom* m_pauseListener = nullptr;  // one reference held while registered
-    eng::EventListenerCustom* m_resumeListener = nullptr; // one reference held while registered
+    eng::ListenerRegistration m_pauseListener;
+    eng::ListenerRegistration m_resumeListener;
     XKButton* m_nextButton = nullptr;
     XKButton* m_backButton = nullptr;
 

@@ -2,6 +2,7 @@
 // menu, the snapshot with mail, share and album, and the info dialog.
 // Contents: 1. popup menu and its taps  2. snapshot layer  3. info dialog
 #include "game/scene_base/PBase.h"
+#include "game/shell/ShellLog.h"
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -31,9 +32,6 @@ const char* const kOppoRatingLink = "https://pemmyhouse.example/oppo-rate";
 const char* const kRatingMessage = "If you like this game please rate it to keep free updates coming. Thanks!";
 const char* const kAlbumPrefix = "PemmyHolidays";
 
-void menuLog(const char* function, const std::string& message) {
-    eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", function, message.c_str());
-}
 
 void pressLook(XKButton* button) {
     if (!button) return;
@@ -49,7 +47,7 @@ void PBase::initPopupMenu() {
     if (m_popupMenu) return;
     m_popupMenu = ZPPopupMenu::create([this](eng::Node* node, XKTouchEvent* event) { onPopupMenuClick(node, event); });
     if (!m_popupMenu) {
-        menuLog("PBase::initPopupMenu", "the popup menu cannot be made");
+        shellLog("PBase::initPopupMenu", "the popup menu cannot be made");
         return;
     }
     m_popupMenu->setAutoCloseMenu(true);
@@ -98,7 +96,7 @@ void PBase::initSnapshot() {
     m_snapshotLayer =
         ZPSnapshotLayer::create([this](eng::Node* node, XKTouchEvent* event) { onSnapshotClick(node, event); });
     if (!m_snapshotLayer) {
-        menuLog("PBase::initSnapshot", "the snapshot layer cannot be made");
+        shellLog("PBase::initSnapshot", "the snapshot layer cannot be made");
         return;
     }
     m_snapshotLayer->addButton("button/snapshot/close.png", kTagClose, 1.0f, 0, 0, nullptr, nullptr, 0);
@@ -153,7 +151,7 @@ void PBase::onSnapshotClick(eng::Node* node, XKTouchEvent*) {
         Common::sound.play("Common:button");
         // A picture that could not be written still sends the mail, without its attachment.
         const std::string path = XKUtils::saveLastScreenShot(true, false);
-        if (path.empty()) menuLog("PBase::onSnapshotClick", "the picture could not be saved; the mail goes without it");
+        if (path.empty()) shellLog("PBase::onSnapshotClick", "the picture could not be saved; the mail goes without it");
         std::string mail = CommonTemplate::composeAttachmentMail("EMAIL_SHARE", path);
         // The mail always goes, also when the store has no template for it (the table logs that).
         if (mail.empty()) mail = path;
@@ -164,7 +162,7 @@ void PBase::onSnapshotClick(eng::Node* node, XKTouchEvent*) {
         Common::sound.play("Common:button");
         const std::string path = XKUtils::saveLastScreenShot(true, false);
         if (path.empty()) {
-            menuLog("PBase::onSnapshotClick", "the picture could not be saved; nothing to share");
+            shellLog("PBase::onSnapshotClick", "the picture could not be saved; nothing to share");
             break;
         }
         XKUtils::sharePhoto(path.c_str(), "", kSocialAppId);
@@ -190,7 +188,7 @@ void PBase::showInfoDialog() {
     Common::sound.play("Common:popup");
     XKLayerJson* layout = XKLayerJson::create("infoDialog/infoDialog.json");
     if (!layout) {
-        menuLog("PBase::showInfoDialog", "infoDialog/infoDialog.json cannot be read");
+        shellLog("PBase::showInfoDialog", "infoDialog/infoDialog.json cannot be read");
         return;
     }
     layout->setIgnoreAnchorPointForPosition(false);
@@ -235,7 +233,7 @@ void PBase::showInfoDialog() {
     ZPModalDialog* dialog = ZPModalDialog::create(layout, true);
     eng::Scene* running = eng::Director::getInstance()->getRunningScene();
     if (!dialog || !running) {
-        menuLog("PBase::showInfoDialog", "the dialog cannot be shown");
+        shellLog("PBase::showInfoDialog", "the dialog cannot be shown");
         return;
     }
     running->addChild(dialog);

@@ -1,4 +1,5 @@
 #include "game/scene_base/SimpleHtmlParse.h"
+#include "game/shell/ShellLog.h"
 
 #include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
@@ -74,7 +75,7 @@ std::vector<FormatString> SimpleHtmlParse::parseString(const std::string& text) 
 
 void SimpleHtmlParse::formatLabelWithColor(eng::Label* label, const std::string& text) {
     if (!label) {
-        eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", "formatLabelWithColor", "no label");
+        shellLog("formatLabelWithColor", "no label");
         return;
     }
     const std::vector<FormatString> runs = parseString(text);

@@ -101,9 +101,8 @@ void GameApplication::applicationWillEnterForeground() {
         m_timer.sessionResume();
         XKUtils::onAppResume(true);
     } else {
-        eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s %d",
-                      "GameApplication::applicationWillEnterForeground",
-                      "session resume less than:", static_cast<int>(kSessionResumeMs));
+        shellLog("GameApplication::applicationWillEnterForeground",
+                 "session resume less than: " + std::to_string(static_cast<int>(kSessionResumeMs)));
         XKUtils::onAppResume(false);
     }
     post(kResumeEvent);

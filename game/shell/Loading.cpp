@@ -19,6 +19,7 @@
 #include "framework/services/ZPToolbar.h"
 #include "game/shell/Common.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/SceneTraits.h"
 #include "game/shell/ShellLog.h"
 
 #include <string>
@@ -29,22 +30,6 @@ namespace {
 
 const int kRoadDirect = 1;
 const int kRoadLoadingScreen = 2;
-
-bool isSubGame(int n) {
-    switch (n) {
-    case 3:
-    case 4:
-    case 5:
-    case 8:
-    case 9:
-    case 12:
-    case 13:
-    case 15:
-        return true;
-    default:
-        return false;
-    }
-}
 
 void fadeTo(eng::Scene* scene) {
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(Loading::kFadeSeconds, scene));
@@ -68,7 +53,7 @@ Loading* Loading::gotoScene(GameNumber game, void* arg) {
                                            std::to_string(static_cast<int>(game)) + " is ignored");
         return nullptr;
     }
-    s_loadingType = (arg != nullptr || isSubGame(game)) ? kRoadDirect : kRoadLoadingScreen;
+    s_loadingType = (arg != nullptr || sceneTraits(game).subGame) ? kRoadDirect : kRoadLoadingScreen;
     return gotoPhase(game, arg);
 }
 
@@ -117,7 +102,6 @@ eng::Scene* Loading::createNextScene(GameNumber game, void* arg) {
 
 Loading::~Loading() {
     removePreloadListeners();
-    if (m_nextNode) m_nextNode->release();
 }
 
 bool Loading::init(GameNumber game, void* arg) {
@@ -125,7 +109,6 @@ bool Loading::init(GameNumber game, void* arg) {
     m_nextGame = game;
     m_nextArg = arg;
     m_loadStartTime = 0;
-    m_startListener = m_completeListener = nullptr;
 
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     setClickAble(true);
@@ -173,13 +156,8 @@ void Loading::onExit() {
 }
 
 void Loading::removePreloadListeners() {
-    eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    for (eng::EventListenerCustom** slot : {&m_startListener, &m_completeListener}) {
-        if (!*slot) continue;
-        if (dispatcher) dispatcher->removeEventListener(*slot);
-        (*slot)->release();
-        *slot = nullptr;
-    }
+    m_startListener.reset();
+    m_completeListener.reset();
 }
 
 // ---- 3. the load step --------------------------------------------------------------------------------
@@ -215,15 +193,13 @@ void Loading::loadNextSceneResources() {
     m_pendingPreloads = 0;
     removePreloadListeners();
     eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    m_startListener = dispatcher->addCustomEventListener(XKLayerJsonPreload::kStartNotification,
-                                                         [this](eng::EventCustom*) { ++m_pendingPreloads; });
-    m_startListener->retain();
+    m_startListener = eng::listenToCustomEvent(dispatcher, XKLayerJsonPreload::kStartNotification,
+                                               [this](eng::EventCustom*) { ++m_pendingPreloads; });
     m_completeListener =
-        dispatcher->addCustomEventListener(XKLayerJsonPreload::kCompleteNotification, [this](eng::EventCustom*) {
+        eng::listenToCustomEvent(dispatcher, XKLayerJsonPreload::kCompleteNotification, [this](eng::EventCustom*) {
             --m_pendingPreloads;
             if (m_pendingPreloads <= 0) createAndShowNextScene();
         });
-    m_completeListener->retain();
     preload();
     // Wait only for what this scene announced: a request of someone else still in flight would keep
     // the task count up while this scene's count can never come back to 0.
@@ -243,7 +219,6 @@ void Loading::createAndShowNextScene() {
         // Shown as an empty scene rather than leaving the child on the loading screen.
         node = eng::Node::create();
     }
-    node->retain();
     m_nextNode = node;
 
     const int64_t now = XKUtils::millisecond();
@@ -253,7 +228,7 @@ void Loading::createAndShowNextScene() {
     }
     const float wait = static_cast<float>(m_loadStartTime + kMinimumLoadingMs - now) / 1000.0f;
     runAction(eng::Sequence::create(eng::Delay::create(wait),
-                                    eng::CallFunction::create([this] { showNextScene(m_nextNode); })));
+                                    eng::CallFunction::create([this] { showNextScene(m_nextNode.get()); })));
 }
 
 void Loading::showNextScene(eng::Node* node) {
@@ -263,8 +238,5 @@ void Loading::showNextScene(eng::Node* node) {
     eng::Scene* scene = eng::Scene::create();
     scene->addChild(node);
     fadeTo(scene);
-    if (node == m_nextNode) {
-        m_nextNode = nullptr;
-        node->release(); // the new scene holds it now
-    }
+    if (m_nextNode == node) m_nextNode.reset(); // the new scene holds it now
 }

@@ -22,6 +22,7 @@
 
 #include "framework/core/XKLayer.h"
 #include "game/shell/GameNumber.h"
+#include "engine/core/EventDispatcher.h"
 
 #include <cstdint>
 
@@ -74,7 +75,7 @@ class Loading : public XKLayer {
     int64_t getLoadStartTime() const { return m_loadStartTime; }
     int getPendingPreloads() const { return m_pendingPreloads; }
     XKLayerJson* getLayout() const { return m_layout; }
-    bool hasCreatedNextScene() const { return m_nextNode != nullptr || m_shown; }
+    bool hasCreatedNextScene() const { return m_nextNode || m_shown; }
 
   private:
     Loading() = default;
@@ -85,9 +86,9 @@ class Loading : public XKLayer {
     void* m_nextArg = nullptr;
     int64_t m_loadStartTime = 0;
     int m_pendingPreloads = 0;
-    eng::EventListenerCustom* m_startListener = nullptr;    // one reference held while registered
-    eng::EventListenerCustom* m_completeListener = nullptr; // one reference held while registered
+    eng::ListenerRegistration m_startListener;
+    eng::ListenerRegistration m_completeListener;
     XKLayerJson* m_layout = nullptr;                        // a child of the layer
-    eng::Node* m_nextNode = nullptr;                        // one reference, from creation to showing
+    eng::RefPtr<eng::Node> m_nextNode;                      // from creation to showing
     bool m_shown = false;
 };

@@ -1,7 +1,5 @@
 #include "game/shell/ShellLog.h"
 
-#include "engine/base/Log.h"
+#include "framework/core/XKLog.h"
 
-void shellLog(const char* function, const std::string& message) {
-    eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", function, message.c_str());
-}
+void shellLog(const char* function, const std::string& message) { xkLog(function, message); }

@@ -1,4 +1,5 @@
 #include "game/shell/TestGameMenu.h"
+#include "game/shell/ShellLog.h"
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -27,23 +28,20 @@ namespace {
 constexpr int kKitchenGuests[] = {2, 4, 1, 6};
 constexpr int kAtticGuests[] = {0, 7, 3, 5};
 
-void menuLog(const char* function, const char* message) {
-    eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", function, message);
-}
 
 } // namespace
 
 void TestGameMenu::show() {
     eng::Scene* running = eng::Director::getInstance()->getRunningScene();
     if (!running) {
-        menuLog("TestGameMenu::show", "no running scene");
+        shellLog("TestGameMenu::show", "no running scene");
         return;
     }
     TestGameMenu* menu = create();
     if (!menu) return;
     ZPModalDialog* dialog = ZPModalDialog::create(menu, true);
     if (!dialog) {
-        menuLog("TestGameMenu::show", "the dialog cannot be made");
+        shellLog("TestGameMenu::show", "the dialog cannot be made");
         return;
     }
     running->addChild(dialog);

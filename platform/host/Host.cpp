@@ -172,7 +172,7 @@ void sendKey(KeyCode code) {
 
 } // namespace
 
-int runHost(int argc, const char* const argv[], const std::function<Application*()>& makeApplication) {
+int runHost(int argc, const char* const argv[], const ApplicationFactory& makeApplication) {
     HostOptions options;
     std::string error;
     const std::string program = argc > 0 ? argv[0] : "pemmy_host";
@@ -187,89 +187,176 @@ int runHost(int argc, const char* const argv[], const std::function<Application*
     return runHost(options, makeApplication);
 }
 
-int runHost(const HostOptions& options, const std::function<Application*()>& makeApplication) {
-    installStopHandlers();
-    // Files: the asset pack and the writable folder.
+namespace {
+
+// ---- the run's parts ------------------------------------------------------------------------------
+// The asset pack, the writable folder and the settings in it.
+bool setUpFiles(const HostOptions& options) {
     FileUtils* files = FileUtils::getInstance();
     std::string assets = options.assets.empty() ? std::string(PEMMY_DEMO_ASSETS) : options.assets;
     if (!FileUtils::isDirectoryExist(assets)) {
         logPrint(LogPriority::Error, "host", "asset folder not found: %s", assets.c_str());
-        return 1;
+        return false;
     }
     files->setDefaultResourceRootPath(assets);
     std::string data = options.data.empty() ? defaultDataFolder() : options.data;
     if (!FileUtils::createDirectory(data)) {
         logPrint(LogPriority::Error, "host", "cannot create the data folder: %s", data.c_str());
-        return 1;
+        return false;
     }
     files->setWritablePath(data);
     SettingsStore::getInstance()->openAt(files->getWritablePath());
+    return true;
+}
 
-    std::vector<InputEvent> script;
+bool readInputScript(const HostOptions& options, std::vector<InputEvent>& script) {
+    if (options.input.empty()) return true;
+    std::string text;
     std::string error;
-    if (!options.input.empty()) {
-        std::string text;
-        if (!readTextFile(fromWorkingFolder(options.input), text)) {
-            logPrint(LogPriority::Error, "host", "input script not readable: %s", options.input.c_str());
-            return 1;
-        }
-        if (!parseInputScript(text, script, error)) {
-            logPrint(LogPriority::Error, "host", "input script: %s", error.c_str());
-            return 1;
-        }
+    if (!readTextFile(fromWorkingFolder(options.input), text)) {
+        logPrint(LogPriority::Error, "host", "input script not readable: %s", options.input.c_str());
+        return false;
     }
+    if (!parseInputScript(text, script, error)) {
+        logPrint(LogPriority::Error, "host", "input script: %s", error.c_str());
+        return false;
+    }
+    return true;
+}
 
-    // The Java side and the sound device.
+// The Java side and the sound device.
+void startJavaSide(const HostOptions& options) {
     // -Xrs: the JVM leaves SIGINT and SIGTERM to the host's handlers.
-    jni::startVm(jni::projectClassPath(), {"-Xrs", "-Dxk.utils.root=" + files->getWritablePath() + "java"});
+    jni::startVm(jni::projectClassPath(),
+                 {"-Xrs", "-Dxk.utils.root=" + FileUtils::getInstance()->getWritablePath() + "java"});
     if (options.headless) {
         clock::installVirtual();
         // The Java side's delayed answers (an ad closing) then come on that clock too.
         jni::callStaticVoid(jni::kJavaClass, "useVirtualTime", "(ZJ)V", true, static_cast<long long>(clock::nowMs()));
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
+}
 
-    // The application asks for its GL attributes before the surface exists.
-    Application* app = makeApplication ? makeApplication() : nullptr;
-    if (!app) {
-        logPrint(LogPriority::Error, "host", "no application");
-        return 1;
-    }
-    app->initGLContextAttrs();
-    GLContextAttrs attrs = Application::getGLContextAttrs();
+std::unique_ptr<GLContext> makeSurface(const HostOptions& options, const GLContextAttrs& attrs,
+                                       SdlWindowContext*& window) {
+    window = nullptr;
+    if (options.headless) return GLContext::createHeadless(options.width, options.height);
+    auto w = SdlWindowContext::create(options.width, options.height, attrs);
+    window = w.get();
+    return w;
+}
 
-    std::unique_ptr<GLContext> context;
-    SdlWindowContext* window = nullptr;
-    if (options.headless) {
-        context = GLContext::createHeadless(options.width, options.height);
-    } else {
-        auto w = SdlWindowContext::create(options.width, options.height, attrs);
-        window = w.get();
-        context = std::move(w);
-    }
-    if (!context) {
-        logPrint(LogPriority::Error, "host", "no GL surface");
-        return 1;
-    }
-
+RefPtr<GLView> attachDirector(const HostOptions& options, GLContext* ctx) {
     Director* director = Director::getInstance();
     RefPtr<GLView> view = GLView::create("Pemmy's Christmas house");
     view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
     director->setOpenGLView(view.get());
     director->setRenderer(&Renderer::instance());
-    GLContext* ctx = context.get();
     director->setFrameHooks(
         [ctx, director] {
             glBindFramebuffer(GL_FRAMEBUFFER, ctx->screenFramebuffer());
             director->setViewport();
         },
         nullptr);
+    return view;
+}
 
-    if (!app->applicationDidFinishLaunching()) {
-        logPrint(LogPriority::Error, "host", "the launch handler failed");
-        return 1;
+void sendPointer(GLView* view, const SDL_Event& ev, const HostOptions& options) {
+    intptr_t id = 0;
+    float x = 0, y = 0;
+    bool down = false, up = false;
+    if (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERUP || ev.type == SDL_FINGERMOTION) {
+        id = static_cast<intptr_t>(ev.tfinger.fingerId % 1000) + 1;
+        x = ev.tfinger.x * static_cast<float>(options.width);
+        y = ev.tfinger.y * static_cast<float>(options.height);
+        down = ev.type == SDL_FINGERDOWN;
+        up = ev.type == SDL_FINGERUP;
+    } else {
+        if (ev.type == SDL_MOUSEMOTION && !(ev.motion.state & SDL_BUTTON_LMASK)) return;
+        if (ev.type != SDL_MOUSEMOTION && ev.button.button != SDL_BUTTON_LEFT) return;
+        if (ev.type != SDL_MOUSEMOTION && ev.button.which == SDL_TOUCH_MOUSEID) return;
+        x = static_cast<float>(ev.type == SDL_MOUSEMOTION ? ev.motion.x : ev.button.x);
+        y = static_cast<float>(ev.type == SDL_MOUSEMOTION ? ev.motion.y : ev.button.y);
+        down = ev.type == SDL_MOUSEBUTTONDOWN;
+        up = ev.type == SDL_MOUSEBUTTONUP;
     }
+    if (down) view->handleTouchesBegin(1, &id, &x, &y);
+    else if (up) view->handleTouchesEnd(1, &id, &x, &y);
+    else view->handleTouchesMove(1, &id, &x, &y);
+}
 
+void onWindowEvent(const SDL_WindowEvent& ev, Application* app, bool& background) {
+    if (ev.event == SDL_WINDOWEVENT_FOCUS_LOST && !background) {
+        background = true;
+        app->applicationDidEnterBackground();
+    } else if (ev.event == SDL_WINDOWEVENT_FOCUS_GAINED && background) {
+        background = false;
+        app->applicationWillEnterForeground();
+        // What the engine tells its nodes when the app is back (GL objects may be rebuilt).
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("event_come_to_foreground");
+    }
+}
+
+// The window's events of one frame; answers false once the window is closed.
+bool pollWindow(SdlWindowContext* window, GLView* view, const HostOptions& options, Application* app,
+                bool& background) {
+    bool open = true;
+    SDL_Event ev;
+    while (window && SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+        case SDL_QUIT: open = false; break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: sendPointer(view, ev, options); break;
+        case SDL_KEYUP:
+            if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) sendKey(KeyCode::Back);
+            else if (ev.key.keysym.sym == SDLK_MENU || ev.key.keysym.sym == SDLK_F1) sendKey(KeyCode::Menu);
+            break;
+        case SDL_WINDOWEVENT: onWindowEvent(ev.window, app, background); break;
+        default: break;
+        }
+    }
+    return open;
+}
+
+void playScript(const std::vector<InputEvent>& script, size_t& nextEvent, int frame, GLView* view) {
+    while (nextEvent < script.size() && script[nextEvent].frame <= frame) {
+        const InputEvent& e = script[nextEvent++];
+        if (e.kind == InputEvent::Kind::KeyBack) sendKey(KeyCode::Back);
+        else if (e.kind == InputEvent::Kind::KeyMenu) sendKey(KeyCode::Menu);
+        else sendTouch(view, e.kind, e.id, e.point);
+    }
+}
+
+// The time step of one frame: the virtual clock's in a headless run, the wall clock's otherwise.
+float frameStep(const HostOptions& options, std::chrono::steady_clock::time_point& last) {
+    Director* director = Director::getInstance();
+    if (options.headless) {
+        clock::advanceUs(clock::nextFrameStepUs());
+        // Whatever the frame would pick up is there first, however fast this machine is.
+        jni::callStaticVoid(jni::kJavaClass, "advanceTime", "(J)V", static_cast<long long>(clock::nowMs()));
+        background::settle([director] { director->getScheduler()->runFunctionsFromEngineThreadQueue(); });
+        return 1.0f / 60.0f;
+    }
+    auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    return dt > 0.25f ? 0.25f : dt;
+}
+
+// Keeps to the frame interval when vsync does not.
+void waitForFrameEnd(const std::chrono::steady_clock::time_point& last) {
+    auto spent = std::chrono::steady_clock::now() - last;
+    auto want = std::chrono::duration<float>(Director::getInstance()->getAnimationInterval());
+    if (spent < want) std::this_thread::sleep_for(want - spent);
+}
+
+void runFrames(const HostOptions& options, const std::vector<InputEvent>& script, SdlWindowContext* window,
+               GLContext& ctx, GLView* view, Application* app) {
+    Director* director = Director::getInstance();
     size_t nextEvent = 0;
     bool quit = false;
     bool background = false;
@@ -279,92 +366,52 @@ int runHost(const HostOptions& options, const std::function<Application*()>& mak
             logPrint(LogPriority::Info, "host", "stopped by a signal at frame %d", frame);
             break;
         }
-        SDL_Event ev;
-        while (window && SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-            case SDL_QUIT: quit = true; break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEMOTION: {
-                if (ev.type == SDL_MOUSEMOTION && !(ev.motion.state & SDL_BUTTON_LMASK)) break;
-                if (ev.type != SDL_MOUSEMOTION && ev.button.button != SDL_BUTTON_LEFT) break;
-                if (ev.type != SDL_MOUSEMOTION && ev.button.which == SDL_TOUCH_MOUSEID) break;
-                intptr_t id = 0;
-                float x = static_cast<float>(ev.type == SDL_MOUSEMOTION ? ev.motion.x : ev.button.x);
-                float y = static_cast<float>(ev.type == SDL_MOUSEMOTION ? ev.motion.y : ev.button.y);
-                if (ev.type == SDL_MOUSEBUTTONDOWN) view->handleTouchesBegin(1, &id, &x, &y);
-                else if (ev.type == SDL_MOUSEBUTTONUP) view->handleTouchesEnd(1, &id, &x, &y);
-                else view->handleTouchesMove(1, &id, &x, &y);
-                break;
-            }
-            case SDL_FINGERDOWN:
-            case SDL_FINGERUP:
-            case SDL_FINGERMOTION: {
-                intptr_t id = static_cast<intptr_t>(ev.tfinger.fingerId % 1000) + 1;
-                float x = ev.tfinger.x * static_cast<float>(options.width);
-                float y = ev.tfinger.y * static_cast<float>(options.height);
-                if (ev.type == SDL_FINGERDOWN) view->handleTouchesBegin(1, &id, &x, &y);
-                else if (ev.type == SDL_FINGERUP) view->handleTouchesEnd(1, &id, &x, &y);
-                else view->handleTouchesMove(1, &id, &x, &y);
-                break;
-            }
-            case SDL_KEYUP:
-                if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) sendKey(KeyCode::Back);
-                else if (ev.key.keysym.sym == SDLK_MENU || ev.key.keysym.sym == SDLK_F1) sendKey(KeyCode::Menu);
-                break;
-            case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !background) {
-                    background = true;
-                    app->applicationDidEnterBackground();
-                } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && background) {
-                    background = false;
-                    app->applicationWillEnterForeground();
-                    // What the engine tells its nodes when the app is back (GL objects may be rebuilt).
-                    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("event_come_to_foreground");
-                }
-                break;
-            default: break;
-            }
-        }
-        while (nextEvent < script.size() && script[nextEvent].frame <= frame) {
-            const InputEvent& e = script[nextEvent++];
-            if (e.kind == InputEvent::Kind::KeyBack) sendKey(KeyCode::Back);
-            else if (e.kind == InputEvent::Kind::KeyMenu) sendKey(KeyCode::Menu);
-            else sendTouch(view.get(), e.kind, e.id, e.point);
-        }
-
-        float dt = director->getAnimationInterval();
-        if (options.headless) {
-            clock::advanceUs(clock::nextFrameStepUs());
-            dt = 1.0f / 60.0f;
-            // Whatever the frame would pick up is there first, however fast this machine is.
-            jni::callStaticVoid(jni::kJavaClass, "advanceTime", "(J)V", static_cast<long long>(clock::nowMs()));
-            background::settle([director] { director->getScheduler()->runFunctionsFromEngineThreadQueue(); });
-        } else {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            if (dt > 0.25f) dt = 0.25f;
-        }
-        director->mainLoop(dt);
+        quit = !pollWindow(window, view, options, app, background);
+        playScript(script, nextEvent, frame, view);
+        director->mainLoop(frameStep(options, last));
         if (director->isEnding()) quit = true;
         if (!options.screenshot.empty() && hasNumberFormat(options.screenshot) && (frame + 1) % options.every == 0)
-            writeScreenshot(*ctx, numbered(options.screenshot, frame + 1));
-        ctx->swapBuffers();
-        if (!options.headless) {
-            // Keep to the frame interval when vsync does not.
-            auto spent = std::chrono::steady_clock::now() - last;
-            auto want = std::chrono::duration<float>(director->getAnimationInterval());
-            if (spent < want) std::this_thread::sleep_for(want - spent);
-        }
+            writeScreenshot(ctx, numbered(options.screenshot, frame + 1));
+        ctx.swapBuffers();
+        if (!options.headless) waitForFrameEnd(last);
     }
+}
+
+} // namespace
+
+int runHost(const HostOptions& options, const ApplicationFactory& makeApplication) {
+    installStopHandlers();
+    std::vector<InputEvent> script;
+    if (!setUpFiles(options) || !readInputScript(options, script)) return 1;
+    startJavaSide(options);
+
+    // The application asks for its GL attributes before the surface exists.
+    std::unique_ptr<Application> app = makeApplication ? makeApplication() : nullptr;
+    if (!app) {
+        logPrint(LogPriority::Error, "host", "no application");
+        return 1;
+    }
+    app->initGLContextAttrs();
+    SdlWindowContext* window = nullptr;
+    std::unique_ptr<GLContext> context = makeSurface(options, Application::getGLContextAttrs(), window);
+    if (!context) {
+        logPrint(LogPriority::Error, "host", "no GL surface");
+        return 1;
+    }
+    RefPtr<GLView> view = attachDirector(options, context.get());
+    if (!app->applicationDidFinishLaunching()) {
+        logPrint(LogPriority::Error, "host", "the launch handler failed");
+        return 1;
+    }
+    runFrames(options, script, window, *context, view.get(), app.get());
 
     int rc = 0;
     if (!options.screenshot.empty() && !hasNumberFormat(options.screenshot))
-        rc = writeScreenshot(*ctx, options.screenshot) ? 0 : 1;
+        rc = writeScreenshot(*context, options.screenshot) ? 0 : 1;
 
     audio::AudioEngine::end();
-    director->reset();
+    Director::getInstance()->reset();
+    app.reset();
     Renderer::instance().reset();
     SettingsStore::getInstance()->flush();
     context.reset();

@@ -15,17 +15,21 @@
 #include "host/HostOptions.h"
 
 #include <functional>
+#include <memory>
 
 namespace eng {
 class Application;
 
 namespace host {
 
+using ApplicationFactory = std::function<std::unique_ptr<Application>()>;
+
 // Runs the host until the window closes, --frames is reached or the director ends.
-// `makeApplication` is called once, after the GL surface and the files are set up.
+// `makeApplication` is called once, after the files are set up and before the GL surface; the host
+// owns the application and deletes it once the director has been reset.
 // Answers the process exit code.
-int runHost(const HostOptions& options, const std::function<Application*()>& makeApplication);
-int runHost(int argc, const char* const argv[], const std::function<Application*()>& makeApplication);
+int runHost(const HostOptions& options, const ApplicationFactory& makeApplication);
+int runHost(int argc, const char* const argv[], const ApplicationFactory& makeApplication);
 
 } // namespace host
 } // namespace eng

@@ -3,5 +3,5 @@
 #include "host/Host.h"
 
 int main(int argc, char** argv) {
-    return eng::host::runHost(argc, argv, [] { return new eng::host::DemoApplication(); });
+    return eng::host::runHost(argc, argv, [] { return std::make_unique<eng::host::DemoApplication>(); });
 }

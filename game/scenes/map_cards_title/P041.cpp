@@ -1,6 +1,7 @@
 // Contents: 1. registration and creation  2. building the screen  3. the toolbar  4. the start box
 //           5. entry and exit
 #include "game/scenes/map_cards_title/P041.h"
+#include "game/shell/ShellLog.h"
 
 #include "engine/base/Log.h"
 #include "framework/core/XKLayerJson.h"
@@ -27,9 +28,6 @@ const char* const kForParentsPage = "https://pemmyhouse.example/for_parents.html
 const char* const kPrivacyPageChinese = "https://pemmyhouse.example/privacy_policy_zh.html";
 const char* const kStoreSearchLink = "market://search?q=pub:Pemmy%20House&c=apps";
 
-void titleLog(const char* function, const char* message) {
-    eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", function, message);
-}
 
 // ---- 1. registration and creation --------------------------------------------------------------------
 PLoader s_loader(kP041Home, &P041::createSceneNode, &P041::asyncLoadSceneResource);
@@ -61,7 +59,7 @@ bool P041::init() {
                 notice->setVisible(false);
         }
     } else {
-        titleLog("P041::init", "the title layout cannot be read");
+        shellLog("P041::init", "the title layout cannot be read");
     }
 
     initToolbar();
@@ -90,7 +88,7 @@ bool P041::init() {
 void P041::initToolbar() {
     m_toolbar = ZPToolbar::create([this](eng::Node* button, XKTouchEvent* event) { onToolbarClick(button, event); });
     if (!m_toolbar) {
-        titleLog("P041::initToolbar", "the toolbar cannot be made");
+        shellLog("P041::initToolbar", "the toolbar cannot be made");
         return;
     }
     const std::string store = XKUtils::getPlatformStoreName();

@@ -1,20 +1,33 @@
 #include "RefCounted.h"
 
+#include "Check.h"
+
 #include <algorithm>
-#include <cassert>
 
 namespace eng {
 
 RefCounted::~RefCounted() = default;
 
-void RefCounted::retain() { ++m_refCount; }
+#ifdef PEMMY_CHECKS
+#define CHECK_OWNER(what) ENG_CHECK(engine_thread::isCurrentOr(m_owner), what " off the engine thread")
+#else
+#define CHECK_OWNER(what) static_cast<void>(0)
+#endif
+
+void RefCounted::retain() {
+    CHECK_OWNER("retain");
+    ENG_CHECK(m_refCount > 0, "retain of a destroyed object");
+    ++m_refCount;
+}
 
 void RefCounted::release() {
-    assert(m_refCount > 0);
+    CHECK_OWNER("release");
+    ENG_CHECK(m_refCount > 0, "release of a destroyed object");
     if (--m_refCount == 0) delete this;
 }
 
 RefCounted* RefCounted::autorelease() {
+    ENG_CHECK_ENGINE_THREAD("autorelease");
     AutoreleasePool::instance().add(this);
     return this;
 }
@@ -27,6 +40,7 @@ AutoreleasePool& AutoreleasePool::instance() {
 void AutoreleasePool::add(RefCounted* obj) { m_objects.push_back(obj); }
 
 void AutoreleasePool::drain() {
+    ENG_CHECK_ENGINE_THREAD("pool drain");
     if (m_draining) return;
     m_draining = true;
     std::vector<RefCounted*> objs;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
 
 private:
     unsigned m_refCount = 1;
+#ifdef PEMMY_CHECKS
+    // Counts are touched on the engine thread or on the thread that made the object.
+    std::thread::id m_owner = std::this_thread::get_id();
+#endif
 };
 
 // The pool of autoreleased objects. One per process; drained by the frame loop.

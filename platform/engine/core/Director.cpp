@@ -16,6 +16,7 @@
 #include "engine/core/Director.h"
 
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Check.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/core/EventDispatcher.h"
@@ -82,7 +83,10 @@ Director* Director::getInstance() {
     return instance;
 }
 
-Director::Director() : m_impl(new Impl()) { m_impl->createServices(); }
+Director::Director() : m_impl(new Impl()) {
+    engine_thread::bind();
+    m_impl->createServices();
+}
 
 // ---- 2. services and view -----------------------------------------------------------------------------
 Scheduler* Director::getScheduler() const { return m_impl->scheduler.get(); }

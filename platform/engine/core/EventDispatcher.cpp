@@ -364,6 +364,12 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 
 void EventDispatcher::removeEventListener(EventListener* listener) { m_impl->remove(listener); }
 
+ListenerRegistration listenToCustomEvent(EventDispatcher* dispatcher, const std::string& eventName,
+                                         const std::function<void(EventCustom*)>& callback) {
+    if (!dispatcher) return ListenerRegistration();
+    return ListenerRegistration(dispatcher, dispatcher->addCustomEventListener(eventName, callback));
+}
+
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
     m_impl->removeForTarget(target, recursive);
 }

@@ -61,4 +61,39 @@ private:
     bool m_touchEnabled = true;
 };
 
+// A listener registered for as long as the handle lives: resetting, reassigning or destroying the
+// handle removes it from the dispatcher it was registered with.
+class ListenerRegistration {
+public:
+    ListenerRegistration() = default;
+    ListenerRegistration(EventDispatcher* dispatcher, EventListener* listener)
+        : m_dispatcher(dispatcher), m_listener(listener) {}
+    ListenerRegistration(ListenerRegistration&&) noexcept = default;
+    ListenerRegistration& operator=(ListenerRegistration&& o) noexcept {
+        if (this != &o) {
+            reset();
+            m_dispatcher = std::move(o.m_dispatcher);
+            m_listener = std::move(o.m_listener);
+        }
+        return *this;
+    }
+    ~ListenerRegistration() { reset(); }
+
+    void reset() {
+        if (m_dispatcher && m_listener) m_dispatcher->removeEventListener(m_listener.get());
+        m_listener.reset();
+        m_dispatcher.reset();
+    }
+    EventListener* get() const { return m_listener.get(); }
+    explicit operator bool() const { return static_cast<bool>(m_listener); }
+
+private:
+    RefPtr<EventDispatcher> m_dispatcher;
+    RefPtr<EventListener> m_listener;
+};
+
+// A custom-event listener held by the returned handle.
+ListenerRegistration listenToCustomEvent(EventDispatcher* dispatcher, const std::string& eventName,
+                                         const std::function<void(EventCustom*)>& callback);
+
 } // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/render/GLStateCache.h"
 
+#include "engine/base/Check.h"
 #include <GLES2/gl2.h>
 
 namespace eng {
@@ -27,6 +28,7 @@ CachedState g_state;
 } // namespace
 
 void GLStateCache::useProgram(unsigned program) {
+    ENG_CHECK_ENGINE_THREAD("GL state");
     if (g_state.program == program) return;
     g_state.program = program;
     glUseProgram(program);
@@ -39,6 +41,7 @@ void GLStateCache::deleteProgram(unsigned program) {
 }
 
 void GLStateCache::activeTexture(unsigned unit) {
+    ENG_CHECK_ENGINE_THREAD("GL state");
     if (unit >= kTextureUnits) return;
     if (g_state.activeUnit == unit) return;
     g_state.activeUnit = unit;
@@ -46,6 +49,7 @@ void GLStateCache::activeTexture(unsigned unit) {
 }
 
 void GLStateCache::bindTexture2DN(unsigned unit, unsigned texture) {
+    ENG_CHECK_ENGINE_THREAD("GL state");
     if (unit >= kTextureUnits) return;
     if (g_state.textures[unit] == texture) return;
     g_state.textures[unit] = texture;
@@ -61,6 +65,7 @@ void GLStateCache::deleteTexture(unsigned texture) {
 }
 
 void GLStateCache::blendFunc(unsigned src, unsigned dst) {
+    ENG_CHECK_ENGINE_THREAD("GL state");
     bool disable = src == GL_ONE && dst == GL_ZERO;
     if (disable) {
         if (g_state.blendEnabled != 0) {
@@ -80,6 +85,7 @@ void GLStateCache::blendFunc(unsigned src, unsigned dst) {
 }
 
 void GLStateCache::enableVertexAttribs(uint32_t mask) {
+    ENG_CHECK_ENGINE_THREAD("GL state");
     for (int i = 0; i < kVertexAttribs; ++i) {
         uint32_t bit = 1u << i;
         bool want = (mask & bit) != 0;
@@ -96,6 +102,9 @@ void GLStateCache::enableVertexAttribs(uint32_t mask) {
     g_state.attribsKnown = true;
 }
 
-void GLStateCache::invalidate() { g_state = CachedState(); }
+void GLStateCache::invalidate() {
+    ENG_CHECK_ENGINE_THREAD("GL state");
+    g_state = CachedState();
+}
 
 } // namespace eng

@@ -1,6 +1,7 @@
 // Contents: queues and their order | quad batching and upload | running commands | public API.
 #include "engine/render/Renderer.h"
 
+#include "engine/base/Check.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/ProgramState.h"
@@ -210,6 +211,7 @@ Renderer::~Renderer() = default;
 void Renderer::addCommand(RenderCommand* command) { addCommand(command, m_impl->groupStack.back()); }
 
 void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
+    ENG_CHECK_ENGINE_THREAD("renderer");
     if (!command) return;
     if (renderQueueId < 0 || renderQueueId >= static_cast<int>(m_impl->queues.size()) ||
         !m_impl->queues[static_cast<size_t>(renderQueueId)].inUse) {
@@ -239,6 +241,7 @@ void Renderer::popGroup() {
 int Renderer::getCurrentRenderQueueId() const { return m_impl->groupStack.back(); }
 
 void Renderer::render() {
+    ENG_CHECK_ENGINE_THREAD("renderer");
     Impl& d = *m_impl;
     if (d.rendering) {
         logPrint(LogPriority::Warn, "engine", "renderer: render() from inside a command ignored");

@@ -29,6 +29,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Check.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -140,6 +141,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::insertChild(Node* child, int z) {
+    ENG_CHECK_ENGINE_THREAD("node");
     m_reorderChildDirty = true;
     m_children.pushBack(child);
     child->m_localZOrder = z;
@@ -175,6 +177,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
+    ENG_CHECK_ENGINE_THREAD("node");
     if (!child) return;
     long index = m_children.indexOf(child);
     if (index < 0) return;
@@ -563,6 +566,7 @@ Scene* Node::getScene() const {
 }
 
 void Node::onEnter() {
+    ENG_CHECK_ENGINE_THREAD("node");
     m_transitionFinished = false;
     m_running = true;
     resume();
@@ -591,6 +595,7 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
+    ENG_CHECK_ENGINE_THREAD("node");
     m_running = false;
     pause();
     for (size_t i = 0; i < m_children.size(); ++i) {
@@ -632,6 +637,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 // its subtree; a node the visiting camera does not see skips its own draw but not its children
 // (they may carry another mask).
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    ENG_CHECK_ENGINE_THREAD("node");
     if (!m_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 

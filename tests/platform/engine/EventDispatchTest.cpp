@@ -544,3 +544,27 @@ TEST(NotificationCenterTest, ObserversByNameAndTarget) {
 }
 
 } // namespace
+
+TEST(ListenerRegistration, RemovesItsListenerWhenResetReplacedOrDestroyed) {
+    RefPtr<EventDispatcher> dispatcher(new EventDispatcher());
+    dispatcher->release();
+    int heard = 0;
+    auto count = [&heard](EventCustom*) { ++heard; };
+    auto listeners = [&] { return dispatcher->getListenerCount(EventListener::Type::Custom, "ping"); };
+    {
+        ListenerRegistration handle = listenToCustomEvent(dispatcher.get(), "ping", count);
+        dispatcher->dispatchCustomEvent("ping");
+        EXPECT_EQ(heard, 1);
+        handle = listenToCustomEvent(dispatcher.get(), "ping", count);
+        EXPECT_EQ(listeners(), 1u);
+        ListenerRegistration moved = std::move(handle);
+        EXPECT_FALSE(handle);
+        EXPECT_EQ(listeners(), 1u);
+    }
+    EXPECT_EQ(listeners(), 0u);
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(heard, 1);
+    ListenerRegistration handle = listenToCustomEvent(dispatcher.get(), "ping", count);
+    handle.reset();
+    EXPECT_EQ(listeners(), 0u);
+}
