@@ -2,14 +2,15 @@
 
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
+#include "engine/render/ArrayCommand.h"
 #include "engine/render/GLContext.h"
-#include "engine/render/GLStateCache.h"
 #include "engine/render/Program.h"
 #include "engine/render/ProgramCache.h"
+#include "engine/render/RenderState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderSources.h"
 
-#include <GLES2/gl2.h>
+#include <cstddef>
 
 DrawNode3D* DrawNode3D::create() {
     auto* node = new DrawNode3D();
@@ -26,7 +27,7 @@ DrawNode3D::DrawNode3D() {
     m_customCommand.func = [this] { onDraw(m_customCommand.getModelView()); };
 }
 
-DrawNode3D::~DrawNode3D() { deleteBuffer(); }
+DrawNode3D::~DrawNode3D() = default;
 
 bool DrawNode3D::init() {
     if (!eng::Node::init()) return false;
@@ -47,28 +48,6 @@ void DrawNode3D::setupGL() {
     if (eng::GLContext::current())
         m_program = eng::ProgramCache::getInstance().getProgram(eng::ProgramCache::kPositionColor);
     ensureCapacity(kInitialCapacity);
-    createBuffer();
-    m_dirty = true;
-}
-
-// A buffer of the context that is current now. One of a context that is gone (lost in the
-// background) is forgotten, not deleted: its name may already belong to something else.
-void DrawNode3D::createBuffer() {
-    deleteBuffer();
-    const eng::GLContext* context = eng::GLContext::current();
-    if (!context) return; // made at the first draw with a context
-    glGenBuffers(1, &m_vbo);
-    m_vboContext = context;
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_bufferCapacity) * GLsizeiptr(sizeof(Vertex)), m_buffer.data(),
-                 GL_STREAM_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void DrawNode3D::deleteBuffer() {
-    if (m_vbo && m_vboContext && m_vboContext == eng::GLContext::current()) glDeleteBuffers(1, &m_vbo);
-    m_vbo = 0;
-    m_vboContext = nullptr;
 }
 
 void DrawNode3D::ensureCapacity(int count) {
@@ -83,7 +62,6 @@ void DrawNode3D::drawLine(const eng::Vec3& from, const eng::Vec3& to, const eng:
     m_buffer[size_t(m_bufferCount)] = Vertex{from.x, from.y, from.z, c.r, c.g, c.b, c.a};
     m_buffer[size_t(m_bufferCount) + 1] = Vertex{to.x, to.y, to.z, c.r, c.g, c.b, c.a};
     m_bufferCount += 2;
-    m_dirty = true;
 }
 
 void DrawNode3D::drawCube(const eng::Vec3* corners, const eng::RgbaF& color) {
@@ -96,7 +74,6 @@ void DrawNode3D::drawCube(const eng::Vec3* corners, const eng::RgbaF& color) {
 
 void DrawNode3D::clear() {
     m_bufferCount = 0;
-    m_dirty = true;
 }
 
 void DrawNode3D::draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) {
@@ -108,36 +85,22 @@ void DrawNode3D::draw(eng::Renderer* renderer, const eng::Mat4& transform, uint3
 // Runs inside the renderer, which forgets the cached GL state afterwards.
 void DrawNode3D::onDraw(const eng::Mat4& modelView) {
     if (!m_program) m_program = eng::ProgramCache::getInstance().getProgram(eng::ProgramCache::kPositionColor);
-    if (!m_program) return;
-    if (!m_vbo || m_vboContext != eng::GLContext::current()) {
-        m_vbo = 0; // a buffer of a context that is gone
-        createBuffer();
-        if (!m_vbo) return;
-        m_dirty = false;
-    }
+    if (!m_program || m_bufferCount <= 0) return;
     m_program->use();
     m_program->setBuiltinUniforms(modelView);
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL); // lines on a model's faces stay visible
-    eng::GLStateCache::blendFunc(m_blendFunc);
-
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    if (m_dirty) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_bufferCapacity) * GLsizeiptr(sizeof(Vertex)), m_buffer.data(),
-                     GL_STREAM_DRAW);
-        m_dirty = false;
-    }
+    eng::DepthTest::enable(eng::CompareFunc::LessEqual); // lines on a model's faces stay visible
     // Position and colour only: this program reads no texture coordinate, and an enabled array
-    // without a pointer of ours would read whatever buffer was last pointed at.
-    eng::GLStateCache::enableVertexAttribs(eng::VERTEX_ATTRIB_FLAG_POSITION | eng::VERTEX_ATTRIB_FLAG_COLOR);
-    glVertexAttribPointer(eng::shader::kAttribPositionIndex, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glVertexAttribPointer(eng::shader::kAttribColorIndex, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glDrawArrays(GL_LINES, 0, m_bufferCount);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-
-    eng::Renderer::instance().addDrawnBatches(1);
-    eng::Renderer::instance().addDrawnVertices(unsigned(m_bufferCount));
-    glDisable(GL_DEPTH_TEST);
+    // without a pointer of ours would read whatever memory was last pointed at.
+    eng::ArrayDraw lines;
+    lines.setBlend(m_blendFunc);
+    lines.primitive = eng::Primitive::Lines;
+    lines.count = m_bufferCount;
+    const auto* base = reinterpret_cast<const unsigned char*>(m_buffer.data());
+    lines.addArray({eng::shader::kAttribPositionIndex, 3, eng::AttribType::Float, false, sizeof(Vertex),
+                    base + offsetof(Vertex, x)});
+    lines.addArray({eng::shader::kAttribColorIndex, 4, eng::AttribType::UnsignedByte, true, sizeof(Vertex),
+                    base + offsetof(Vertex, r)});
+    eng::drawArrays(lines, modelView);
+    eng::DepthTest::disable();
 }

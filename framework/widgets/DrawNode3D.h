@@ -1,15 +1,14 @@
-// DrawNode3D: coloured 3D line segments drawn from the node's own GL vertex buffer, depth-tested.
+// DrawNode3D: coloured 3D line segments, depth-tested.
 //
-// Lines are collected on the CPU side (16 bytes a vertex: x, y, z floats, then R, G, B, A bytes)
-// and uploaded to the vertex buffer before the first draw after a change. The buffer starts with
-// room for 512 vertices and grows by doubling (or by the request, when that is larger).
+// Lines are collected in the node's own memory (16 bytes a vertex: x, y, z floats, then R, G, B, A
+// bytes) and drawn from there as client-side arrays, so no GL object has to outlive a lost
+// context. The buffer starts with room for 512 vertices and grows by doubling (or by the request,
+// when that is larger).
 //
-// When the app comes back to the foreground ("event_come_to_foreground") the node rebuilds its GL
-// buffer and uploads the lines again, because the GL context may have been lost meanwhile; the
-// blend function goes back to premultiplied alpha then. The listener is registered once, at the
-// first initialisation, with the node's scene-graph priority (it hears the event while the node runs).
-//
-// The engine draws without vertex array objects, so the node points its attributes on every draw.
+// When the app comes back to the foreground ("event_come_to_foreground") the node takes its
+// program again, because the GL context may have been lost meanwhile; the blend function goes back
+// to premultiplied alpha then. The listener is registered once, at the first initialisation, with
+// the node's scene-graph priority (it hears the event while the node runs).
 #pragma once
 
 #include "engine/base/Math.h"
@@ -21,7 +20,6 @@
 #include <vector>
 
 namespace eng {
-class GLContext;
 class Program;
 } // namespace eng
 
@@ -60,20 +58,15 @@ class DrawNode3D : public eng::Node {
     void draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) override;
 
   private:
-    // Program, blend, capacity and a fresh GL buffer with the whole CPU buffer in it.
+    // Program, blend and capacity.
     void setupGL();
-    void createBuffer();
-    void deleteBuffer();
     void onDraw(const eng::Mat4& modelView);
 
-    unsigned m_vbo = 0;
-    const eng::GLContext* m_vboContext = nullptr; // the context m_vbo belongs to
     int m_bufferCapacity = 0;
     int m_bufferCount = 0;
     std::vector<Vertex> m_buffer; // m_bufferCapacity vertices, the first m_bufferCount in use
     eng::BlendFunc m_blendFunc = eng::BlendFunc::ALPHA_PREMULTIPLIED;
     eng::RefPtr<eng::Program> m_program;
     eng::CustomCommand m_customCommand;
-    bool m_dirty = false;
     bool m_listening = false;
 };

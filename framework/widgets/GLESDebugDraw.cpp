@@ -1,12 +1,12 @@
 #include "framework/widgets/GLESDebugDraw.h"
 
 #include "engine/core/Director.h"
+#include "engine/render/GLStateCache.h"
 #include "engine/render/Program.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderSources.h"
 #include "framework/widgets/Box2DAdapter.h"
-
-#include <GLES2/gl2.h>
 
 #include <cmath>
 #include <vector>
@@ -41,49 +41,45 @@ void GLESDebugDraw::initShader() {
     colorLocation = shaderProgram->getUniformLocation("u_color");
 }
 
-void GLESDebugDraw::drawPoints(const b2Vec2* points, int32 count, unsigned mode, float r, float g, float b, float a) {
+void GLESDebugDraw::drawPoints(const b2Vec2* points, int32 count, eng::Primitive mode, float r, float g, float b, float a) {
     if (!shaderProgram || count <= 0) return;
     shaderProgram->use();
     shaderProgram->setBuiltinUniforms();
     shaderProgram->setUniform4f(colorLocation, r, g, b, a);
-    std::vector<GLfloat> v(static_cast<size_t>(count) * 2);
+    std::vector<float> v(static_cast<size_t>(count) * 2);
     for (int32 i = 0; i < count; ++i) {
         v[static_cast<size_t>(i) * 2] = points[i].x * ratio;
         v[static_cast<size_t>(i) * 2 + 1] = points[i].y * ratio;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(0);
-    glDisableVertexAttribArray(1);
-    glDisableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, v.data());
-    glDrawArrays(mode, 0, count);
-    eng::Renderer& renderer = eng::Renderer::instance();
-    renderer.addDrawnBatches(1);
-    renderer.addDrawnVertices(static_cast<unsigned>(count));
+    eng::ArrayDraw draw;
+    draw.primitive = mode;
+    draw.count = count;
+    draw.addArray({eng::shader::kAttribPositionIndex, 2, eng::AttribType::Float, false, 0, v.data()});
+    eng::drawArrays(draw, eng::Mat4::IDENTITY);
 }
 
 void GLESDebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) {
-    drawPoints(vertices, vertexCount, GL_LINE_LOOP, color.r, color.g, color.b, 1);
+    drawPoints(vertices, vertexCount, eng::Primitive::LineLoop, color.r, color.g, color.b, 1);
 }
 
 void GLESDebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) {
-    drawPoints(vertices, vertexCount, GL_TRIANGLE_FAN, color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, 0.5f);
-    drawPoints(vertices, vertexCount, GL_LINE_LOOP, color.r, color.g, color.b, 1);
+    drawPoints(vertices, vertexCount, eng::Primitive::TriangleFan, color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, 0.5f);
+    drawPoints(vertices, vertexCount, eng::Primitive::LineLoop, color.r, color.g, color.b, 1);
 }
 
 void GLESDebugDraw::DrawFlatPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) {
-    drawPoints(vertices, vertexCount, GL_TRIANGLE_FAN, color.r, color.g, color.b, 1);
+    drawPoints(vertices, vertexCount, eng::Primitive::TriangleFan, color.r, color.g, color.b, 1);
 }
 
 void GLESDebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color& color) {
     std::vector<b2Vec2> pts = circlePoints(center, radius);
-    drawPoints(pts.data(), kCircleSegments, GL_LINE_LOOP, color.r, color.g, color.b, 1);
+    drawPoints(pts.data(), kCircleSegments, eng::Primitive::LineLoop, color.r, color.g, color.b, 1);
 }
 
 void GLESDebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis, const b2Color& color) {
     std::vector<b2Vec2> pts = circlePoints(center, radius);
-    drawPoints(pts.data(), kCircleSegments, GL_TRIANGLE_FAN, color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, 0.5f);
-    drawPoints(pts.data(), kCircleSegments, GL_LINE_LOOP, color.r, color.g, color.b, 1);
+    drawPoints(pts.data(), kCircleSegments, eng::Primitive::TriangleFan, color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, 0.5f);
+    drawPoints(pts.data(), kCircleSegments, eng::Primitive::LineLoop, color.r, color.g, color.b, 1);
     DrawSegment(center, center + radius * axis, color);
 }
 
@@ -91,20 +87,20 @@ void GLESDebugDraw::DrawParticles(const b2Vec2* centers, float radius, const b2C
     if (!shaderProgram || count <= 0) return;
     shaderProgram->use();
     shaderProgram->setUniform1f(pointSizeLocation, radius * ratio * 8.0f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);  // additive; left so, as the debug drawing always did
-    glVertexAttrib4f(2, 0, 0, 1, 1);
+    eng::GLStateCache::blendFunc(eng::BlendFunc::ADDITIVE); // additive; left so, as the debug drawing always did
+    eng::setConstantAttrib(eng::shader::kAttribTexCoordIndex, eng::Vec4(0, 0, 1, 1));
     if (colors) {
         // The first particle's colour bytes taken as numbers (0 to 255).
-        drawPoints(centers, count, GL_POINTS, colors[0].r * 255.0f, colors[0].g * 255.0f, colors[0].b * 255.0f, 0.35f);
+        drawPoints(centers, count, eng::Primitive::Points, colors[0].r * 255.0f, colors[0].g * 255.0f, colors[0].b * 255.0f, 0.35f);
     } else {
-        glVertexAttrib4f(1, 1, 1, 1, 0.35f);
-        drawPoints(centers, count, GL_POINTS, 0.1f, 0.2f, 0.3f, 0.35f);
+        eng::setConstantAttrib(eng::shader::kAttribColorIndex, eng::Vec4(1, 1, 1, 0.35f));
+        drawPoints(centers, count, eng::Primitive::Points, 0.1f, 0.2f, 0.3f, 0.35f);
     }
 }
 
 void GLESDebugDraw::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color) {
     b2Vec2 pts[2] = {p1, p2};
-    drawPoints(pts, 2, GL_LINES, color.r, color.g, color.b, 1);
+    drawPoints(pts, 2, eng::Primitive::Lines, color.r, color.g, color.b, 1);
 }
 
 void GLESDebugDraw::DrawTransform(const b2Transform& xf) {
@@ -115,7 +111,7 @@ void GLESDebugDraw::DrawTransform(const b2Transform& xf) {
 
 void GLESDebugDraw::DrawPoint(const b2Vec2& p, float size, const b2Color& color) {
     (void)size;
-    drawPoints(&p, 1, GL_POINTS, color.r, color.g, color.b, 1);
+    drawPoints(&p, 1, eng::Primitive::Points, color.r, color.g, color.b, 1);
 }
 
 void GLESDebugDraw::DrawString(int, int, const char*, ...) {}
@@ -124,7 +120,7 @@ void GLESDebugDraw::DrawAABB(b2AABB* aabb, const b2Color& color) {
     if (!aabb) return;
     b2Vec2 pts[4] = {aabb->lowerBound, b2Vec2(aabb->upperBound.x, aabb->lowerBound.y), aabb->upperBound,
                      b2Vec2(aabb->lowerBound.x, aabb->upperBound.y)};
-    drawPoints(pts, 4, GL_LINE_LOOP, color.r, color.g, color.b, 1);
+    drawPoints(pts, 4, eng::Primitive::LineLoop, color.r, color.g, color.b, 1);
 }
 
 void GLESDebugDraw::draw(b2World* world, float globalOrder, eng::Renderer* renderer, const eng::Mat4& transform) {
@@ -140,8 +136,7 @@ void GLESDebugDraw::onDebugDraw(b2World* world, const eng::Mat4& transform) {
     director->pushMatrix(eng::Director::MatrixStack::MODELVIEW);
     director->loadMatrix(eng::Director::MatrixStack::MODELVIEW, transform);
     // Translucent fills need blending; the renderer restores its own state after this command.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    eng::GLStateCache::blendFunc(eng::BlendFunc::ALPHA_NON_PREMULTIPLIED);
     b2compat::drawDebugData(world);
     director->popMatrix(eng::Director::MatrixStack::MODELVIEW);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/base/Math.h"
+#include "engine/render/ArrayCommand.h"
 #include "engine/render/CustomCommand.h"
 
 #include <box2d/box2d.h>
@@ -50,5 +51,5 @@ protected:
 private:
     // Uses the program, sets the built-in uniforms and the colour, hands the scaled points over as
     // attribute 0 and draws them; counts the draw in the renderer's statistics.
-    void drawPoints(const b2Vec2* points, int32 count, unsigned mode, float r, float g, float b, float a);
+    void drawPoints(const b2Vec2* points, int32 count, eng::Primitive mode, float r, float g, float b, float a);
 };

@@ -2,15 +2,13 @@
 
 #include "framework/widgets/XKCanvas.h"
 
-#include "engine/render/GLStateCache.h"
+#include "engine/render/ArrayCommand.h"
 #include "engine/render/Program.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderSources.h"
 #include "engine/render/Texture2D.h"
-
-#include <GLES2/gl2.h>
 
 #include <cstddef>
 
@@ -59,23 +57,19 @@ void XKPenSprite::drawNow(const eng::Mat4& transform) {
         state = eng::ProgramCache::getInstance().getProgramState(eng::ProgramCache::kPositionTextureColor);
     if (!state) return;
 
-    state->apply(transform);
-    eng::GLStateCache::enableVertexAttribs(eng::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    eng::GLStateCache::bindTexture2D(m_texture->getName());
-    eng::GLStateCache::blendFunc(m_blendFunc);
-
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    eng::ArrayDraw strip;
+    strip.state = state;
+    strip.texture = m_texture->getName();
+    strip.setBlend(m_blendFunc);
+    strip.primitive = eng::Primitive::TriangleStrip;
+    strip.count = 4;
     const auto* base = reinterpret_cast<const unsigned char*>(&m_quad);
-    const GLsizei stride = sizeof(eng::QuadVertex);
-    glVertexAttribPointer(eng::shader::kAttribPositionIndex, 3, GL_FLOAT, GL_FALSE, stride,
-                          base + offsetof(eng::QuadVertex, x));
-    glVertexAttribPointer(eng::shader::kAttribColorIndex, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          base + offsetof(eng::QuadVertex, color));
-    glVertexAttribPointer(eng::shader::kAttribTexCoordIndex, 2, GL_FLOAT, GL_FALSE, stride,
-                          base + offsetof(eng::QuadVertex, u));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-
-    eng::Renderer& r = eng::Renderer::instance();
-    r.addDrawnBatches(1);
-    r.addDrawnVertices(4);
+    const int stride = sizeof(eng::QuadVertex);
+    strip.addArray({eng::shader::kAttribPositionIndex, 3, eng::AttribType::Float, false, stride,
+                    base + offsetof(eng::QuadVertex, x)});
+    strip.addArray({eng::shader::kAttribColorIndex, 4, eng::AttribType::UnsignedByte, true, stride,
+                    base + offsetof(eng::QuadVertex, color)});
+    strip.addArray({eng::shader::kAttribTexCoordIndex, 2, eng::AttribType::Float, false, stride,
+                    base + offsetof(eng::QuadVertex, u)});
+    eng::drawArrays(strip, transform);
 }

@@ -2,7 +2,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
-#include "engine/render/GLStateCache.h"
 #include "engine/render/Program.h"
 #include "engine/render/ProgramState.h"
 #include "engine/render/Renderer.h"
@@ -52,7 +51,6 @@ TerrainSprite::~TerrainSprite() {
 bool TerrainSprite::init(const std::vector<eng::Vec2>& points, eng::Texture2D* tex, const char* vertexFile,
                          const char* fragmentFile) {
     if (!eng::Node::init()) return false;
-    command.func = [this] { onDraw(command.getModelView(), command.getFlags()); };
     if (!initShader(tex, vertexFile, fragmentFile)) return false;
     if (!initTriangles(points)) return false;
     if (tex != texture) {
@@ -96,6 +94,7 @@ eng::Vec2 TerrainSprite::getEndPoint() const { return vertices.empty() ? eng::Ve
 
 void TerrainSprite::draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) {
     if (!renderer || !programState || vertices.size() < 3) return;
+    describeStrip(command.arrays);
     command.init(m_globalZOrder, transform, flags);
     renderer->addCommand(&command);
 }
@@ -103,21 +102,20 @@ void TerrainSprite::draw(eng::Renderer* renderer, const eng::Mat4& transform, ui
 void TerrainSprite::onDraw(const eng::Mat4& transform, uint32_t flags) {
     (void)flags;
     if (!programState) return;
-    programState->apply(transform);
-    if (premultipliedPicture())
-        eng::GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    else
-        eng::GLStateCache::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindBuffer(GL_ARRAY_BUFFER, 0); // client-side arrays
-    const bool textured = withTexCoords && texCoords.size() == vertices.size();
-    eng::GLStateCache::enableVertexAttribs(eng::VERTEX_ATTRIB_FLAG_POSITION |
-                                           (textured ? eng::VERTEX_ATTRIB_FLAG_TEX_COORD : 0u));
-    glVertexAttribPointer(eng::shader::kAttribPositionIndex, 2, GL_FLOAT, GL_FALSE, sizeof(eng::Vec2), vertices.data());
-    if (textured)
-        glVertexAttribPointer(eng::shader::kAttribTexCoordIndex, 2, GL_FLOAT, GL_FALSE, sizeof(eng::Vec2),
-                              texCoords.data());
-    const GLsizei count = static_cast<GLsizei>(vertices.size());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
-    eng::Renderer::instance().addDrawnBatches(1);
-    eng::Renderer::instance().addDrawnVertices(static_cast<unsigned>(count));
+    eng::ArrayDraw strip;
+    describeStrip(strip);
+    eng::drawArrays(strip, transform);
+}
+
+void TerrainSprite::describeStrip(eng::ArrayDraw& strip) const {
+    strip.state = programState;
+    strip.setBlend(premultipliedPicture() ? eng::BlendFunc::ALPHA_PREMULTIPLIED : eng::BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    strip.primitive = eng::Primitive::TriangleStrip;
+    strip.count = static_cast<int>(vertices.size());
+    strip.clearArrays();
+    strip.addArray({eng::shader::kAttribPositionIndex, 2, eng::AttribType::Float, false, sizeof(eng::Vec2),
+                    vertices.data()});
+    if (withTexCoords && texCoords.size() == vertices.size())
+        strip.addArray({eng::shader::kAttribTexCoordIndex, 2, eng::AttribType::Float, false, sizeof(eng::Vec2),
+                        texCoords.data()});
 }

@@ -1,7 +1,7 @@
 // TerrainSprite: a node that draws one textured triangle strip of the ski road with a GLSL
 // program of its own, built once from a road segment's point list (the road's left edge).
 //
-// Vertices are in the node's own space, two per point. Drawing queues one custom command per frame
+// Vertices are in the node's own space, two per point. Drawing queues one array command per frame
 // at the node's global z-order; the command applies the node's program state with the node's
 // transform and draws the strip from client-side arrays (no vertex buffer, nothing recomputed).
 // Blending follows the picture: one / one-minus-source-alpha for premultiplied colours, source
@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/base/Math.h"
-#include "engine/render/CustomCommand.h"
+#include "engine/render/ArrayCommand.h"
 #include "engine/scene/Node.h"
 
 #include <vector>
@@ -50,8 +50,10 @@ class TerrainSprite : public eng::Node {
     virtual bool wantsTextureSize() const { return false; }
     // Whether the strip's picture holds premultiplied colours (a bank's is loaded without).
     virtual bool premultipliedPicture() const;
+    // The strip as it stands now, for the command or a draw at once.
+    void describeStrip(eng::ArrayDraw& strip) const;
 
-    eng::CustomCommand command;
+    eng::ArrayCommand command;
     std::vector<eng::Vec2> vertices;
     std::vector<eng::Vec2> texCoords;
     bool withTexCoords = false;
