@@ -80,10 +80,12 @@ P008* playingYard() {
     yard->countdownTimmer();
     for (int i = 0; i < 60 * 5 && !yard->isPlaying(); ++i)
         eng::stepFrame();
-    for (const auto& npc : yard->getCharacters()) npc->stopAllActions();
+    for (const auto& npc : yard->getCharacters())
+        npc->stopAllActions();
     yard->resetNpcTatus();
     yard->setNpcHitInitStatus(3, 0.1f);
-    for (int i = 0; i < kSplashes; ++i) yard->createEserrerSplash(eng::Vec2(300.0f + 130.0f * i, 400));
+    for (int i = 0; i < kSplashes; ++i)
+        yard->createEserrerSplash(eng::Vec2(300.0f + 130.0f * i, 400));
     eng::stepFrames(90); // out and getting ready
     return yard->isPlaying() ? yard : nullptr;
 }

@@ -71,7 +71,8 @@ int P008::heartsFor(int hitCount) {
 P008::P008() {
     s_splashZ = kSplashFirstZ;
     XKUtils::randomize();
-    for (int k = 1; k <= 10; ++k) toneMilestones.push_back(4 * k + XKUtils::randomInt(3));
+    for (int k = 1; k <= 10; ++k)
+        toneMilestones.push_back(4 * k + XKUtils::randomInt(3));
 }
 
 P008::~P008() {
@@ -112,9 +113,11 @@ bool P008::init() {
 
 void P008::lookUpNodes() {
     hitCounter = m_sceneJson->getSubLabel("text_target");
-    for (int i = 0; i < 4; ++i) timerLabels[i] = m_sceneJson->getSubLabel(XKUtils::stringAddInt("text_timer", i + 1, 1));
+    for (int i = 0; i < 4; ++i)
+        timerLabels[i] = m_sceneJson->getSubLabel(XKUtils::stringAddInt("text_timer", i + 1, 1));
     setCountTime(timerLabels[3].get(), 9);
-    for (int i = 0; i < 3; ++i) setCountTime(timerLabels[i].get(), 0);
+    for (int i = 0; i < 3; ++i)
+        setCountTime(timerLabels[i].get(), 0);
 }
 
 void P008::addSnowfall() {
@@ -194,8 +197,8 @@ void P008::playTipsAni(XKSprite* sprite, const eng::Vec2& from, const eng::Vec2&
             2);
     }
     auto start = [delay](eng::Node* node, eng::ActionInterval* action, bool forever) {
-        eng::ActionInterval* body = forever ? static_cast<eng::ActionInterval*>(eng::RepeatForever::create(action))
-                                            : action;
+        eng::ActionInterval* body =
+            forever ? static_cast<eng::ActionInterval*>(eng::RepeatForever::create(action)) : action;
         if (delay > 0)
             node->runAction(eng::Sequence::create({eng::Delay::create(delay), body}));
         else
@@ -205,8 +208,7 @@ void P008::playTipsAni(XKSprite* sprite, const eng::Vec2& from, const eng::Vec2&
     if (blink) start(bubble, blink, loop);
 }
 
-void P008::playLeftRightTipsAni(XKSprite* sprite, const eng::Vec2& a, const eng::Vec2& b, bool loop, float delay,
-                                int) {
+void P008::playLeftRightTipsAni(XKSprite* sprite, const eng::Vec2& a, const eng::Vec2& b, bool loop, float delay, int) {
     if (!sprite) return;
     sprite->setEnabled(true, true);
     eng::ActionInterval* hint = eng::Sequence::create({
@@ -425,7 +427,8 @@ void P008::updateCountTime(float dt) {
         unscheduleFrame();
         timeUp = true;
         gameWillFinsh();
-        for (auto& label : timerLabels) setCountTime(label.get(), 0);
+        for (auto& label : timerLabels)
+            setCountTime(label.get(), 0);
         timerRunning = false;
         return;
     }

@@ -71,8 +71,16 @@ class P008 : public PBase {
         kNpcHitOver = 8,
     };
     // Which things this throw has hit already.
-    enum ThrowResult { kResGift, kResNpc, kResTrigger01, kResTrigger04, kResTrigger03, kResTrigger02, kResCar,
-                       kResCount };
+    enum ThrowResult {
+        kResGift,
+        kResNpc,
+        kResTrigger01,
+        kResTrigger04,
+        kResTrigger03,
+        kResTrigger02,
+        kResCar,
+        kResCount
+    };
 
     struct npcHitStatus {
         int state = kNpcWaiting;

@@ -91,7 +91,8 @@ void P008::clearGunSplash() {
 }
 
 void P008::clearXue() {
-    for (Splash& splash : splashes) splash.canvas->updateTime();
+    for (Splash& splash : splashes)
+        splash.canvas->updateTime();
     size_t kept = 0;
     for (size_t i = 0; i < splashes.size(); ++i)
         if (!splashes[i].canvas->getMfPaintControler()->gone) splashes[kept++] = splashes[i];
@@ -116,7 +117,8 @@ void P008::touchSceneMove(eng::Touch* touch, eng::Event*) {
 }
 
 void P008::touchSceneEnd(eng::Touch*, eng::Event*) {
-    for (Splash& splash : splashes) splash.touched = false;
+    for (Splash& splash : splashes)
+        splash.touched = false;
 }
 
 // ---- the water gun ------------------------------------------------------------------------------------
@@ -129,12 +131,12 @@ void P008::initAimmer() {
 void P008::aimmerShow() {
     if (!aimMark) return;
     aimMark->setPosition(aimMark->getSavedPosition());
-    aimMark->runAction(eng::Repeat::create(
-        eng::Sequence::create({
-            eng::Spawn::create({eng::ScaleTo::create(0.2f, 0.7f), eng::FadeOut::create(0.2f)}),
-            eng::Spawn::create({eng::ScaleTo::create(0.2f, 1.0f), eng::FadeIn::create(0.2f)}),
-        }),
-        3));
+    aimMark->runAction(
+        eng::Repeat::create(eng::Sequence::create({
+                                eng::Spawn::create({eng::ScaleTo::create(0.2f, 0.7f), eng::FadeOut::create(0.2f)}),
+                                eng::Spawn::create({eng::ScaleTo::create(0.2f, 1.0f), eng::FadeIn::create(0.2f)}),
+                            }),
+                            3));
 }
 
 void P008::restartSprays() {
@@ -220,10 +222,11 @@ bool P008::onAimmerWillMoveTo(eng::Node*, XKTouchEvent* event) {
         if (!spray) continue;
         spray->setAngle(a);
         if (nozzle)
-            spray->setPosition(m_sceneJson->convertToNodeSpace(
-                nozzle->getParent()->convertToWorldSpace(nozzle->getPosition())));
+            spray->setPosition(
+                m_sceneJson->convertToNodeSpace(nozzle->getParent()->convertToWorldSpace(nozzle->getPosition())));
     }
-    for (npcHitStatus& record : wave) record.sprayContact = 0;
+    for (npcHitStatus& record : wave)
+        record.sprayContact = 0;
     return false; // the layout never moves
 }
 

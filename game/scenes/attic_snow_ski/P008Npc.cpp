@@ -46,7 +46,8 @@ const char* skeletonNameOf(int modelTag) {
 
 PemmyUnits::P004Filter bagOf(int n) {
     PemmyUnits::P004Filter bag;
-    for (int v = 1; v <= n; ++v) bag.filterList.push_back({v, false});
+    for (int v = 1; v <= n; ++v)
+        bag.filterList.push_back({v, false});
     return bag;
 }
 
@@ -68,7 +69,8 @@ XKLayer* areaLayer(const eng::Size& size, const eng::Vec2& position, int tag) {
 
 void P008::createNpc() {
     PemmyUnits::P004Filter models = bagOf(7);
-    for (int used : {2, 3, 5, 7}) models.filterList[used - 1].used = true;
+    for (int used : {2, 3, 5, 7})
+        models.filterList[used - 1].used = true;
     PemmyUnits::P004Filter spots = bagOf(3);
     for (int i = 0; i < 3; ++i) {
         const int tag = models.getFilerRandomData();
@@ -124,7 +126,8 @@ void P008::randomNpcHit() {
 }
 
 void P008::setNpcHitInitStatus(int count, float interval) {
-    for (auto& npc : characters) npc->stopAllAnimation();
+    for (auto& npc : characters)
+        npc->stopAllAnimation();
     newWave = true;
     PemmyUnits::P004Filter spots = bagOf(3);
     PemmyUnits::P004Filter stays = bagOf(2);
@@ -374,7 +377,8 @@ bool P008::checkNpcCrash() {
         const int record = static_cast<int>(i);
         npc->completeListener = [this, record, npc](int track, int) {
             if (track != 0 || npc->getAnimationName(0) != "aniHit3") return;
-            if (record < static_cast<int>(wave.size()) && wave[record].character == npc) wave[record].state = kNpcHitOver;
+            if (record < static_cast<int>(wave.size()) && wave[record].character == npc)
+                wave[record].state = kNpcHitOver;
         };
         if (giftPending) hitMark = ++giftPendingCount;
         ++hits;
@@ -455,7 +459,9 @@ bool P008::chechXueRenCrash() {
 void P008::xueqiuAnm(eng::Node* node, int mode) {
     if (!hitSplash) return;
     eng::Node* scene = this;
-    auto inScene = [scene](eng::Node* n) { return scene->convertToNodeSpace(n->getParent()->convertToWorldSpace(n->getPosition())); };
+    auto inScene = [scene](eng::Node* n) {
+        return scene->convertToNodeSpace(n->getParent()->convertToWorldSpace(n->getPosition()));
+    };
     XKSprite* sprite = ball ? ball->getBall() : nullptr;
     eng::Vec2 at;
     if (!node) {

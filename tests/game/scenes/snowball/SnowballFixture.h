@@ -168,7 +168,8 @@ class SnowballFixture : public AppFixture {
 
     // A wave of its own instead of the one drawn at go: the characters stop where they are.
     static void newWave(P008* yard, int count, float interval) {
-        for (const auto& npc : yard->getCharacters()) npc->stopAllActions();
+        for (const auto& npc : yard->getCharacters())
+            npc->stopAllActions();
         yard->resetNpcTatus();
         yard->setNpcHitInitStatus(count, interval);
     }

@@ -16,7 +16,9 @@ class SnowballMatch : public SnowballFixture {
   protected:
     static std::string display(P008* yard) {
         XKLayerJson* layout = yard->getSceneJson();
-        auto digit = [layout](int n) { return layout->getSubLabel(XKUtils::stringAddInt("text_timer", n, 1))->getString(); };
+        auto digit = [layout](int n) {
+            return layout->getSubLabel(XKUtils::stringAddInt("text_timer", n, 1))->getString();
+        };
         return digit(4) + digit(3) + "." + digit(2) + digit(1);
     }
     // A character out and ready to be hit, or null.
@@ -63,7 +65,8 @@ TEST_F(SnowballMatch, PracticeCountdownAndAMatchOfThrowsEndWithTheHeartsOfTheHit
     const int toGo = stepUntil(
         [&] {
             if (XKSprite* c = yard->getCountdownSprite())
-                if (c->isVisible() && c->getOpacity() > 0 && (shown.empty() || shown.back() != c->getTag())) shown.push_back(c->getTag());
+                if (c->isVisible() && c->getOpacity() > 0 && (shown.empty() || shown.back() != c->getTag()))
+                    shown.push_back(c->getTag());
             return yard->isPlaying();
         },
         60 * 10);
@@ -165,5 +168,6 @@ TEST_F(SnowballMatch, HeartsFollowTheHits) {
     struct Case {
         int hits, hearts;
     } cases[] = {{45, 3}, {31, 3}, {30, 2}, {16, 2}, {15, 1}, {1, 1}, {0, 1}};
-    for (const Case& c : cases) EXPECT_EQ(P008::heartsFor(c.hits), c.hearts) << c.hits << " hits";
+    for (const Case& c : cases)
+        EXPECT_EQ(P008::heartsFor(c.hits), c.hearts) << c.hits << " hits";
 }

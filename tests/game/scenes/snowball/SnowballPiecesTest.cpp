@@ -67,7 +67,9 @@ TEST_F(SnowballPieces, AHitCharacterPlaysItsHitAndCountsOnce) {
     EXPECT_TRUE(hit.counted);
     EXPECT_EQ(npc->getAnimationName(0), "aniHit1");
     EXPECT_EQ(yard->getSceneJson()->getSubLabel("text_target")->getString(), "1");
-    EXPECT_TRUE(played(npc->getTag() == 1 ? "P008:boy_hit" : npc->getTag() == 4 ? "P008:primitive_hit" : "P008:wolf_hit"));
+    EXPECT_TRUE(played(npc->getTag() == 1   ? "P008:boy_hit"
+                       : npc->getTag() == 4 ? "P008:primitive_hit"
+                                            : "P008:wolf_hit"));
 
     // Its hit ends, it walks back without throwing, and the next wave (two characters) starts.
     ASSERT_LE(stepUntil([yard] { return yard->getWave().size() == 2; }, 60 * 4), 60 * 4);
