@@ -54,6 +54,9 @@ class P007 : public PBase {
     eng::RenderTexture* getDarkness() const { return darkness.get(); }
     bool isLightOnTarget() const { return lightOnTarget; }
 
+    // The darkness redrawn with the light's hole (every frame once the torch is on).
+    void visitNode(float dt);
+
   private:
     friend eng::Node* PBase::createSceneNodeOf<P007>(void*);
     P007() = default;
@@ -82,7 +85,6 @@ class P007 : public PBase {
     bool onMaskWillMoveTo(eng::Node* node, XKTouchEvent* event);
     void onMaskTouchEnd(eng::Node* node, XKTouchEvent* event);
 
-    void visitNode(float dt);
     void updateTorchPos(float dt);
     void updateArrowTip(float dt);
     void updateFindAction(float dt);
