@@ -11,16 +11,7 @@
 #include <memory>
 #include <unordered_map>
 
-const char* const XKShaderProgramCache::kGrayFragmentSource = R"(
-varying vec4 v_color;
-varying vec2 v_texCoord;
-uniform sampler2D u_texture;
-void main() {
-    vec4 c = v_color * texture2D(u_texture, v_texCoord);
-    float g = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
-    gl_FragColor = vec4(g, g, g, c.a);
-}
-)";
+const char* const XKShaderProgramCache::kGrayFragmentSource = eng::shader::kPositionTextureColorGrayFrag;
 
 namespace {
 using ProgramMap = std::unordered_map<std::string, eng::RefPtr<eng::Program>>;

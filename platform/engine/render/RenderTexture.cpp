@@ -1,5 +1,6 @@
 // Contents: 1. GL helpers  2. creation  3. passes (begin, clears, end)  4. read-back  5. extensions
 #include "engine/render/RenderTexture.h"
+#include "engine/render/FramebufferClear.h"
 
 #include "engine/base/Log.h"
 #include "engine/render/CustomCommand.h"
@@ -156,18 +157,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat fo
     if (isQcomGpu()) m_spare = makeTexture(format);
 
     // Start transparent: a fresh texture holds whatever the driver left in that memory.
-    GLboolean depthMask = GL_TRUE;
-    GLint stencilMask = 0xFF;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFFFFFFFFu);
-    glClearColor(0, 0, 0, 0);
-    glClearDepthf(1);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glDepthMask(depthMask);
-    glStencilMask(static_cast<GLuint>(stencilMask));
+    clearFramebuffer(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, RgbaF(0, 0, 0, 0), 1.0f, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 
     Sprite* sprite = Sprite::createWithTexture(m_texture.get());
@@ -308,22 +298,8 @@ void RenderTexture::end() {
 // Write masks are opened for the clear and put back, so a clear clears whatever the masks were.
 void RenderTexture::runClear(const Pass& p) const {
     if (!p.clearMask) return;
-    GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    GLboolean depthMask = GL_TRUE;
-    GLint stencilMask = 0xFF;
-    glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFFFFFFFFu);
-    glClearColor(p.clearColor[0], p.clearColor[1], p.clearColor[2], p.clearColor[3]);
-    glClearDepthf(p.clearDepth);
-    glClearStencil(p.clearStencil);
-    glClear(p.clearMask);
-    glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
-    glDepthMask(depthMask);
-    glStencilMask(static_cast<GLuint>(stencilMask));
+    clearFramebuffer(p.clearMask, RgbaF(p.clearColor[0], p.clearColor[1], p.clearColor[2], p.clearColor[3]),
+                     p.clearDepth, p.clearStencil, ColorWrites::On);
 }
 
 void RenderTexture::beginClearPass(unsigned mask, float r, float g, float b, float a, float depth, int stencil) {

@@ -1,5 +1,6 @@
 // Contents: queues and their order | quad batching and upload | running commands | public API.
 #include "engine/render/Renderer.h"
+#include "engine/render/FramebufferClear.h"
 
 #include "engine/base/Check.h"
 #include "engine/base/Log.h"
@@ -262,19 +263,7 @@ void Renderer::render() {
 bool Renderer::isRendering() const { return m_impl->rendering; }
 
 void Renderer::clear() {
-    const RgbaF& c = m_impl->clearColor;
-    GLboolean depthMask = GL_TRUE;
-    GLint stencilMask = 0xFF;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFFFFFFFFu);
-    glClearColor(c.r, c.g, c.b, c.a);
-    glClearDepthf(1.0f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glDepthMask(depthMask);
-    glStencilMask(static_cast<GLuint>(stencilMask));
+    clearFramebuffer(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, m_impl->clearColor, 1.0f, 0);
     resetStats();
 }
 

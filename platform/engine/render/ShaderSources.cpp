@@ -42,6 +42,17 @@ void main() {
 }
 )";
 
+const char* const kPositionTextureColorGrayFrag = R"(
+varying vec4 v_color;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    vec4 c = v_color * texture2D(u_texture, v_texCoord);
+    float g = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+    gl_FragColor = vec4(g, g, g, c.a);
+}
+)";
+
 const char* const kPositionTextureColorAlphaTestFrag = R"(
 varying vec4 v_color;
 varying vec2 v_texCoord;

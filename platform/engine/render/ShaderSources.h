@@ -42,6 +42,8 @@ extern const char* const kFragmentPrecisionHeader;
 extern const char* const kPositionTextureColorVert;
 extern const char* const kPositionTextureColorNoMVPVert;
 extern const char* const kPositionTextureColorFrag; // v_color * texture
+// The same in grey: luminance 0.299 r + 0.587 g + 0.114 b, alpha kept.
+extern const char* const kPositionTextureColorGrayFrag;
 // Same, discarding fragments whose texture alpha is at most u_alphaThreshold (stencil masks).
 extern const char* const kPositionTextureColorAlphaTestFrag;
 // Per-vertex colour, no texture.

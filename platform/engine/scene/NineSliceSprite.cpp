@@ -18,24 +18,13 @@ namespace eng {
 
 namespace {
 
-const char* const kGrayFrag = R"(
-varying vec4 v_color;
-varying vec2 v_texCoord;
-uniform sampler2D u_texture;
-void main() {
-    vec4 c = v_color * texture2D(u_texture, v_texCoord);
-    float g = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
-    gl_FragColor = vec4(g, g, g, c.a);
-}
-)";
-
 // The grey program's shared state, compiled on first need; null without a GL context.
 ProgramState* grayState() {
     if (!GLContext::current()) return nullptr;
     ProgramCache& cache = ProgramCache::getInstance();
     Program* program = cache.getProgram(NineSliceSprite::kGrayProgramName);
     if (!program) {
-        program = Program::createWithSources(shader::kPositionTextureColorNoMVPVert, kGrayFrag);
+        program = Program::createWithSources(shader::kPositionTextureColorNoMVPVert, shader::kPositionTextureColorGrayFrag);
         if (!program) return nullptr;
         cache.addProgram(program, NineSliceSprite::kGrayProgramName);
     }
