@@ -3,12 +3,10 @@
 
 #include "framework/core/XKProtectedNode.h"
 
-#include "engine/base/SaturatedCast.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
+#include "engine/render/RenderState.h"
 #include "engine/render/Renderer.h"
-
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 
@@ -17,14 +15,6 @@ bool s_isCaptureScreen = false;
 bool s_isCaptureScreenFrameSize = false;
 eng::Vec2 s_isCaptureScreenOffset;
 } // namespace xkcapture
-
-namespace {
-// A clip rectangle of a layer without a finite size clips to the largest box GL takes.
-void applyScissor(const eng::Rect& r) {
-    glScissor(eng::saturatedInt(r.origin.x), eng::saturatedInt(r.origin.y),
-              std::max(0, eng::saturatedInt(r.size.width)), std::max(0, eng::saturatedInt(r.size.height)));
-}
-} // namespace
 
 XKLayer* XKLayer::create() {
     auto* layer = new XKLayer();
@@ -60,13 +50,9 @@ void XKLayer::setClipArea(const eng::Rect& rect, bool inParentSpace) {
 }
 
 void XKLayer::onBeforeVisitScissor() {
-    m_scissorWasEnabled = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    if (m_scissorWasEnabled) {
-        GLint box[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        m_savedScissorBox = eng::Rect(float(box[0]), float(box[1]), float(box[2]), float(box[3]));
-    }
-    glEnable(GL_SCISSOR_TEST);
+    m_scissorWasEnabled = eng::Scissor::isEnabled();
+    if (m_scissorWasEnabled) m_savedScissorBox = eng::Scissor::getBox();
+    eng::Scissor::enable();
 
     float vx = 0, vy = 0, sx = 1, sy = 1;
     if (eng::GLView* view = eng::Director::getInstance()->getOpenGLView()) {
@@ -91,7 +77,7 @@ void XKLayer::onBeforeVisitScissor() {
         }
         r.origin.x += xkcapture::s_isCaptureScreenOffset.x;
         r.origin.y += xkcapture::s_isCaptureScreenOffset.y;
-        applyScissor(r);
+        eng::Scissor::setBox(r);
         return;
     }
 
@@ -107,7 +93,7 @@ void XKLayer::onBeforeVisitScissor() {
     m_scissorRect = r;
 
     if (!m_scissorWasEnabled) {
-        applyScissor(m_scissorRect);
+        eng::Scissor::setBox(m_scissorRect);
         return;
     }
     const eng::Rect& s = m_savedScissorBox;
@@ -120,15 +106,15 @@ void XKLayer::onBeforeVisitScissor() {
     } else {
         m_scissorRect = eng::Rect::ZERO;
     }
-    applyScissor(m_scissorRect);
+    eng::Scissor::setBox(m_scissorRect);
 }
 
 void XKLayer::onAfterVisitScissor() {
     eng::Director::getInstance()->setViewport();
     if (!m_scissorWasEnabled)
-        glDisable(GL_SCISSOR_TEST);
+        eng::Scissor::disable();
     else
-        applyScissor(m_savedScissorBox);
+        eng::Scissor::setBox(m_savedScissorBox);
 }
 
 void XKLayer::visitContent(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {

@@ -1,8 +1,7 @@
 #include "framework/core/XKSpriteBlendEquation.h"
 
+#include "engine/render/RenderState.h"
 #include "engine/render/Renderer.h"
-
-#include <GLES2/gl2.h>
 
 XKSpriteBlendEquation* XKSpriteBlendEquation::create(const char* file) {
     auto* s = new XKSpriteBlendEquation();
@@ -21,13 +20,13 @@ XKSpriteBlendEquation::~XKSpriteBlendEquation() = default;
 
 void XKSpriteBlendEquation::onBeforeVisitScissor() {
     if (m_blendEquation == kBlendSubtract)
-        glBlendEquation(GL_FUNC_SUBTRACT);
+        eng::setBlendEquation(eng::BlendEquation::Subtract);
     else if (m_blendEquation == kBlendReverseSubtract)
-        glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+        eng::setBlendEquation(eng::BlendEquation::ReverseSubtract);
 }
 
 void XKSpriteBlendEquation::onAfterVisitScissor() {
-    if (m_blendEquation != kBlendAdd) glBlendEquation(GL_FUNC_ADD);
+    if (m_blendEquation != kBlendAdd) eng::setBlendEquation(eng::BlendEquation::Add);
 }
 
 void XKSpriteBlendEquation::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {

@@ -7,13 +7,12 @@
 #include "engine/render/PixelFormat.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
+#include "engine/render/RenderState.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderSources.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
-
-#include <GLES2/gl2.h>
 
 HStencilNode* HStencilNode::createStencil(float width, float height, eng::Sprite* background, eng::Sprite* stencil) {
     auto* node = new HStencilNode();
@@ -28,18 +27,18 @@ HStencilNode* HStencilNode::createStencil(float width, float height, eng::Sprite
 HStencilNode::HStencilNode() {
     m_beforeStencil.func = [] {};
     m_stencilWrite.func = [] {
-        glClearStencil(2);
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_NEVER, 1, 2);
-        glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+        eng::Stencil::setClearValue(2);
+        eng::Stencil::enable();
+        eng::Stencil::setFunc(eng::CompareFunc::Never, 1, 2);
+        eng::Stencil::setOp(eng::StencilOp::Replace, eng::StencilOp::Keep, eng::StencilOp::Keep);
     };
     m_afterStencil.func = [] {};
-    m_backgroundTest.func = [] { glStencilFunc(GL_NOTEQUAL, 1, 255); };
+    m_backgroundTest.func = [] { eng::Stencil::setFunc(eng::CompareFunc::NotEqual, 1, 255); };
     m_restore.func = [] {
-        glStencilFunc(GL_ALWAYS, 0, 0xFFFFFFFF);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        glStencilMask(0xFFFFFFFF);
-        glDisable(GL_STENCIL_TEST);
+        eng::Stencil::setFunc(eng::CompareFunc::Always, 0, 0xFFFFFFFF);
+        eng::Stencil::setOp(eng::StencilOp::Keep, eng::StencilOp::Keep, eng::StencilOp::Keep);
+        eng::Stencil::setWriteMask(0xFFFFFFFF);
+        eng::Stencil::disable();
     };
 }
 
