@@ -1,7 +1,9 @@
 // Layout preloading: 40 layouts, each naming one 512 x 512 picture (noise, so decoding costs what a
 // real picture costs) and one skeleton whose atlas page is that picture, preloaded by a preloader
 // with two workers against one with one worker. One iteration: empty caches, 40 requests, frames
-// run back to back on this (the engine) thread until every request has called back. Wall time.
+// run on this (the engine) thread at 60 a second, as a display paces them, until every request has
+// called back. Wall time. (Frames run back to back would spin the engine thread against the
+// decoding threads for the same cores, which no device does.)
 #include "framework/core/XKLayerJsonPreload.h"
 #include "framework/core/XKSkeletonDataCache.h"
 
@@ -13,8 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -74,6 +78,12 @@ const Fixture& fixture() {
     return f;
 }
 
+void pacedFrame(eng::Director* director) {
+    const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(1000000 / 60);
+    director->mainLoop(1.0f / 60.0f);
+    std::this_thread::sleep_until(next);
+}
+
 void BM_Preload40Images(benchmark::State& state) {
     const Fixture& fx = fixture();
     if (!fx.ok) {
@@ -92,10 +102,10 @@ void BM_Preload40Images(benchmark::State& state) {
         for (const std::string& layout : fx.layouts)
             preload->asyncPreload(layout, nullptr, [&done](const std::string&, void*) { ++done; });
         while (done < kLayouts)
-            director->mainLoop(1.0f / 60.0f);
+            pacedFrame(director);
         state.PauseTiming();
         while (preload->getTaskCount() > 0)
-            director->mainLoop(1.0f / 60.0f);
+            pacedFrame(director);
         preload->release();
         state.ResumeTiming();
     }

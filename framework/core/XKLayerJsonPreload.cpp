@@ -48,6 +48,8 @@ XKLayerJsonPreload::XKLayerJsonPreload(int workerCount) {
     installSkeletonRuntimeGlue();
     XKSkeletonDataCache::getInstance();
     if (workerCount < 1) workerCount = 1;
+    // Decoding is most of a preload: as many decoding threads as workers.
+    eng::TextureCache::getInstance()->setLoaderThreadCount(workerCount);
     m_liveWorkers = workerCount;
     for (int i = 0; i < workerCount; ++i)
         m_workers.emplace_back([this] { parseJsonThreadRun(); });
@@ -70,8 +72,8 @@ XKLayerJsonPreload::~XKLayerJsonPreload() {
         eng::background::end();
     unscheduleTimer();
     engineScheduler()->unscheduleAllForTarget(this);
-    if (m_currentResult)
-        for (const std::string& image : m_currentResult->imageFiles)
+    for (const auto& phase : m_imagePhases)
+        for (const std::string& image : phase.second.result->imageFiles)
             eng::TextureCache::getInstance()->unbindImageAsync(image);
 }
 
@@ -141,8 +143,11 @@ void XKLayerJsonPreload::parseJsonThreadRun() {
             // Phase 2: the page images are in the texture cache now.
             result = std::move(request->result);
             result->sequence = request->sequence;
-            for (const auto& skeleton : result->skeletons)
-                XKSkeletonDataCache::getInstance()->addSkeletonData(skeleton.first, skeleton.second);
+            {
+                XKHandedPageTextures::Use pages(result->pageTextures);
+                for (const auto& skeleton : result->skeletons)
+                    XKSkeletonDataCache::getInstance()->addSkeletonData(skeleton.first, skeleton.second);
+            }
             result->done = true;
             request.reset();
         } else {
@@ -180,65 +185,72 @@ void XKLayerJsonPreload::parseSpineJson(PreloadJsonResourceInfo* result) {
 // ---- 4. the timer and the image phase (engine thread) -----------------------------------------------------
 
 void XKLayerJsonPreload::onCheckPreloadTimer(float) {
-    if (m_busy) return; // one result at a time through its image phase
-    std::unique_ptr<PreloadJsonResourceInfo> result;
+    std::vector<std::unique_ptr<PreloadJsonResourceInfo>> taken;
     {
         std::lock_guard<std::mutex> lock(m_resultMutex);
-        if (m_results.empty()) return;
-        // The oldest request first: two workers may finish in either order.
-        auto oldest = std::min_element(m_results.begin(), m_results.end(), [](const auto& a, const auto& b) {
-            return a->sequence < b->sequence;
-        });
-        result = std::move(*oldest);
-        m_results.erase(oldest);
+        taken.reserve(m_results.size());
+        for (auto& result : m_results)
+            taken.push_back(std::move(result));
+        m_results.clear();
     }
-    for (const std::string& nested : result->jsonFiles)
-        asyncPreload(nested, nullptr, PreloadInfo::Callback());
-    result->jsonFiles.clear();
-
-    if (result->done) {
-        doCallback(std::move(result));
-    } else {
-        m_finishedImages = 0;
-        m_busy = true;
-        m_currentResult = std::move(result);
-        if (m_currentResult->imageFiles.empty()) {
-            onAsyncLoadImageCallback(nullptr);
-        } else {
-            // Copied: an answer that comes at once must not meet the set half walked.
-            const std::set<std::string> images = m_currentResult->imageFiles;
-            for (const std::string& image : images)
-                eng::TextureCache::getInstance()->addImageAsync(
-                    image, [this](eng::Texture2D* texture) { onAsyncLoadImageCallback(texture); },
-                    [this] { onAsyncLoadImageFailCallback(); });
-        }
+    if (taken.empty()) return;
+    // The oldest request first: two workers may finish in either order.
+    std::sort(taken.begin(), taken.end(), [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
+    for (auto& result : taken) {
+        for (const std::string& nested : result->jsonFiles)
+            asyncPreload(nested, nullptr, PreloadInfo::Callback());
+        result->jsonFiles.clear();
+        if (result->done)
+            doCallback(std::move(result));
+        else
+            startImagePhase(std::move(result));
+        if (--m_taskCount <= 0) m_taskCount = 0;
     }
-    if (--m_taskCount <= 0) {
-        m_taskCount = 0;
-        unscheduleTimer();
-    }
+    if (m_taskCount == 0) unscheduleTimer();
 }
 
-void XKLayerJsonPreload::onAsyncLoadImageCallback(eng::Texture2D*) {
-    ++m_finishedImages;
-    if (!m_currentResult) return;
-    if (m_finishedImages >= static_cast<int>(m_currentResult->imageFiles.size()))
-        engineScheduler()->schedule([this](float dt) { onAsyncLoadImageAllCompleted(dt); }, this, 0, 0, 0, false,
-                                    kAllCompletedKey);
+void XKLayerJsonPreload::startImagePhase(std::unique_ptr<PreloadJsonResourceInfo> result) {
+    const unsigned long long sequence = result->sequence;
+    // Copied: an answer that comes at once must not meet the set half walked.
+    const std::set<std::string> images = result->imageFiles;
+    m_imagePhases[sequence].result = std::move(result);
+    if (images.empty()) {
+        onAsyncLoadImageCallback(sequence);
+        return;
+    }
+    for (const std::string& image : images)
+        eng::TextureCache::getInstance()->addImageAsync(
+            image, [this, sequence](eng::Texture2D*) { onAsyncLoadImageCallback(sequence); },
+            [this, sequence] { onAsyncLoadImageCallback(sequence); });
 }
 
-void XKLayerJsonPreload::onAsyncLoadImageFailCallback() { onAsyncLoadImageCallback(nullptr); }
+void XKLayerJsonPreload::onAsyncLoadImageCallback(unsigned long long sequence) {
+    auto phase = m_imagePhases.find(sequence);
+    if (phase == m_imagePhases.end()) return;
+    // A result without images counts one, so it too ends here.
+    if (++phase->second.finishedImages < phase->second.result->imageFiles.size()) return;
+    m_allImagesLoaded.push_back(sequence);
+    engineScheduler()->schedule([this](float dt) { onAsyncLoadImageAllCompleted(dt); }, this, 0, 0, 0, false,
+                                kAllCompletedKey);
+}
 
 void XKLayerJsonPreload::onAsyncLoadImageAllCompleted(float) {
-    std::unique_ptr<PreloadJsonResourceInfo> result = std::move(m_currentResult);
-    m_busy = false;
-    if (!result) return;
-    if (!result->skeletons.empty()) {
-        std::unique_ptr<PreloadInfo> phase2(new PreloadInfo());
-        phase2->result = std::move(result);
-        asyncPreload(std::move(phase2));
-    } else {
-        doCallback(std::move(result));
+    std::vector<unsigned long long> loaded;
+    loaded.swap(m_allImagesLoaded);
+    for (unsigned long long sequence : loaded) {
+        auto phase = m_imagePhases.find(sequence);
+        if (phase == m_imagePhases.end()) continue;
+        std::unique_ptr<PreloadJsonResourceInfo> result = std::move(phase->second.result);
+        m_imagePhases.erase(phase);
+        if (!result->skeletons.empty()) {
+            // The worker's atlas reads then need no frame of the engine thread for their pages.
+            result->pageTextures.take(result->imageFiles);
+            std::unique_ptr<PreloadInfo> phase2(new PreloadInfo());
+            phase2->result = std::move(result);
+            asyncPreload(std::move(phase2));
+        } else {
+            doCallback(std::move(result));
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 //
 // A request names a layout file (or a skeleton with its atlas). Two worker threads parse it and
 // list its images, skeletons and nested layouts (XKLayerJsonPreloadScan.h); the engine thread
-// loads the images into the texture cache asynchronously, one result at a time; a worker then
+// loads the images into the texture cache asynchronously (decoded on as many loader threads as
+// there are workers), with the images of several results in flight at once; a worker then
 // builds the skeleton data into the skeleton data cache (the page images are cached by then);
 // nested layouts become requests of their own. Every request made with asyncPreload(file, ...)
 // or asyncPreloadSpine ends exactly once on the engine thread: first its callback (when set) with
@@ -21,8 +22,9 @@
 // Threads: the request queue is pushed on the engine thread and popped by the workers under the
 // request mutex (a worker waits on the request condition, re-checking the queue after every
 // wake-up); the result queue is pushed by the workers and popped by the timer under the result
-// mutex; no lock is held while another is taken or while files are read. The task count, the
-// busy flag, the finished-image count and the current result are the engine thread's. A request
+// mutex; no lock is held while another is taken or while files are read. The task count and the
+// results in their image phase are the engine thread's. The timer takes every result waiting,
+// oldest request first. A request
 // or result record belongs to one thread at a time.
 //
 // The process-wide instance and its workers live as long as the process. Other instances (tests,
@@ -31,6 +33,7 @@
 #pragma once
 
 #include "engine/base/RefCounted.h"
+#include "framework/core/XKSlotAttachmentTexture.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -74,6 +77,7 @@ struct PreloadJsonResourceInfo {
     std::map<std::string, std::string> skeletons; // skeleton JSON path -> atlas path
     std::set<std::string> jsonFiles;              // nested layouts
     bool done = false;                            // true once the skeletons were built
+    XKHandedPageTextures pageTextures;            // the loaded images, for the skeletons' atlas reads
     unsigned long long sequence = 0;              // the answered request's
 };
 
@@ -114,8 +118,8 @@ class XKLayerJsonPreload : public eng::RefCounted {
 
     // Engine thread.
     void onCheckPreloadTimer(float delta);
-    void onAsyncLoadImageCallback(eng::Texture2D* texture);
-    void onAsyncLoadImageFailCallback();
+    void startImagePhase(std::unique_ptr<PreloadJsonResourceInfo> result);
+    void onAsyncLoadImageCallback(unsigned long long sequence);
     void onAsyncLoadImageAllCompleted(float delta);
     void doCallback(std::unique_ptr<PreloadJsonResourceInfo> result);
     void scheduleTimer();
@@ -132,8 +136,13 @@ class XKLayerJsonPreload : public eng::RefCounted {
 
     int m_taskCount = 0;
     unsigned long long m_nextSequence = 0;
-    bool m_busy = false;
-    int m_finishedImages = 0;
-    std::unique_ptr<PreloadJsonResourceInfo> m_currentResult;
+    // A result whose images are loading, by its sequence, with the images finished so far.
+    struct ImagePhase {
+        std::unique_ptr<PreloadJsonResourceInfo> result;
+        size_t finishedImages = 0;
+    };
+    std::map<unsigned long long, ImagePhase> m_imagePhases;
+    std::vector<unsigned long long> m_allImagesLoaded; // in the order they finished
+
     eng::RefPtr<eng::Scheduler> m_timerScheduler; // the scheduler the timer is filed with
 };

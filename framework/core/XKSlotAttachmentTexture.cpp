@@ -33,6 +33,21 @@ std::atomic<std::thread::id>& engineThread() {
     return id;
 }
 
+thread_local XKHandedPageTextures* t_handed = nullptr;
+
+void setPage(skel::AtlasPage& page, eng::Texture2D* texture) {
+    page.texture = texture;
+    page.width = texture->getPixelsWide();
+    page.height = texture->getPixelsHigh();
+}
+
+void releaseOnEngineThread(eng::Texture2D* texture) {
+    if (isSkeletonGlueEngineThread())
+        texture->release();
+    else
+        eng::Scheduler::postToEngineThread([texture] { texture->release(); });
+}
+
 // Engine thread: the page takes one reference to the registry's or the cache's texture.
 void attachPageTexture(skel::AtlasPage& page, const std::string& path) {
     eng::Texture2D* texture = _getSlotAttachmentTexture(path);
@@ -42,12 +57,40 @@ void attachPageTexture(skel::AtlasPage& page, const std::string& path) {
         return;
     }
     texture->retain();
-    page.texture = texture;
-    page.width = texture->getPixelsWide();
-    page.height = texture->getPixelsHigh();
+    setPage(page, texture);
 }
 
 } // namespace
+
+// ---- page textures handed to a worker -------------------------------------------------------------
+
+XKHandedPageTextures::~XKHandedPageTextures() {
+    for (auto& held : m_textures)
+        releaseOnEngineThread(held.second);
+}
+
+void XKHandedPageTextures::take(const std::set<std::string>& images) {
+    for (const std::string& image : images) {
+        if (m_textures.count(image)) continue;
+        eng::Texture2D* texture = _getSlotAttachmentTexture(image);
+        if (!texture) texture = eng::TextureCache::getInstance()->getTextureForKey(image);
+        if (!texture) continue;
+        texture->retain();
+        m_textures.emplace(image, texture);
+    }
+}
+
+eng::Texture2D* XKHandedPageTextures::give(const std::string& image) {
+    auto it = m_textures.find(image);
+    if (it == m_textures.end()) return nullptr;
+    eng::Texture2D* texture = it->second;
+    m_textures.erase(it);
+    return texture;
+}
+
+XKHandedPageTextures::Use::Use(XKHandedPageTextures& textures) : m_previous(t_handed) { t_handed = &textures; }
+
+XKHandedPageTextures::Use::~Use() { t_handed = m_previous; }
 
 // ---- registry -------------------------------------------------------------------------------------
 
@@ -79,6 +122,12 @@ void _spAtlasPage_createTexture(skel::AtlasPage& page, const std::string& path) 
         attachPageTexture(page, path);
         return;
     }
+    if (t_handed) {
+        if (eng::Texture2D* texture = t_handed->give(path)) {
+            setPage(page, texture);
+            return;
+        }
+    }
     // A worker reading an atlas: the texture cache and reference counts are the engine thread's.
     std::promise<void> done;
     std::future<void> finished = done.get_future();
@@ -93,10 +142,7 @@ void _spAtlasPage_disposeTexture(skel::AtlasPage& page) {
     eng::RefCounted* texture = page.texture;
     page.texture = nullptr;
     if (!texture) return;
-    if (isSkeletonGlueEngineThread())
-        texture->release();
-    else
-        eng::Scheduler::postToEngineThread([texture] { texture->release(); });
+    releaseOnEngineThread(static_cast<eng::Texture2D*>(texture));
 }
 
 // ---- installation ---------------------------------------------------------------------------------

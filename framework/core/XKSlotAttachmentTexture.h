@@ -19,7 +19,10 @@
 // the key.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace eng {
 class Texture2D;
@@ -35,6 +38,42 @@ eng::Texture2D* _getSlotAttachmentTexture(const std::string& key);
 void _removeSlotAttachmentTexture(const std::string& key);
 // Erases every key, releasing nothing.
 void _clearSlotAttachmentTexture();
+
+// Page textures handed to a worker ahead of its atlas reads, so that the page hook need not wait a
+// frame for the engine thread. `take` (engine thread) holds one reference to the registry's or
+// the cache's texture of each listed image already loaded (nothing is loaded). While a `Use` scope
+// is open on a worker, that worker's page hook gives a page of a listed image the held reference
+// (once per image; anything else waits for the engine thread as before). References not given away
+// are handed back to the engine thread when the set is destroyed.
+class XKHandedPageTextures {
+  public:
+    XKHandedPageTextures() = default;
+    ~XKHandedPageTextures();
+    XKHandedPageTextures(XKHandedPageTextures&& other) noexcept : m_textures(std::move(other.m_textures)) {
+        other.m_textures.clear();
+    }
+    XKHandedPageTextures(const XKHandedPageTextures&) = delete;
+    XKHandedPageTextures& operator=(const XKHandedPageTextures&) = delete;
+
+    void take(const std::set<std::string>& images);
+
+    class Use {
+      public:
+        explicit Use(XKHandedPageTextures& textures);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+      private:
+        XKHandedPageTextures* m_previous;
+    };
+
+    // The held reference for the image, now the caller's; null when none is held.
+    eng::Texture2D* give(const std::string& image);
+
+  private:
+    std::map<std::string, eng::Texture2D*> m_textures;
+};
 
 void _spAtlasPage_createTexture(skel::AtlasPage& page, const std::string& path);
 void _spAtlasPage_disposeTexture(skel::AtlasPage& page);

@@ -1,10 +1,10 @@
-// The texture cache and its loader thread.
+// The texture cache and its loader threads.
 //
 // Contents
 //   1. Instance and keys
 //   2. Synchronous loads and removal
 //   3. Asynchronous loads (engine side)
-//   4. The loader thread
+//   4. The loader threads
 #include "engine/render/TextureCache.h"
 
 #include "engine/base/BackgroundWork.h"
@@ -23,6 +23,9 @@ namespace eng {
 
 namespace {
 const char* const kHandlerKey = "TextureCache::asyncCompletion";
+// Pixel bytes uploaded per frame before the handler leaves the rest for the next frame: about four
+// 512 x 512 pictures, a few milliseconds of upload on a phone.
+constexpr size_t kUploadBudgetBytes = size_t(4) << 20;
 TextureCache* g_instance = nullptr;
 } // namespace
 
@@ -33,6 +36,7 @@ struct TextureCache::Request {
     // Written by the loader before the hand-over, read by the engine thread after it.
     RefPtr<Image> image;
     bool failed = false;
+    bool finished = false; // under m_mutex
 };
 
 // ---- 1. Instance and keys ----------------------------------------------------------------------
@@ -231,10 +235,7 @@ void TextureCache::addImageAsync(const std::string& path, LoadedCallback onLoade
     req->onFailed = std::move(onFailed);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_loader.joinable()) {
-            m_quit = false;
-            m_loader = std::thread([this] { loaderMain(); });
-        }
+        startLoaders();
         m_queue.push_back(req);
         background::begin();
     }
@@ -262,41 +263,47 @@ void TextureCache::unbindAllImageAsync() {
 }
 
 void TextureCache::handleFinished(float) {
-    std::shared_ptr<Request> req;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_finished.empty()) {
-            req = m_finished.front();
-            m_finished.pop_front();
+    size_t uploaded = 0;
+    while (uploaded < kUploadBudgetBytes) {
+        std::shared_ptr<Request> req;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_inFlight.empty() && m_inFlight.front()->finished) {
+                req = m_inFlight.front();
+                m_inFlight.pop_front();
+            }
         }
-    }
-    if (req) {
-        if (!m_inFlight.empty() && m_inFlight.front() == req) m_inFlight.pop_front();
+        if (!req) break;
         if (m_pending) --m_pending;
+        if (req->image) uploaded += req->image->getDataLen();
+        deliver(*req);
+        // A callback may have emptied the cache (waitForQuit): what was taken is delivered, no more.
+        if (m_inFlight.empty()) break;
     }
     if (m_pending == 0) {
         if (Scheduler* s = Director::getInstance()->getScheduler()) s->unschedule(kHandlerKey, this);
     }
-    if (!req) return;
+}
 
+void TextureCache::deliver(Request& req) {
     Texture2D* tex = nullptr;
-    auto it = m_textures.find(req->fullPath);
+    auto it = m_textures.find(req.fullPath);
     if (it != m_textures.end()) {
         tex = it->second; // made meanwhile by a synchronous load or an earlier request
-    } else if (req->image) {
-        tex = storeImage(req->image.get(), req->fullPath);
+    } else if (req.image) {
+        tex = storeImage(req.image.get(), req.fullPath);
         // A decoded image the GPU refused is a failure, not a success with nothing.
         if (!tex) {
-            engineLog("TextureCache: cannot make a texture of \"%s\"", req->fullPath.c_str());
-            req->failed = true;
+            engineLog("TextureCache: cannot make a texture of \"%s\"", req.fullPath.c_str());
+            req.failed = true;
         }
     }
-    req->image.reset();
+    req.image.reset();
     // Callbacks last: they may start new loads.
-    if (!tex && req->failed) {
-        if (req->onFailed) req->onFailed();
-    } else if (req->onLoaded) {
-        req->onLoaded(tex);
+    if (!tex && req.failed) {
+        if (req.onFailed) req.onFailed();
+    } else if (req.onLoaded) {
+        req.onLoaded(tex);
     }
 }
 
@@ -309,10 +316,11 @@ void TextureCache::waitForQuit() {
         m_queue.clear();
     }
     m_wake.notify_all();
-    if (m_loader.joinable()) m_loader.join();
+    for (std::thread& loader : m_loaders)
+        loader.join();
+    m_loaders.clear();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_finished.clear();
         m_quit = false;
     }
     m_inFlight.clear();
@@ -322,15 +330,37 @@ void TextureCache::waitForQuit() {
     }
 }
 
-// ---- 4. The loader thread --------------------------------------------------------------------------
+void TextureCache::setLoaderThreadCount(int count) {
+    if (count < 1) count = 1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_loaderCount = count;
+        if (!m_loaders.empty()) startLoaders();
+    }
+    m_wake.notify_all();
+    while (m_loaders.size() > static_cast<size_t>(count)) {
+        m_loaders.back().join();
+        m_loaders.pop_back();
+    }
+}
 
-void TextureCache::loaderMain() {
+// ---- 4. The loader threads -------------------------------------------------------------------------
+
+void TextureCache::startLoaders() {
+    while (m_loaders.size() < static_cast<size_t>(m_loaderCount)) {
+        const size_t index = m_loaders.size();
+        m_loaders.emplace_back([this, index] { loaderMain(index); });
+    }
+}
+
+void TextureCache::loaderMain(size_t index) {
     for (;;) {
         std::shared_ptr<Request> req;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_quit || !m_queue.empty(); });
-            if (m_quit) return;
+            const auto retired = [this, index] { return index >= static_cast<size_t>(m_loaderCount); };
+            m_wake.wait(lock, [&] { return m_quit || retired() || !m_queue.empty(); });
+            if (m_quit || retired()) return;
             req = m_queue.front();
             m_queue.pop_front();
         }
@@ -347,7 +377,7 @@ void TextureCache::loaderMain() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             const bool quit = m_quit;
-            if (!quit) m_finished.push_back(std::move(req));
+            if (!quit) req->finished = true;
             background::end();
             if (quit) return;
         }

@@ -3,7 +3,8 @@
 //
 // The cache holds one reference to every texture it stores; "unused" means nothing else holds one
 // (reference count exactly 1). Engine thread only, except the image decoding of asynchronous loads,
-// which runs on the cache's one loader thread (started at the first asynchronous load).
+// which runs on the cache's loader threads (one unless set otherwise, started at the first
+// asynchronous load).
 //
 // Asynchronous loads, `addImageAsync(path, onLoaded, onFailed)` (the failure callback is an engine
 // extension the framework's sprites rely on to drop what they hold for a load), in order:
@@ -11,8 +12,10 @@
 //   2. a texture already cached for the full path: onLoaded at once with it;
 //   3. otherwise the request is queued for the loader thread, and the per-frame completion handler
 //      is scheduled on the director's scheduler if it is not running.
-// The loader decodes the file; a decode that fails marks the request failed. The completion handler
-// takes at most one finished request per frame, in request order: a decoded image becomes a texture
+// A loader decodes the file; a decode that fails marks the request failed. The completion handler
+// takes finished requests in request order (never one whose elder is still decoding), several per
+// frame up to an upload budget counted in pixel bytes (so a frame takes the same requests on any
+// machine), and at least one when one is ready: a decoded image becomes a texture
 // stored under the full path (a texture cached meanwhile for that path is used instead) and goes to
 // onLoaded; without an image the cache is looked up (another request may have made the texture) and
 // onLoaded gets what is there; when nothing is there and the request failed, onFailed runs instead
@@ -30,6 +33,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace eng {
 
@@ -72,8 +76,12 @@ class TextureCache : public RefCounted {
     // One line per texture (key, size, format, references) and a total; for the log.
     std::string getCachedTextureInfo() const;
 
-    // Stops and joins the loader thread; requests not finished are dropped without callbacks.
+    // Stops and joins the loader threads; requests not finished are dropped without callbacks.
     void waitForQuit();
+    // How many threads decode asynchronous loads (at least 1). Fewer: the extra threads finish the
+    // image they decode and stop. Engine thread.
+    void setLoaderThreadCount(int count);
+    int getLoaderThreadCount() const { return m_loaderCount; }
 
     ~TextureCache() override;
 
@@ -82,8 +90,10 @@ class TextureCache : public RefCounted {
     TextureCache() = default;
     std::string resolve(const std::string& path) const;
     Texture2D* storeImage(Image* image, const std::string& key);
-    void loaderMain();
+    void loaderMain(size_t index);
+    void startLoaders(); // under m_mutex
     void handleFinished(float dt);
+    void deliver(Request& req);
     void ensureHandlerScheduled();
 
     std::unordered_map<std::string, Texture2D*> m_textures;
@@ -92,13 +102,14 @@ class TextureCache : public RefCounted {
     std::unordered_map<std::string, std::string> m_keyByName;
     unsigned m_keyByNameGeneration = 0;
 
-    // Loader thread hand-over. m_queue and m_finished are guarded by m_mutex.
+    // Loader hand-over. m_queue, the requests' finished flags and m_loaderCount are guarded by
+    // m_mutex; m_loaders is the engine thread's.
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<Request>> m_queue;
-    std::deque<std::shared_ptr<Request>> m_finished;
     std::deque<std::shared_ptr<Request>> m_inFlight; // engine thread: every pending request, in order
-    std::thread m_loader;
+    std::vector<std::thread> m_loaders;
+    int m_loaderCount = 1;
     bool m_quit = false;
     size_t m_pending = 0; // engine thread only
     int m_purgeHookId = 0;

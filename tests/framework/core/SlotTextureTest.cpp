@@ -7,14 +7,20 @@
 #include "framework/core/XKSkeletonDataCache.h"
 #include "framework/core/XKSlotAttachmentTexture.h"
 
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "skeleton/Atlas.h"
 #include "support/GLFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -175,3 +181,40 @@ TEST_F(SlotTextureTest, PaintedPixelsShowOnEveryNodeOfThePage) {
 }
 
 } // namespace
+
+TEST_F(SlotTextureTest, AWorkerGetsHandedPageTexturesWithoutWaitingForTheEngineThread) {
+    installSkeletonRuntimeGlue();
+    eng::Texture2D* page = eng::TextureCache::getInstance()->addImage(kBase + ".png");
+    ASSERT_NE(page, nullptr);
+    const unsigned before = page->getReferenceCount();
+    eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler();
+    {
+        XKHandedPageTextures handed;
+        handed.take({kBase + ".png", kBase + "_never_loaded.png"});
+        EXPECT_EQ(page->getReferenceCount(), before + 1) << "only the loaded image is held";
+        std::promise<eng::RefCounted*> got;
+        std::future<eng::RefCounted*> answer = got.get_future();
+        std::thread worker([&] {
+            XKHandedPageTextures::Use use(handed);
+            std::unique_ptr<skel::Atlas> atlas = skel::Atlas::createFromFile(kBase + ".atlas");
+            got.set_value(atlas && !atlas->pages().empty() ? atlas->pages()[0]->texture : nullptr);
+        });
+        // The engine thread serves nothing until the worker answered.
+        const bool inTime = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            scheduler->runFunctionsFromEngineThreadQueue();
+        worker.join();
+        EXPECT_TRUE(inTime) << "the worker waited for the engine thread";
+        EXPECT_EQ(answer.get(), page);
+        scheduler->runFunctionsFromEngineThreadQueue(); // the page's reference, handed back
+        EXPECT_EQ(page->getReferenceCount(), before);
+    }
+    EXPECT_EQ(page->getReferenceCount(), before);
+
+    // A set destroyed unused gives its references back.
+    {
+        XKHandedPageTextures handed;
+        handed.take({kBase + ".png"});
+    }
+    EXPECT_EQ(page->getReferenceCount(), before);
+}

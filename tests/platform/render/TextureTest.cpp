@@ -1,4 +1,5 @@
 // Textures (uploads, checks, pixel replacement) and the texture cache (sync and async loads).
+#include "engine/base/BackgroundWork.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -310,7 +311,7 @@ TEST_F(TextureTest, AsyncLoadOfMissingFileFailsAtOnce) {
     EXPECT_EQ(loaded, 0);
 }
 
-TEST_F(TextureTest, AsyncLoadDeliversOnEngineThreadOnePerFrameInOrder) {
+TEST_F(TextureTest, AsyncLoadDeliversOnEngineThreadInRequestOrder) {
     TextureCache* cache = TextureCache::getInstance();
     const std::thread::id engineThread = std::this_thread::get_id();
     std::vector<std::string> paths = {writePng("async_1.png", 4, 4), writePng("async_2.png", 8, 2),
@@ -334,15 +335,12 @@ TEST_F(TextureTest, AsyncLoadDeliversOnEngineThreadOnePerFrameInOrder) {
     EXPECT_TRUE(events.empty()) << "nothing is delivered inside the requests";
     EXPECT_EQ(cache->getPendingAsyncCount(), 4u);
 
-    size_t maxPerFrame = 0;
     for (int frame = 0; frame < 600 && events.size() < paths.size(); ++frame) {
         const size_t before = events.size();
         tick();
-        maxPerFrame = std::max(maxPerFrame, events.size() - before);
         if (events.size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(events, (std::vector<std::string>{"loaded 0", "loaded 1", "failed 2", "loaded 3"}));
-    EXPECT_EQ(maxPerFrame, 1u);
     EXPECT_FALSE(wrongThread);
     ASSERT_EQ(textures.size(), 3u);
     for (Texture2D* t : textures)
@@ -358,6 +356,33 @@ TEST_F(TextureTest, AsyncLoadDeliversOnEngineThreadOnePerFrameInOrder) {
     Texture2D* again = nullptr;
     cache->addImageAsync(paths[0], [&](Texture2D* t) { again = t; });
     EXPECT_EQ(again, textures[0]);
+}
+
+TEST_F(TextureTest, AsyncLoadsOnSeveralLoadersArriveInRequestOrderAllInOneSettledFrame) {
+    TextureCache* cache = TextureCache::getInstance();
+    for (int loaders : {3, 1}) {
+        SCOPED_TRACE(loaders);
+        cache->removeAllTextures();
+        cache->setLoaderThreadCount(loaders);
+        EXPECT_EQ(cache->getLoaderThreadCount(), loaders);
+        std::vector<std::string> events;
+        const int kImages = 8;
+        for (int i = 0; i < kImages; ++i) {
+            const std::string path = i == 5 ? writeGarbage("pool_bad.png")
+                                             : writePng("pool_" + std::to_string(i) + ".png", 4 + i, 4);
+            cache->addImageAsync(
+                path, [&events, i](Texture2D* t) { events.push_back((t ? "loaded " : "null ") + std::to_string(i)); },
+                [&events, i] { events.push_back("failed " + std::to_string(i)); });
+        }
+        // Settled, as the virtual clock does before each frame: one frame takes every small picture.
+        eng::background::settle(nullptr);
+        tick();
+        std::vector<std::string> expected;
+        for (int i = 0; i < kImages; ++i)
+            expected.push_back((i == 5 ? "failed " : "loaded ") + std::to_string(i));
+        EXPECT_EQ(events, expected);
+        EXPECT_EQ(cache->getPendingAsyncCount(), 0u);
+    }
 }
 
 TEST_F(TextureTest, AsyncLoadAfterASyncLoadOfTheSameFileGetsTheCachedTexture) {
