@@ -18,7 +18,7 @@
 #pragma once
 
 #include "game/scene_base/PBase.h"
-#include "game/scenes/lobby_hall/HallPieces.h"
+#include "game/scenes/lobby_hall/HallShared.h"
 
 #include "engine/base/RefCounted.h"
 

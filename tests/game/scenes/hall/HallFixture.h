@@ -16,7 +16,7 @@
 #include "game/scene_base/P034.h"
 #include "game/scene_base/PBase.h"
 #include "game/scenes/lobby_hall/HallData.h"
-#include "game/scenes/lobby_hall/HallPieces.h"
+#include "game/scenes/lobby_hall/HallShared.h"
 #include "game/shell/Common.h"
 #include "game/shell/PLoader.h"
 #include "support/AppFixture.h"

@@ -1,4 +1,4 @@
-#include "game/scenes/lobby_hall/HallPieces.h"
+#include "game/scenes/lobby_hall/HallShared.h"
 
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"

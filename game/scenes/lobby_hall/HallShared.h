@@ -1,4 +1,4 @@
-// HallPieces: what the hall and its three sub-games share: node geometry through a parent, keyed
+// HallShared: what the hall and its three sub-games share: node geometry through a parent, keyed
 // sounds stopped by key, the blurred room drawn once into a texture, and who holds the hall record.
 // Engine thread only.
 #pragma once

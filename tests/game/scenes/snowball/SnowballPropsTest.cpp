@@ -18,7 +18,7 @@ const eng::Rgba8 kSplash(0xf8, 0xfc, 0xff, 255);
 const eng::Rgba8 kYard(0xbc, 0xd8, 0xf0, 255);
 const Vec2 kSplashAt(500, 400);
 
-class SnowballPieces : public SnowballFixture {
+class SnowballProps : public SnowballFixture {
   protected:
     void hideSnowfall(P008* yard) {
         for (eng::Node* child : yard->getChildren())
@@ -51,7 +51,7 @@ class SnowballPieces : public SnowballFixture {
 
 } // namespace
 
-TEST_F(SnowballPieces, AHitCharacterPlaysItsHitAndCountsOnce) {
+TEST_F(SnowballProps, AHitCharacterPlaysItsHitAndCountsOnce) {
     P008* yard = enterYard();
     ASSERT_NE(yard, nullptr);
     ASSERT_TRUE(playToGo(yard));
@@ -77,7 +77,7 @@ TEST_F(SnowballPieces, AHitCharacterPlaysItsHitAndCountsOnce) {
     EXPECT_TRUE(yard->getFlyingBalls().empty()) << "hit before its throw";
 }
 
-TEST_F(SnowballPieces, EachCharactersSnowballLeavesOneSplash) {
+TEST_F(SnowballProps, EachCharactersSnowballLeavesOneSplash) {
     P008* yard = enterYard();
     ASSERT_NE(yard, nullptr);
     ASSERT_TRUE(playToGo(yard));
@@ -100,7 +100,7 @@ TEST_F(SnowballPieces, EachCharactersSnowballLeavesOneSplash) {
     }
 }
 
-TEST_F(SnowballPieces, AFingerWipesASplashAway) {
+TEST_F(SnowballProps, AFingerWipesASplashAway) {
     P008* yard = enterYard();
     ASSERT_NE(yard, nullptr);
     ASSERT_TRUE(playToGo(yard));
@@ -122,7 +122,7 @@ TEST_F(SnowballPieces, AFingerWipesASplashAway) {
     EXPECT_TRUE(colorNear(frameAt(kSplashAt + Vec2(0, 80)), kYard, 8));
 }
 
-TEST_F(SnowballPieces, TheWaterGunTakesTheSplashesOffTheScreen) {
+TEST_F(SnowballProps, TheWaterGunTakesTheSplashesOffTheScreen) {
     P008* yard = enterYard();
     ASSERT_NE(yard, nullptr);
     ASSERT_TRUE(playToGo(yard));
@@ -145,7 +145,7 @@ TEST_F(SnowballPieces, TheWaterGunTakesTheSplashesOffTheScreen) {
     EXPECT_TRUE(untilBallReady(yard));
 }
 
-TEST_F(SnowballPieces, ATappedGiftBoxHandsOutItsGift) {
+TEST_F(SnowballProps, ATappedGiftBoxHandsOutItsGift) {
     P008* yard = enterYard();
     ASSERT_NE(yard, nullptr);
     ASSERT_TRUE(playToGo(yard));
@@ -166,7 +166,7 @@ TEST_F(SnowballPieces, ATappedGiftBoxHandsOutItsGift) {
     if (id == P008::kGiftBigBall) EXPECT_TRUE(played("P008:pemmy_bigball"));
 }
 
-TEST_F(SnowballPieces, ABoxTappedJustBeforeItGoesStillHandsOutItsGift) {
+TEST_F(SnowballProps, ABoxTappedJustBeforeItGoesStillHandsOutItsGift) {
     P008* yard = enterYard();
     ASSERT_NE(yard, nullptr);
     ASSERT_TRUE(playToGo(yard));
@@ -182,7 +182,7 @@ TEST_F(SnowballPieces, ABoxTappedJustBeforeItGoesStillHandsOutItsGift) {
     EXPECT_EQ(yard->getGiftBox(), nullptr) << "and it goes once its gift is out";
 }
 
-TEST_F(SnowballPieces, AnUnopenedBoxGoesSixSecondsAfterLanding) {
+TEST_F(SnowballProps, AnUnopenedBoxGoesSixSecondsAfterLanding) {
     P008* yard = enterYard();
     ASSERT_NE(yard, nullptr);
     ASSERT_TRUE(playToGo(yard));
