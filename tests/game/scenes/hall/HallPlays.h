@@ -131,7 +131,9 @@ class HallPlays : public HallFixture {
         for (const auto& tile : tree->getTiles()) {
             const bool on = lit.count(tile.get()) > 0;
             EXPECT_EQ(tile->isLightUp(), on) << "tag " << tile->getTag();
-            if (tile->getTileType() != TileTypePower) EXPECT_EQ(pictureLit(tile.get()), on) << "tag " << tile->getTag();
+            if (tile->getTileType() != TileTypePower) {
+                EXPECT_EQ(pictureLit(tile.get()), on) << "tag " << tile->getTag();
+            }
         }
     }
 

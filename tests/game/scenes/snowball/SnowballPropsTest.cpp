@@ -163,7 +163,9 @@ TEST_F(SnowballProps, ATappedGiftBoxHandsOutItsGift) {
     EXPECT_EQ(yard->getGiftKind(), id == P008::kGiftBigBall ? 1 : 2);
     ASSERT_LE(stepUntil([&] { return giftHandedOut(yard, id); }, 60 * 2), 60 * 2);
     EXPECT_FALSE(box->isVisible());
-    if (id == P008::kGiftBigBall) EXPECT_TRUE(played("P008:pemmy_bigball"));
+    if (id == P008::kGiftBigBall) {
+        EXPECT_TRUE(played("P008:pemmy_bigball"));
+    }
 }
 
 TEST_F(SnowballProps, ABoxTappedJustBeforeItGoesStillHandsOutItsGift) {
