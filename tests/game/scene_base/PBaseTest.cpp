@@ -29,6 +29,7 @@
 #include "game/shell/tables/CommonTemplate.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
+#include "support/LayoutText.h"
 #include "support/TouchHelpers.h"
 
 #include <gtest/gtest.h>
@@ -135,20 +136,15 @@ class PBaseFrame : public AppFixture {
                 writePng(f, 48, 48);
             ::mkdir((testenv::sandbox() + "game").c_str(), 0700);
             ::mkdir((testenv::sandbox() + "game/json").c_str(), 0700);
-            eng::FileUtils::writeStringToFile(
-                "{ \"Content\": { \"Content\": { \"ObjectData\": { \"ctype\": \"SingleNodeObjectData\", \"Name\": "
-                "\"Scene\", \"Children\": [ { \"ctype\": \"SingleNodeObjectData\", \"Name\": \"ground\" } ] } } } }",
-                testenv::sandbox() + "game/json/pbase_scene.json");
+            using layouttext::node;
+            eng::FileUtils::writeStringToFile(layouttext::layout(layouttext::scene({node("SingleNodeObjectData", "ground")})),
+                                              testenv::sandbox() + "game/json/pbase_scene.json");
             ::mkdir((testenv::sandbox() + "infoDialog").c_str(), 0700);
-            std::string children;
+            std::vector<std::string> children;
             for (const char* name : {"close", "likeUs", "contactUs", "rateUs"})
-                children += std::string(children.empty() ? "" : ", ") + "{ \"ctype\": \"SingleNodeObjectData\", " +
-                            "\"Name\": \"" + name + "\" }";
-            eng::FileUtils::writeStringToFile(
-                "{ \"Content\": { \"Content\": { \"ObjectData\": { \"ctype\": \"SingleNodeObjectData\", \"Name\": "
-                "\"Scene\", \"Children\": [ " +
-                    children + " ] } } } }",
-                testenv::sandbox() + "infoDialog/infoDialog.json");
+                children.push_back(node("SingleNodeObjectData", name));
+            eng::FileUtils::writeStringToFile(layouttext::layout(layouttext::scene(children)),
+                                              testenv::sandbox() + "infoDialog/infoDialog.json");
         }
         eng::FileUtils::getInstance()->addSearchPath(testenv::sandbox(), true);
         Common::sound.unloadAll();

@@ -21,6 +21,7 @@
 #include "support/GLFixture.h"
 #include "support/TestEnv.h"
 #include "support/TouchHelpers.h"
+#include "support/LayoutText.h"
 
 #include <gtest/gtest.h>
 
@@ -41,14 +42,15 @@ inline void heartCounterIfMissing() {
     ::mkdir((dir + "/game").c_str(), 0700);
     ::mkdir((dir + "/game/json").c_str(), 0700);
     std::ofstream out(dir + "/game/json/hud_heart.json");
-    out << R"({"Content":{"Content":{"ObjectData":{"ctype":"SingleNodeObjectData","Name":"Scene",
-      "Size":{"X":400,"Y":120},"Children":[
-      {"ctype":"TextObjectData","Name":"num","Position":{"X":120,"Y":60},"FontSize":30,"LabelText":"0"},
-      {"ctype":"ButtonObjectData","Name":"card","Position":{"X":200,"Y":60},"NormalFileData":{"Path":"button/next.png"}},
-      {"ctype":"ButtonObjectData","Name":"achieve","Position":{"X":300,"Y":60},"NormalFileData":{"Path":"button/next.png"}},
-      {"ctype":"ButtonObjectData","Name":"read","Position":{"X":350,"Y":60},"NormalFileData":{"Path":"button/next.png"}},
-      {"ctype":"SpriteObjectData","Name":"new","Position":{"X":320,"Y":80},"FileData":{"Path":"button/next.png"}},
-      {"ctype":"SpriteObjectData","Name":"newCard","Position":{"X":220,"Y":80},"FileData":{"Path":"button/next.png"}}]}}}})";
+    using namespace layouttext;
+    const std::string button = file("NormalFileData", "button/next.png"), picture = file("FileData", "button/next.png");
+    out << layout(scene({node("TextObjectData", "num", position(120, 60) + R"(,"FontSize":30,"LabelText":"0")"),
+                         node("ButtonObjectData", "card", position(200, 60) + "," + button),
+                         node("ButtonObjectData", "achieve", position(300, 60) + "," + button),
+                         node("ButtonObjectData", "read", position(350, 60) + "," + button),
+                         node("SpriteObjectData", "new", position(320, 80) + "," + picture),
+                         node("SpriteObjectData", "newCard", position(220, 80) + "," + picture)},
+                        size(400, 120)));
     out.close();
     eng::FileUtils::getInstance()->addSearchPath(dir + "/", false);
 }
