@@ -21,7 +21,8 @@ inline std::string number(float v) {
 
 inline std::string joined(const std::vector<std::string>& items) {
     std::string out;
-    for (const std::string& item : items) out += (out.empty() ? "" : ",") + item;
+    for (const std::string& item : items)
+        out += (out.empty() ? "" : ",") + item;
     return out;
 }
 

@@ -253,8 +253,7 @@ TEST_F(RewardPopup, BadLayoutsAreLoggedNotFatal) {
     EXPECT_EQ(P034::create(1, 1, kP001Lobby), nullptr);
 
     // Without "ok" the popup could never be left: no popup.
-    overrideAssets(
-        {{"game/json/p034_finish.json", layoutWith(layouttext::node("SingleNodeObjectData", "pemmy"))}});
+    overrideAssets({{"game/json/p034_finish.json", layoutWith(layouttext::node("SingleNodeObjectData", "pemmy"))}});
     EXPECT_EQ(P034::create(1, 1, kP001Lobby), nullptr);
 
     // Only the OK button: no heroine, skeletons, rays or snow, and the road still works.

@@ -363,7 +363,8 @@ TEST_F(PemmyTest, MissingLayoutsSkeletonsAndPicturesGiveALogLineAndASafeResult) 
         {"broken layout", "{"},
         {"no skeleton node", layout(scene({node("SingleNodeObjectData", "pemmyBubble")}), "", "pemmy")},
         {"skeleton file missing",
-         layout(scene({node("ZPSpineObjectData", "pemmy", R"("JsonFile":"game/skeleton/none/none.json")")}), "", "pemmy")},
+         layout(scene({node("ZPSpineObjectData", "pemmy", R"("JsonFile":"game/skeleton/none/none.json")")}), "",
+                "pemmy")},
     };
     for (const auto& c : layouts) {
         overrideAssets({{"game/json/pemmy.json", c.content}});

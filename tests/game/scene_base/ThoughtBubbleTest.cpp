@@ -6,8 +6,8 @@
 #include "CharacterFixture.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
-#include "support/TouchHelpers.h"
 #include "support/LayoutText.h"
+#include "support/TouchHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -252,7 +252,8 @@ TEST_F(ThoughtBubbleTest, ALayoutThatCannotMakeTheBubbleGivesNull) {
         {"broken file", "{ \"Name\": "},
         {"no skeleton \"bubble\"", layout(scene({node("SingleNodeObjectData", "bubble_right")}), "", "bubble")},
         {"skeleton file missing",
-         layout(scene({node("ZPSpineObjectData", "bubble", R"("JsonFile":"game/skeleton/none/none.json")")}), "", "bubble")},
+         layout(scene({node("ZPSpineObjectData", "bubble", R"("JsonFile":"game/skeleton/none/none.json")")}), "",
+                "bubble")},
     };
     for (const auto& c : cases) {
         overrideAssets({{"game/json/bubble.json", c.content}});

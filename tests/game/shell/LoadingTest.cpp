@@ -110,10 +110,7 @@ class LoadingRoads : public AppFixture {
         AppFixture::SetUp();
         ASSERT_TRUE(javaside::reset());
         javaside::setAdDurationMs(0);
-        static int counter = 0;
-        const std::string dir = testenv::sandbox() + "loading_" + std::to_string(++counter) + "/";
-        ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
+        ASSERT_FALSE(testenv::openFreshSettings("loading").empty());
         XKUtils::start();
         XKUtils::setAdsDisabled(false);
         XKUtils::s_interstitialCount = 0;

@@ -7,8 +7,8 @@
 #include "engine/base/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
-#include "engine/render/Renderer.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "framework/services/XKUtils.h"
 #include "framework/services/ZPToolbar.h"
@@ -19,9 +19,10 @@
 #include "game/shell/PLoader.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
+#include "support/LayoutText.h"
+#include "support/RoomSceneFixture.h"
 #include "support/TestEnv.h"
 #include "support/TouchHelpers.h"
-#include "support/LayoutText.h"
 
 #include <gtest/gtest.h>
 
@@ -70,45 +71,17 @@ inline bool isPng(const std::string& path) {
     return in.gcount() == 8 && std::string(magic, 8) == "\x89PNG\r\n\x1a\n";
 }
 
-template <class T> T* findInRunningScene() {
-    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
-    if (!running) return nullptr;
-    for (eng::Node* child : running->getChildren())
-        if (auto* found = dynamic_cast<T*>(child)) return found;
-    return nullptr;
-}
+using roomtest::findBelow;
+using roomtest::findInRunningScene;
 
-// Finds a node of the class anywhere below the node, depth first.
-template <class T> T* findBelow(eng::Node* node) {
-    if (!node) return nullptr;
-    for (eng::Node* child : node->getChildren()) {
-        if (auto* found = dynamic_cast<T*>(child)) return found;
-        if (T* deeper = findBelow<T>(child)) return deeper;
-    }
-    return nullptr;
-}
-
-inline eng::Vec2 worldCentre(eng::Node* node) {
-    const eng::Size s = node->getContentSize();
-    return node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-}
+inline eng::Vec2 worldCentre(eng::Node* node) { return roomtest::centreOf(node); }
 
 class CardsFixture : public AppFixture {
   protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_NE(GLFixture::context(), nullptr);
-        ASSERT_TRUE(javaside::reset());
-        static int counter = 0;
-        const std::string dir = testenv::sandbox() + "cards_" + std::to_string(++counter) + "/";
-        ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
-        XKUtils::start();
-        // A change by the loading screen switches the back key off until its next scene is on stage.
-        ZPToolbar::setBackKeyEnabled(true);
-        Common::sound.unloadAll();
-        // Debounce stamps outlive a test: each test runs an hour after the one before.
-        eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
+        // The card tests wait for the desktop's own ad length.
+        ASSERT_NO_FATAL_FAILURE(roomtest::startGameServices("cards", false));
         heartCounterIfMissing();
         // The house map's registration comes with its object file, which nothing else here names.
         static eng::Node* (*volatile linkTheMap)(void*) = &P031::createSceneNode;

@@ -55,7 +55,7 @@ TEST_F(SkiTuningFile, AMissingOrBadValueOrNodeLeavesForTheHouseMap) {
         EXPECT_FALSE(ski->isRunning());
         // The loading screen's road (its fades, the map's preload); the scene is gone after this.
         EXPECT_LE(stepUntil(onHouseMap, 60 * 20), 60 * 20);
-        eng::FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
+        restoreAssets();
     }
 }
 
