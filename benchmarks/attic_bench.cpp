@@ -17,38 +17,21 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/PLoader.h"
 #include "support/BenchApp.h"
+#include "support/BenchScenes.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 bool startApp() {
-    if (!bench::smallContext()) return false;
-    static const std::string data = bench::makeTempFolder("attic");
-    if (data.empty() || !eng::SettingsStore::getInstance()->openAt(data)) return false;
-    eng::clock::installVirtual();
-    eng::Director* dir = eng::Director::getInstance();
-    dir->reset();
-    eng::TouchInput::instance().reset();
-    eng::GLView* view = eng::GLView::create("bench");
-    view->setFrameSize(bench::kWidth, bench::kHeight);
-    view->setDesignResolutionSize(bench::kWidth, bench::kHeight, eng::ResolutionPolicy::NO_BORDER);
-    dir->setOpenGLView(view);
-    dir->runWithScene(eng::Scene::create());
-    eng::stepFrame();
+    if (!bench::smallContext() || !bench::openFreshSettings("attic")) return false;
+    bench::startStage(false);
     return true;
 }
 
-void stopApp() {
-    eng::Director::getInstance()->reset();
-    eng::AutoreleasePool::instance().drain();
-    eng::clock::uninstallVirtual();
-}
+void stopApp() { bench::stopStage(); }
 
-template <class T> T* make(GameNumber number) {
-    PLoader* loader = PLoader::getLoader(number);
-    return loader ? dynamic_cast<T*>(loader->getCreateSceneSelector()(nullptr)) : nullptr;
-}
+template <class T> T* make(GameNumber number) { return bench::makeScene<T>(number); }
 
 template <class T> void entry(benchmark::State& state, GameNumber number) {
     if (!startApp()) {

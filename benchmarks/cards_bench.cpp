@@ -16,6 +16,7 @@
 #include "framework/widgets/XKCanvas.h"
 #include "game/shell/PLoader.h"
 #include "support/BenchApp.h"
+#include "support/BenchScenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,45 +24,23 @@
 
 namespace {
 
-constexpr intptr_t kFinger = 1;
 constexpr float kMoveStep = 12;
-
-void touch(eng::GLView* view, int phase, const eng::Vec2& design) {
-    const eng::Vec2 w = view->designToWindow(design);
-    float x = w.x, y = w.y;
-    intptr_t id = kFinger;
-    if (phase == 0) view->handleTouchesBegin(1, &id, &x, &y);
-    if (phase == 1) view->handleTouchesMove(1, &id, &x, &y);
-    if (phase == 2) view->handleTouchesEnd(1, &id, &x, &y);
-}
 
 void BM_CardStrokeFrame(benchmark::State& state) {
     if (!bench::designContext()) {
         state.SkipWithError("no headless GL context");
         return;
     }
-    const std::string data = bench::makeTempFolder("cards");
-    if (data.empty() || !eng::SettingsStore::getInstance()->openAt(data)) {
+    if (!bench::openFreshSettings("cards")) {
         state.SkipWithError("no settings store");
         return;
     }
     XKUtils::start(); // before it a banner request ends the app
-    eng::clock::installVirtual(1700000000000LL);
+    eng::GLView* view = nullptr;
+    eng::Scene* scene = bench::startStage(state.range(0) != 0, &view);
     eng::Director* dir = eng::Director::getInstance();
-    dir->reset();
-    eng::GLView* view = eng::GLView::create("bench");
-    view->setFrameSize(bench::kWidth, bench::kHeight);
-    view->setDesignResolutionSize(bench::kWidth, bench::kHeight, eng::ResolutionPolicy::NO_BORDER);
-    dir->setOpenGLView(view);
-    dir->setAnimationInterval(1.0f / 60.0f);
-    if (state.range(0) != 0) dir->setRenderer(&eng::Renderer::instance());
-    eng::Scene* scene = eng::Scene::create();
-    dir->runWithScene(scene);
-    eng::stepFrames(1);
 
-    PLoader* loader = PLoader::getLoader(kP032Send);
-    auto* making = loader ? dynamic_cast<P0321*>(loader->getCreateSceneSelector()(P0321::selectionArgument(11)))
-                          : nullptr;
+    auto* making = bench::makeScene<P0321>(kP032Send, P0321::selectionArgument(11));
     if (!making || !making->getSceneJson()) {
         state.SkipWithError("the card making cannot be built (build the demo pack)");
         dir->reset();
@@ -81,15 +60,15 @@ void BM_CardStrokeFrame(benchmark::State& state) {
     const eng::Vec2 left = canvas->convertToWorldSpace(eng::Vec2(20, size.height / 2));
     const float width = size.width - 40;
 
-    touch(view, 0, left);
+    bench::touch(view, bench::Touch::Down, left);
     eng::stepFrames(1);
     float x = 0;
     for (auto _ : state) {
         x = x + kMoveStep > width ? 0 : x + kMoveStep;
-        touch(view, 1, left + eng::Vec2(x, (x / kMoveStep) * 0.5f));
+        bench::touch(view, bench::Touch::Move, left + eng::Vec2(x, (x / kMoveStep) * 0.5f));
         eng::stepFrame();
     }
-    touch(view, 2, left + eng::Vec2(x, 0));
+    bench::touch(view, bench::Touch::Up, left + eng::Vec2(x, 0));
     eng::stepFrames(1);
     glFinish();
     dir->setRenderer(nullptr);

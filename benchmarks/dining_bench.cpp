@@ -19,6 +19,7 @@
 #include "game/scene_base/ParticleSystemQuadEx.h"
 #include "game/shell/PLoader.h"
 #include "support/BenchApp.h"
+#include "support/BenchScenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,29 +34,10 @@ constexpr int kFps = 60;
 // The director at the design size on the virtual clock, drawing every frame, with an empty scene.
 class Stage {
   public:
-    Stage() {
-        eng::clock::installVirtual(1700000000000LL);
-        eng::Director* dir = eng::Director::getInstance();
-        dir->reset();
-        eng::GLView* view = eng::GLView::create("bench");
-        view->setFrameSize(bench::kWidth, bench::kHeight);
-        view->setDesignResolutionSize(bench::kWidth, bench::kHeight, eng::ResolutionPolicy::NO_BORDER);
-        dir->setOpenGLView(view);
-        dir->setAnimationInterval(1.0f / kFps);
-        dir->setRenderer(&eng::Renderer::instance());
-        scene = eng::Scene::create();
-        dir->runWithScene(scene);
-        eng::stepFrames(1);
-    }
-    ~Stage() {
-        glFinish();
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::Director::getInstance()->reset();
-        eng::AutoreleasePool::instance().drain();
-        eng::clock::uninstallVirtual();
-    }
+    Stage() : scene(bench::startStage(true)) {}
+    ~Stage() { bench::stopStage(); }
     P005* enter() {
-        auto* room = dynamic_cast<P005*>(PLoader::getLoader(kP005Dining)->getCreateSceneSelector()(nullptr));
+        auto* room = bench::makeScene<P005>(kP005Dining);
         if (room) scene->addChild(room);
         return room;
     }
@@ -67,8 +49,7 @@ bool ready(benchmark::State& state) {
         state.SkipWithError("no headless GL context");
         return false;
     }
-    static const std::string data = bench::makeTempFolder("dining");
-    eng::SettingsStore::getInstance()->openAt(data);
+    bench::openFreshSettings("dining");
     return true;
 }
 

@@ -26,26 +26,13 @@ namespace {
 
 // The director at the design size with a renderer and an empty running scene, on the virtual clock.
 eng::Scene* freshStage(bool draw) {
-    eng::clock::installVirtual();
-    eng::Director* dir = eng::Director::getInstance();
-    dir->reset();
-    static eng::RefPtr<eng::GLView> view;
-    view = eng::GLView::create("bench");
-    view->setFrameSize(bench::kWidth, bench::kHeight);
-    view->setDesignResolutionSize(bench::kWidth, bench::kHeight, eng::ResolutionPolicy::NO_BORDER);
-    dir->setOpenGLView(view.get());
-    eng::Renderer::instance().reset();
-    dir->setRenderer(draw ? &eng::Renderer::instance() : nullptr);
-    eng::Scene* scene = eng::Scene::create();
-    dir->runWithScene(scene);
-    dir->mainLoop(1.0f / 60.0f);
     static bool storeOpen = false;
     if (!storeOpen) {
-        const std::string folder = bench::makeTempFolder("hall");
-        storeOpen = !folder.empty() && eng::SettingsStore::getInstance()->openAt(folder);
+        storeOpen = bench::openFreshSettings("hall");
         XKUtils::start(); // the scenes ask for their banner on entry
     }
-    return scene;
+    eng::Renderer::instance().reset();
+    return bench::startStage(draw);
 }
 
 void frame() {
@@ -54,11 +41,8 @@ void frame() {
 }
 
 void endStage() {
-    eng::Director::getInstance()->setRenderer(nullptr);
-    eng::Director::getInstance()->reset();
+    bench::stopStage();
     eng::Renderer::instance().reset();
-    eng::AutoreleasePool::instance().drain();
-    eng::clock::uninstallVirtual();
 }
 
 HallData* finishedRecord() {

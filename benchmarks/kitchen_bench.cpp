@@ -19,6 +19,7 @@
 #include "game/scenes/kitchen_room/Box2dHandlerP003.h"
 #include "game/shell/PLoader.h"
 #include "support/BenchApp.h"
+#include "support/BenchScenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,38 +32,23 @@ bool startApp(benchmark::State& state, bool drawn) {
         state.SkipWithError("no headless GL context");
         return false;
     }
-    static const std::string data = bench::makeTempFolder("kitchen");
-    if (data.empty() || !eng::SettingsStore::getInstance()->openAt(data)) {
+    if (!bench::openFreshSettings("kitchen")) {
         state.SkipWithError("no settings store");
         return false;
     }
     XKUtils::start();
-    eng::clock::installVirtual(1700000000000LL);
-    eng::Director* dir = eng::Director::getInstance();
-    dir->reset();
-    eng::GLView* view = eng::GLView::create("bench");
-    view->setFrameSize(bench::kWidth, bench::kHeight);
-    view->setDesignResolutionSize(bench::kWidth, bench::kHeight, eng::ResolutionPolicy::NO_BORDER);
-    dir->setOpenGLView(view);
-    dir->setAnimationInterval(1.0f / 60.0f);
-    dir->setRenderer(drawn ? &eng::Renderer::instance() : nullptr);
-    dir->runWithScene(eng::Scene::create());
-    eng::stepFrames(1);
+    bench::startStage(drawn);
     return true;
 }
 
 void stopApp() {
-    eng::Director::getInstance()->reset();
+    bench::stopStage();
     PhysicsLoader::getInstance()->reset();
-    eng::clock::uninstallVirtual();
 }
 
 // The stage on the running scene, entered (its entry has finished: it was added to a running scene).
 P003* enterStage(int stage) {
-    PLoader* loader = PLoader::getLoader(kP003Kitchen);
-    auto* kitchen = loader ? dynamic_cast<P003*>(loader->getCreateSceneSelector()(reinterpret_cast<void*>(
-                                 static_cast<intptr_t>(stage))))
-                           : nullptr;
+    auto* kitchen = bench::makeScene<P003>(kP003Kitchen, reinterpret_cast<void*>(static_cast<intptr_t>(stage)));
     if (kitchen) eng::Director::getInstance()->getRunningScene()->addChild(kitchen);
     return kitchen;
 }

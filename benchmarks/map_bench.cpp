@@ -25,20 +25,8 @@ namespace {
 eng::Scene* stage() {
     static eng::Scene* running = nullptr;
     if (running) return running;
-    if (!bench::designContext()) return nullptr;
-    const std::string data = bench::makeTempFolder("map");
-    if (data.empty() || !eng::SettingsStore::getInstance()->openAt(data)) return nullptr;
-    eng::clock::installVirtual(1700000000000LL);
-    eng::Director* director = eng::Director::getInstance();
-    eng::GLView* view = eng::GLView::create("bench");
-    view->setFrameSize(bench::kWidth, bench::kHeight);
-    view->setDesignResolutionSize(bench::kWidth, bench::kHeight, eng::ResolutionPolicy::NO_BORDER);
-    director->setOpenGLView(view);
-    director->setRenderer(&eng::Renderer::instance()); // frames are drawn, as on a device
-    director->setAnimationInterval(1.0f / 60.0f);
-    running = eng::Scene::create();
-    director->runWithScene(running);
-    eng::stepFrame();
+    if (!bench::designContext() || !bench::openFreshSettings("map")) return nullptr;
+    running = bench::startStage(true); // frames are drawn, as on a device
     XKUtils::start();
     return running;
 }

@@ -17,6 +17,7 @@
 #include "framework/services/XKUtils.h"
 #include "game/shell/PLoader.h"
 #include "support/BenchApp.h"
+#include "support/BenchScenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,56 +27,23 @@
 
 namespace {
 
-constexpr intptr_t kFinger = 1;
-
-void touch(eng::GLView* view, int phase, const eng::Vec2& design) {
-    const eng::Vec2 w = view->designToWindow(design);
-    float x = w.x, y = w.y;
-    intptr_t id = kFinger;
-    if (phase == 0) view->handleTouchesBegin(1, &id, &x, &y);
-    if (phase == 1) view->handleTouchesMove(1, &id, &x, &y);
-    if (phase == 2) view->handleTouchesEnd(1, &id, &x, &y);
-}
-
 // A director with an empty running scene at the design size; null when GL or the store is missing.
 eng::Scene* stage(benchmark::State& state, eng::GLView** viewOut, bool drawn) {
     if (!bench::designContext()) {
         state.SkipWithError("no headless GL context");
         return nullptr;
     }
-    const std::string data = bench::makeTempFolder("pemmyroom");
-    if (data.empty() || !eng::SettingsStore::getInstance()->openAt(data)) {
+    if (!bench::openFreshSettings("pemmyroom")) {
         state.SkipWithError("no settings store");
         return nullptr;
     }
     XKUtils::start();
-    eng::clock::installVirtual(1700000000000LL);
-    eng::Director* dir = eng::Director::getInstance();
-    dir->reset();
-    eng::GLView* view = eng::GLView::create("bench");
-    view->setFrameSize(bench::kWidth, bench::kHeight);
-    view->setDesignResolutionSize(bench::kWidth, bench::kHeight, eng::ResolutionPolicy::NO_BORDER);
-    dir->setOpenGLView(view);
-    dir->setAnimationInterval(1.0f / 60.0f);
-    if (drawn) dir->setRenderer(&eng::Renderer::instance());
-    eng::Scene* scene = eng::Scene::create();
-    dir->runWithScene(scene);
-    eng::stepFrames(1);
-    *viewOut = view;
-    return scene;
+    return bench::startStage(drawn, viewOut);
 }
 
-void leaveStage() {
-    glFinish();
-    eng::Director::getInstance()->setRenderer(nullptr);
-    eng::Director::getInstance()->reset();
-    eng::clock::uninstallVirtual();
-}
+void leaveStage() { bench::stopStage(); }
 
-template <class T> T* made(GameNumber number, void* arg) {
-    PLoader* loader = PLoader::getLoader(number);
-    return loader ? dynamic_cast<T*>(loader->getCreateSceneSelector()(arg)) : nullptr;
-}
+template <class T> T* made(GameNumber number, void* arg) { return bench::makeScene<T>(number, arg); }
 
 void BM_KnittingFrame(benchmark::State& state) {
     eng::GLView* view = nullptr;
@@ -114,16 +82,16 @@ void BM_WheelTurnFrame(benchmark::State& state) {
     const eng::Vec2 centre = wheel->convertToWorldSpace(
         eng::Vec2(wheel->getContentSize().width / 2, wheel->getContentSize().height / 2));
     const float r = 130;
-    touch(view, 0, centre + eng::Vec2(0, r));
+    bench::touch(view, bench::Touch::Down, centre + eng::Vec2(0, r));
     eng::stepFrame();
     float degrees = 0;
     for (auto _ : state) {
         degrees = degrees >= 80 ? 0 : degrees + 2;
         const float a = (90 - degrees) * float(M_PI) / 180;
-        touch(view, 1, centre + eng::Vec2(r * std::cos(a), r * std::sin(a)));
+        bench::touch(view, bench::Touch::Move, centre + eng::Vec2(r * std::cos(a), r * std::sin(a)));
         eng::stepFrame();
     }
-    touch(view, 2, centre + eng::Vec2(0, r));
+    bench::touch(view, bench::Touch::Up, centre + eng::Vec2(0, r));
     eng::stepFrames(1);
     leaveStage();
 }

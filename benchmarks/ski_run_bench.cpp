@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "game/shell/PLoader.h"
 #include "support/BenchApp.h"
+#include "support/BenchScenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,32 +26,14 @@
 namespace {
 
 bool startApp() {
-    if (!bench::smallContext()) return false;
-    static const std::string data = bench::makeTempFolder("ski_run");
-    if (data.empty() || !eng::SettingsStore::getInstance()->openAt(data)) return false;
-    eng::clock::installVirtual();
-    eng::Director* dir = eng::Director::getInstance();
-    dir->reset();
-    eng::TouchInput::instance().reset();
-    eng::GLView* view = eng::GLView::create("bench");
-    view->setFrameSize(bench::kWidth, bench::kHeight);
-    view->setDesignResolutionSize(bench::kWidth, bench::kHeight, eng::ResolutionPolicy::NO_BORDER);
-    dir->setOpenGLView(view);
-    dir->runWithScene(eng::Scene::create());
-    eng::stepFrame();
+    if (!bench::smallContext() || !bench::openFreshSettings("ski_run")) return false;
+    bench::startStage(false);
     return true;
 }
 
-void stopApp() {
-    eng::Director::getInstance()->reset();
-    eng::AutoreleasePool::instance().drain();
-    eng::clock::uninstallVirtual();
-}
+void stopApp() { bench::stopStage(); }
 
-P009* makeRun() {
-    PLoader* loader = PLoader::getLoader(kP009Ski);
-    return loader ? dynamic_cast<P009*>(loader->getCreateSceneSelector()(nullptr)) : nullptr;
-}
+P009* makeRun() { return bench::makeScene<P009>(kP009Ski); }
 
 void BM_SkiRunEntry(benchmark::State& state) {
     if (!startApp()) {

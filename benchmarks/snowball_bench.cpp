@@ -15,6 +15,7 @@
 #include "framework/core/XKSkeletonAnimation.h"
 #include "game/shell/PLoader.h"
 #include "support/BenchApp.h"
+#include "support/BenchScenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,32 +27,14 @@ namespace {
 constexpr int kSplashes = 6;
 
 bool startApp() {
-    if (!bench::smallContext()) return false;
-    static const std::string data = bench::makeTempFolder("snowball");
-    if (data.empty() || !eng::SettingsStore::getInstance()->openAt(data)) return false;
-    eng::clock::installVirtual();
-    eng::Director* dir = eng::Director::getInstance();
-    dir->reset();
-    eng::TouchInput::instance().reset();
-    eng::GLView* view = eng::GLView::create("bench");
-    view->setFrameSize(bench::kWidth, bench::kHeight);
-    view->setDesignResolutionSize(bench::kWidth, bench::kHeight, eng::ResolutionPolicy::NO_BORDER);
-    dir->setOpenGLView(view);
-    dir->runWithScene(eng::Scene::create());
-    eng::stepFrame();
+    if (!bench::smallContext() || !bench::openFreshSettings("snowball")) return false;
+    bench::startStage(false);
     return true;
 }
 
-void stopApp() {
-    eng::Director::getInstance()->reset();
-    eng::AutoreleasePool::instance().drain();
-    eng::clock::uninstallVirtual();
-}
+void stopApp() { bench::stopStage(); }
 
-P008* makeYard() {
-    PLoader* loader = PLoader::getLoader(kP008Snowfight);
-    return loader ? dynamic_cast<P008*>(loader->getCreateSceneSelector()(nullptr)) : nullptr;
-}
+P008* makeYard() { return bench::makeScene<P008>(kP008Snowfight); }
 
 void BM_SnowballEntry(benchmark::State& state) {
     if (!startApp()) {

@@ -33,7 +33,7 @@ endfunction()
 
 # pemmy_test(LABEL <label> [DEPS <targets...>] [TIMEOUT <seconds>])
 # One GoogleTest executable from every .cpp in the calling folder, each test a CTest test with the
-# label and the timeout (300 s unless given).
+# label and the timeout (300 s unless given). Tests build with warnings as errors.
 function(pemmy_test)
   cmake_parse_arguments(PT "" "LABEL;TIMEOUT" "DEPS" ${ARGN})
   if(NOT PT_TIMEOUT)
@@ -47,6 +47,7 @@ function(pemmy_test)
   string(REPLACE "-" "_" exe "${exe}")
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE test_support ${PT_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${exe} PRIVATE ${PEMMY_TEST_WARNINGS})
   target_compile_definitions(${exe} PRIVATE PEMMY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                             PEMMY_DEMO_ASSETS="${PEMMY_DEMO_ASSETS}")
   if(TARGET demo_assets)

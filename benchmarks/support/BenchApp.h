@@ -7,7 +7,9 @@
 // clearing the screen costs them nothing worth measuring.
 #pragma once
 
+#include "engine/core/GLView.h"
 #include "engine/render/GLContext.h"
+#include "engine/scene/Scene.h"
 
 #include <string>
 
@@ -25,5 +27,18 @@ eng::GLContext* smallContext();
 // A fresh folder /tmp/pemmy_<name>_XXXXXX for the files a benchmark writes, with a trailing slash;
 // empty when it cannot be made.
 std::string makeTempFolder(const std::string& name);
+// The settings store opened in a fresh folder made by makeTempFolder(name); false when it cannot be.
+bool openFreshSettings(const std::string& name);
+
+// The director on the virtual clock with a GL view at the design size, frames of 1/60 s, drawing
+// through the renderer when `drawn`, and an empty running scene that has had its first frame. The
+// view goes to `view` when one is asked for. Needs a context (designContext or smallContext).
+eng::Scene* startStage(bool drawn, eng::GLView** view = nullptr);
+// One finger's event through the GL view's touch entry points, at a point in design units.
+enum class Touch { Down, Move, Up };
+void touch(eng::GLView* view, Touch phase, const eng::Vec2& design);
+
+// After startStage: no renderer, the director reset, the pool drained, the wall clock again.
+void stopStage();
 
 } // namespace bench

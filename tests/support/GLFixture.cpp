@@ -3,6 +3,7 @@
 #include "engine/base/RefCounted.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
 #include "support/TestEnv.h"
 
 #include <GLES2/gl2.h>
@@ -51,6 +52,15 @@ eng::Rgba8 GLFixture::readPixel(int x, int y) {
     uint8_t px[4] = {0, 0, 0, 0};
     if (ctx) ctx->readPixels(x, y, 1, 1, px, eng::RowOrder::BottomRowFirst);
     return {px[0], px[1], px[2], px[3]};
+}
+
+eng::Rgba8 GLFixture::drawnPixel(eng::Node* root, const eng::Vec2& at) {
+    clearScreen();
+    eng::Renderer& renderer = eng::Renderer::instance();
+    renderer.clear();
+    root->visit(&renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
+    renderer.render();
+    return readPixel(static_cast<int>(at.x), static_cast<int>(at.y));
 }
 
 std::vector<uint8_t> GLFixture::readFrame(eng::RowOrder order) {

@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+namespace eng {
+class Node;
+}
+
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -31,6 +35,8 @@ class GLFixture : public ::testing::Test {
     static void clearScreen(const eng::Rgba8& color = eng::Rgba8(0, 0, 0, 0));
     // One pixel of the currently bound framebuffer (a zero colour when out of range).
     static eng::Rgba8 readPixel(int x, int y);
+    // One pixel of `root` drawn alone now onto a cleared screen, at a point in design units.
+    static eng::Rgba8 drawnPixel(eng::Node* root, const eng::Vec2& at);
     // The whole screen, kWidth * kHeight * 4 bytes, RGBA8.
     static std::vector<uint8_t> readFrame(eng::RowOrder order = eng::RowOrder::TopRowFirst);
 

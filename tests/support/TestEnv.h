@@ -26,6 +26,11 @@ std::string sourceDir();
 // Answers the writable folder (ends with "/"). The app fixtures call it in their SetUp.
 const std::string& sandbox();
 
+// A fresh folder "<sandbox><name>_<n>/" (n counts up within the process) with the settings store
+// opened there, so that no test reads what an earlier one stored. Answers the folder (ends with
+// "/"), or "" when it could not be made or the store could not open there.
+std::string openFreshSettings(const std::string& name);
+
 // A fresh folder "<gtest's temporary folder><prefix>XXXXXX" for the files a test writes, ending
 // without "/"; "/tmp" when none can be made. It stays after the process.
 std::string makeTempFolder(const std::string& prefix);

@@ -51,6 +51,13 @@ const std::string& sandbox() {
     return dir;
 }
 
+std::string openFreshSettings(const std::string& name) {
+    static int counter = 0;
+    const std::string dir = sandbox() + name + "_" + std::to_string(++counter) + "/";
+    if (!eng::FileUtils::createDirectory(dir)) return "";
+    return eng::SettingsStore::getInstance()->openAt(dir) ? dir : "";
+}
+
 std::string makeTempFolder(const std::string& prefix) {
     const std::string pattern = ::testing::TempDir() + prefix + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());

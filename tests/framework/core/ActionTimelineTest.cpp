@@ -7,8 +7,7 @@
 #include "framework/core/XKSprite.h"
 
 #include "skeleton/Json.h"
-#include "support/AppFixture.h"
-#include "support/GLFixture.h"
+#include "support/LayoutFixture.h"
 #include "timeline/Timeline.h"
 
 #include <gtest/gtest.h>
@@ -21,31 +20,15 @@ using timeline::Frame;
 
 namespace {
 
-class ActionTimelineTest : public AppFixture {
+class ActionTimelineTest : public LayoutFixture {
   protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        GLFixture::context();
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        eng::AutoreleasePool::instance().drain();
-    }
     // A timeline read from a scene object given as text (kept alive by the pool until the next frame).
     XKActionTimeline* timelineOf(const std::string& scene) {
         m_doc = skel::JsonDocument::parse(scene);
         EXPECT_NE(m_doc, nullptr);
         return m_doc ? XKActionTimeline::createActionTimeline(m_doc->root()) : nullptr;
     }
-    XKLayerJson2x* layoutOf(const std::string& text) {
-        std::unique_ptr<skel::JsonDocument> doc = skel::JsonDocument::parse(text);
-        EXPECT_NE(doc, nullptr);
-        auto* layout = new XKLayerJson2x();
-        EXPECT_TRUE(layout->initFromJson(doc->root(), "inline.json"));
-        layout->autorelease();
-        scene()->addChild(layout);
-        return layout;
-    }
+    XKLayerJson2x* layoutOf(const std::string& text) { return layoutFromText(text); }
     std::unique_ptr<skel::JsonDocument> m_doc;
 };
 

@@ -7,8 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "skeleton/Json.h"
-#include "support/AppFixture.h"
-#include "support/GLFixture.h"
+#include "support/LayoutFixture.h"
 #include "support/TestEnv.h"
 
 #include "engine/io/FileUtils.h"
@@ -17,19 +16,7 @@
 
 namespace {
 
-class LayoutFactoryTest : public AppFixture {
-  protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        GLFixture::context();
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        eng::AutoreleasePool::instance().drain();
-        XKSkeletonDataCache::getInstance()->removeAllSkeletonData();
-        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
-    }
-};
+class LayoutFactoryTest : public LayoutFixture {};
 
 TEST_F(LayoutFactoryTest, PicksTheGenerationByContent) {
     struct Case {

@@ -11,8 +11,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/text/Label.h"
 #include "skeleton/Json.h"
-#include "support/AppFixture.h"
-#include "support/GLFixture.h"
+#include "support/LayoutFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +21,8 @@ namespace {
 
 const char* const kFixture = "game/json/test/layout/gen1_all.json";
 
-class LayoutGen1Test : public AppFixture {
+class LayoutGen1Test : public LayoutFixture {
   protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        GLFixture::context();
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        eng::AutoreleasePool::instance().drain();
-        XKSkeletonDataCache::getInstance()->removeAllSkeletonData();
-        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
-    }
     XKLayerJson1x* load() {
         XKLayerJson1x* layout = XKLayerJson1x::create(kFixture);
         EXPECT_NE(layout, nullptr);

@@ -19,8 +19,7 @@
 #include "engine/text/Label.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "skeleton/Json.h"
-#include "support/AppFixture.h"
-#include "support/GLFixture.h"
+#include "support/LayoutFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +33,8 @@ namespace {
 
 const char* const kFixture = "game/json/test/layout/all_kinds.json";
 
-class LayoutGen2Test : public AppFixture {
+class LayoutGen2Test : public LayoutFixture {
   protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        GLFixture::context();
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        eng::AutoreleasePool::instance().drain();
-        XKSkeletonDataCache::getInstance()->removeAllSkeletonData();
-    }
     // The fixture layout in the running scene.
     XKLayerJson* load(const char* file = kFixture) {
         XKLayerJson* layout = XKLayerJson::create(file);
@@ -52,17 +42,7 @@ class LayoutGen2Test : public AppFixture {
         if (layout) scene()->addChild(layout);
         return layout;
     }
-    // A layout read from text, in the running scene.
-    XKLayerJson2x* fromText(const std::string& text) {
-        std::unique_ptr<skel::JsonDocument> doc = skel::JsonDocument::parse(text);
-        EXPECT_NE(doc, nullptr);
-        if (!doc) return nullptr;
-        auto* layout = new XKLayerJson2x();
-        EXPECT_TRUE(layout->initFromJson(doc->root(), "inline.json"));
-        layout->autorelease();
-        scene()->addChild(layout);
-        return layout;
-    }
+    XKLayerJson2x* fromText(const std::string& text) { return layoutFromText(text); }
     // Every registered node of that key, in registry order.
     static std::vector<eng::Node*> all(XKLayerJson* layout, const std::string& key) {
         std::vector<eng::Node*> nodes;

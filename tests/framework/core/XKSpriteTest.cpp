@@ -17,6 +17,7 @@
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 #include "support/TouchHelpers.h"
+#include "support/TouchNodeFixture.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -43,17 +44,8 @@ const char* const kPanel = "test/widgets/panel.png";
 eng::Texture2D* cached(const char* file) { return eng::TextureCache::getInstance()->getTextureForKey(file); }
 
 // Textures need the GL context; frames are drawn only in the fixture that asks for it.
-class SpriteTest : public AppFixture {
+class SpriteTest : public TouchNodeFixture {
   protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        if (!GLFixture::context()) GTEST_SKIP() << "no GL";
-        XKBase::globalMovingTouchId = -1;
-    }
-    void TearDown() override {
-        XKBase::globalMovingTouchId = -1;
-        AppFixture::TearDown();
-    }
     // Frames until the texture cache has handed out every asynchronous load (or about 5 s).
     void finishAsyncLoads() {
         for (int i = 0; i < 2500 && eng::TextureCache::getInstance()->getPendingAsyncCount() > 0; ++i) {

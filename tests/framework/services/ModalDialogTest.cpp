@@ -11,6 +11,7 @@
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 #include "support/TouchHelpers.h"
+#include "support/TouchNodeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,11 @@ namespace {
 const Vec2 kCentre(681.5f, 384);
 const Vec2 kOutside(50, 50);
 
-class ModalDialog : public AppFixture {
+class ModalDialog : public TouchNodeFixture {
   protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        if (!GLFixture::context()) GTEST_SKIP() << "no GL";
-        XKBase::globalMovingTouchId = -1;
+        TouchNodeFixture::SetUp();
+        if (IsSkipped()) return;
         ZPToolbar::setBackKeyEnabled(true);
         ZPToolbar::s_keyBackClickedTime = 0;
         // Something below the dialog that would hear a tap the dialog let through.

@@ -11,6 +11,7 @@
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 #include "support/TouchHelpers.h"
+#include "support/TouchNodeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,11 @@ namespace {
 const char* const kBtn = "test/widgets/btn.png";
 const char* const kClickKey = "Common:button";
 
-class ButtonTest : public AppFixture {
+class ButtonTest : public TouchNodeFixture {
   protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        if (!GLFixture::context()) GTEST_SKIP() << "no GL";
-        XKBase::globalMovingTouchId = -1;
+        TouchNodeFixture::SetUp();
+        if (IsSkipped()) return;
         AudioEngine::end();
         XKUtils::clearAllEffect();
         XKUtils::s_effectMute = -1;
@@ -43,8 +43,7 @@ class ButtonTest : public AppFixture {
         XKButton::setDefaultClickAniType(XKButton::kClickAniNone);
         XKButton::setDefaultNormalAniType(XKButton::kNormalAniNone);
         XKButton::setDefaultClickSoundName("");
-        XKBase::globalMovingTouchId = -1;
-        AppFixture::TearDown();
+        TouchNodeFixture::TearDown();
     }
     // A 100 x 40 button centred at (300, 200), on stage.
     XKButton* addButton() {

@@ -14,6 +14,7 @@
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 #include "support/TouchHelpers.h"
+#include "support/TouchNodeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>
     return n;
 }
 
-class CanvasTest : public AppFixture {
+class CanvasTest : public TouchNodeFixture {
   public:
     static XKPen* redPen(const char* file = kBrush4) {
         XKPen* p = XKPen::create(file);
@@ -78,9 +79,8 @@ class CanvasTest : public AppFixture {
 
   protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        if (!GLFixture::context()) GTEST_SKIP() << "no GL";
-        XKBase::globalMovingTouchId = -1;
+        TouchNodeFixture::SetUp();
+        if (IsSkipped()) return;
         XKCanvas::setUseRenderQueueMode(true);
         eng::Renderer::instance().reset();
         eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
@@ -89,8 +89,7 @@ class CanvasTest : public AppFixture {
         XKCanvas::setUseRenderQueueMode(true);
         eng::Director::getInstance()->setRenderer(nullptr);
         eng::Renderer::instance().reset();
-        XKBase::globalMovingTouchId = -1;
-        AppFixture::TearDown();
+        TouchNodeFixture::TearDown();
     }
 
     XKCanvas* addCanvas(int w = kW, int h = kH) {

@@ -12,6 +12,7 @@
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 #include "support/TouchHelpers.h"
+#include "support/TouchNodeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +28,8 @@ namespace {
 const char* const kPage = "test/widgets/page.png";
 const Rect kWindow(100, 100, 400, 300);
 
-class ScrollTest : public AppFixture {
+class ScrollTest : public TouchNodeFixture {
   protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        if (!GLFixture::context()) GTEST_SKIP() << "no GL";
-        XKBase::globalMovingTouchId = -1;
-    }
-    void TearDown() override {
-        XKBase::globalMovingTouchId = -1;
-        AppFixture::TearDown();
-    }
-
     // `count` unloaded sprites, one window wide each, centred on the window's height.
     eng::RefVector<XKScrollItem> pages(int count, float width = 400) {
         eng::RefVector<XKScrollItem> items;

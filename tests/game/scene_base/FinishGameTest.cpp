@@ -40,10 +40,7 @@ class FinishGame : public PopupFixture {
         // A room scene asks for its banner on entry: the Java side must be up.
         ASSERT_TRUE(javaside::reset());
         javaside::setAdDurationMs(0);
-        static int counter = 0;
-        const std::string dir = testenv::sandbox() + "finish_" + std::to_string(++counter) + "/";
-        eng::FileUtils::createDirectory(dir);
-        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
+        ASSERT_FALSE(testenv::openFreshSettings("finish").empty());
         XKUtils::start();
         writeParticleFile("particles/cheer1.plist");
         eng::FileUtils::getInstance()->addSearchPath(testenv::sandbox(), true);

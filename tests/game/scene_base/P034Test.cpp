@@ -4,6 +4,7 @@
 #include "game/scene_base/P034.h"
 
 #include "PopupFixture.h"
+#include "engine/base/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/ClippingNode.h"
@@ -252,8 +253,7 @@ TEST_F(RewardPopup, BadLayoutsAreLoggedNotFatal) {
     EXPECT_EQ(P034::create(1, 1, kP001Lobby), nullptr);
 
     // Without "ok" the popup could never be left: no popup.
-    overrideAssets(
-        {{"game/json/p034_finish.json", layoutWith("{ \"ctype\": \"SingleNodeObjectData\", \"Name\": \"pemmy\" }")}});
+    overrideAssets({{"game/json/p034_finish.json", layoutWith(layouttext::node("SingleNodeObjectData", "pemmy"))}});
     EXPECT_EQ(P034::create(1, 1, kP001Lobby), nullptr);
 
     // Only the OK button: no heroine, skeletons, rays or snow, and the road still works.

@@ -29,6 +29,7 @@
 #include "game/shell/tables/CommonTemplate.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
+#include "support/LayoutText.h"
 #include "support/TouchHelpers.h"
 
 #include <gtest/gtest.h>
@@ -107,14 +108,9 @@ class PBaseFrame : public AppFixture {
         ASSERT_NE(GLFixture::context(), nullptr); // buttons take their size from their textures
         ASSERT_TRUE(javaside::reset());
         javaside::setAdDurationMs(0);
-        static int counter = 0;
-        // Debounce times ("back", "nextShow") and the toolbars' last back key are process-wide:
-        // every test runs later on the virtual clock than the one before.
-        eng::clock::advanceMs(100000LL * (counter + 1));
+        // The toolbars' last back key is process-wide.
         ZPToolbar::s_keyBackClickedTime = 0;
-        const std::string dir = testenv::sandbox() + "pbase_" + std::to_string(++counter) + "/";
-        ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
+        ASSERT_FALSE(testenv::openFreshSettings("pbase").empty());
         XKUtils::start();
         XKUtils::setAdsDisabled(false);
         ZPToolbar::setBackKeyEnabled(true);
@@ -135,20 +131,16 @@ class PBaseFrame : public AppFixture {
                 writePng(f, 48, 48);
             ::mkdir((testenv::sandbox() + "game").c_str(), 0700);
             ::mkdir((testenv::sandbox() + "game/json").c_str(), 0700);
+            using layouttext::node;
             eng::FileUtils::writeStringToFile(
-                "{ \"Content\": { \"Content\": { \"ObjectData\": { \"ctype\": \"SingleNodeObjectData\", \"Name\": "
-                "\"Scene\", \"Children\": [ { \"ctype\": \"SingleNodeObjectData\", \"Name\": \"ground\" } ] } } } }",
+                layouttext::layout(layouttext::scene({node("SingleNodeObjectData", "ground")})),
                 testenv::sandbox() + "game/json/pbase_scene.json");
             ::mkdir((testenv::sandbox() + "infoDialog").c_str(), 0700);
-            std::string children;
+            std::vector<std::string> children;
             for (const char* name : {"close", "likeUs", "contactUs", "rateUs"})
-                children += std::string(children.empty() ? "" : ", ") + "{ \"ctype\": \"SingleNodeObjectData\", " +
-                            "\"Name\": \"" + name + "\" }";
-            eng::FileUtils::writeStringToFile(
-                "{ \"Content\": { \"Content\": { \"ObjectData\": { \"ctype\": \"SingleNodeObjectData\", \"Name\": "
-                "\"Scene\", \"Children\": [ " +
-                    children + " ] } } } }",
-                testenv::sandbox() + "infoDialog/infoDialog.json");
+                children.push_back(node("SingleNodeObjectData", name));
+            eng::FileUtils::writeStringToFile(layouttext::layout(layouttext::scene(children)),
+                                              testenv::sandbox() + "infoDialog/infoDialog.json");
         }
         eng::FileUtils::getInstance()->addSearchPath(testenv::sandbox(), true);
         Common::sound.unloadAll();

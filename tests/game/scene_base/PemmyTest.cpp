@@ -4,11 +4,13 @@
 #include "game/scene_base/Pemmy.h"
 
 #include "CharacterFixture.h"
+#include "engine/base/Clock.h"
 #include "engine/render/Renderer.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
 #include "game/scene_base/ParticleSystemQuadEx.h"
 #include "game/scene_base/ThoughtBubble.h"
+#include "support/LayoutText.h"
 
 #include <gtest/gtest.h>
 
@@ -353,17 +355,16 @@ TEST_F(PemmyTest, TheThoughtBubbleShowsTheProgressStoresPictureFlipped) {
 }
 
 TEST_F(PemmyTest, MissingLayoutsSkeletonsAndPicturesGiveALogLineAndASafeResult) {
+    using layouttext::layout, layouttext::node, layouttext::scene;
     const struct {
         const char* what;
-        const char* content;
+        std::string content;
     } layouts[] = {
         {"broken layout", "{"},
-        {"no skeleton node",
-         R"({"Name":"pemmy","Content":{"Content":{"ObjectData":{"ctype":"SingleNodeObjectData","Name":"Scene",
-             "Children":[{"ctype":"SingleNodeObjectData","Name":"pemmyBubble"}]}}}})"},
+        {"no skeleton node", layout(scene({node("SingleNodeObjectData", "pemmyBubble")}), "", "pemmy")},
         {"skeleton file missing",
-         R"({"Name":"pemmy","Content":{"Content":{"ObjectData":{"ctype":"SingleNodeObjectData","Name":"Scene",
-             "Children":[{"ctype":"ZPSpineObjectData","Name":"pemmy","JsonFile":"game/skeleton/none/none.json"}]}}}})"},
+         layout(scene({node("ZPSpineObjectData", "pemmy", R"("JsonFile":"game/skeleton/none/none.json")")}), "",
+                "pemmy")},
     };
     for (const auto& c : layouts) {
         overrideAssets({{"game/json/pemmy.json", c.content}});

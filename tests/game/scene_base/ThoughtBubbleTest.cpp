@@ -6,6 +6,7 @@
 #include "CharacterFixture.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
+#include "support/LayoutText.h"
 #include "support/TouchHelpers.h"
 
 #include <gtest/gtest.h>
@@ -243,17 +244,16 @@ TEST_F(ThoughtBubbleTest, NoClickBoxRefusesEveryTouch) {
 }
 
 TEST_F(ThoughtBubbleTest, ALayoutThatCannotMakeTheBubbleGivesNull) {
+    using layouttext::layout, layouttext::node, layouttext::scene;
     const struct {
         const char* what;
-        const char* content;
+        std::string content;
     } cases[] = {
         {"broken file", "{ \"Name\": "},
-        {"no skeleton \"bubble\"",
-         R"({"Name":"bubble","Content":{"Content":{"ObjectData":{"ctype":"SingleNodeObjectData","Name":"Scene",
-             "Children":[{"ctype":"SingleNodeObjectData","Name":"bubble_right"}]}}}})"},
+        {"no skeleton \"bubble\"", layout(scene({node("SingleNodeObjectData", "bubble_right")}), "", "bubble")},
         {"skeleton file missing",
-         R"({"Name":"bubble","Content":{"Content":{"ObjectData":{"ctype":"SingleNodeObjectData","Name":"Scene",
-             "Children":[{"ctype":"ZPSpineObjectData","Name":"bubble","JsonFile":"game/skeleton/none/none.json"}]}}}})"},
+         layout(scene({node("ZPSpineObjectData", "bubble", R"("JsonFile":"game/skeleton/none/none.json")")}), "",
+                "bubble")},
     };
     for (const auto& c : cases) {
         overrideAssets({{"game/json/bubble.json", c.content}});

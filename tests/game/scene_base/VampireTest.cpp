@@ -4,12 +4,14 @@
 #include "game/scene_base/Vampire.h"
 
 #include "CharacterFixture.h"
+#include "engine/base/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/TransitionFade.h"
 #include "engine/scene/Scene.h"
 #include "framework/core/XKLayerJson.h"
 #include "game/scene_base/ParticleSystemQuadEx.h"
 #include "game/scene_base/ThoughtBubble.h"
+#include "support/LayoutText.h"
 
 #include <gtest/gtest.h>
 
@@ -256,9 +258,8 @@ TEST_F(VampireTest, TheThoughtBubbleStandsAtVampireBubble) {
 }
 
 TEST_F(VampireTest, MissingLayoutOrSkeletonGivesNullAndUnknownPiecesAreSafe) {
-    const char* noSkeleton =
-        R"({"Name":"vampire","Content":{"Content":{"ObjectData":{"ctype":"SingleNodeObjectData","Name":"Scene"}}}})";
-    for (const char* content : {"[", noSkeleton}) {
+    const std::string noSkeleton = layouttext::layout(layouttext::scene(), "", "vampire");
+    for (const std::string& content : {std::string("["), noSkeleton}) {
         overrideAssets({{"game/json/vampire.json", content}, {"game/json/vampire_small.json", content}});
         eng::LogCapture log;
         EXPECT_EQ(Vampire::create(kP006Change), nullptr);

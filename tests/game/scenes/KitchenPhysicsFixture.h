@@ -63,5 +63,13 @@ class KitchenPhysicsFixture : public AppFixture {
         return sprite;
     }
 
+    // Frames with the world stepped after each, as the owner's per-frame update does.
+    template <class World> void runWorld(World& world, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            step(1);
+            world.update(1.0f / 60);
+        }
+    }
+
     HandLayout* layout = nullptr;
 };

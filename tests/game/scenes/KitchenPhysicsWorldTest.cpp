@@ -37,13 +37,7 @@ struct WorldFixture : KitchenPhysicsFixture {
         world.reset();
         KitchenPhysicsFixture::TearDown();
     }
-    // Frames with the world stepped after each, as the owner's per-frame update does.
-    void run(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            step(1);
-            world->update(1.0f / 60);
-        }
-    }
+    void run(int frames) { runWorld(*world, frames); }
     std::unique_ptr<Box2dHandlerHelper> world;
 };
 

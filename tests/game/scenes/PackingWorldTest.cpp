@@ -56,12 +56,7 @@ struct PackingFixture : KitchenPhysicsFixture {
         world.reset();
         KitchenPhysicsFixture::TearDown();
     }
-    void run(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            step(1);
-            world->update(1.0f / 60);
-        }
-    }
+    void run(int frames) { runWorld(*world, frames); }
     static b2Body* bodyOf(XKSprite* s) { return static_cast<b2Body*>(s->getUserData()); }
 
     std::unique_ptr<Box2dHandlerP003> world;

@@ -8,10 +8,12 @@
 #include "game/scenes/attic_snow_ski/TerrainBottom.h"
 #include "game/scenes/attic_snow_ski/TerrainSurface.h"
 #include "support/AppFixture.h"
+#include "support/DrawnFrames.h"
 #include "support/GLFixture.h"
 
 #include <GLES2/gl2.h>
 
+#include <optional>
 #include <vector>
 
 using eng::Vec2;
@@ -24,19 +26,14 @@ class SkiTerrainTest : public AppFixture {
         AppFixture::SetUp();
         if (!GLFixture::context()) GTEST_SKIP() << "no GL";
         ASSERT_TRUE(tuning.readFile());
-        eng::Renderer::instance().reset();
-        clear = eng::Renderer::instance().getClearColor();
-        eng::Renderer::instance().setClearColor(eng::RgbaF(0, 0, 0, 0));
-        eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
+        drawn.emplace();
     }
     void TearDown() override {
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::Renderer::instance().setClearColor(clear);
-        eng::Renderer::instance().reset();
+        drawn.reset();
         AppFixture::TearDown();
     }
     SkiTuning tuning;
-    eng::RgbaF clear;
+    std::optional<testenv::DrawnFrames> drawn;
 };
 
 const std::vector<Vec2> kStraight{{300, 700}, {300, 100}};

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 using eng::Vec2;
@@ -55,6 +56,30 @@ class SkiTrackTest : public AppFixture {
         stage.finish = finish;
         track->setUp(t, stage);
         return *track;
+    }
+    // The road of each seed 1 to 6 built whole (roadCount 8: seven segments), checked, and taken
+    // down again so that the next seed starts from the same stage.
+    void eachRoad(const std::function<void(unsigned, const SkiTrack::SegmentList&, SkiTrack&)>& check) {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            const SkiTrack::SegmentList list = pathFor(seed, tuning);
+            SkiTrack& road = make(tuning);
+            std::srand(seed);
+            road.createRoad();
+            ASSERT_EQ(list.size(), 7u);
+            check(seed, list, road);
+            if (HasFatalFailure()) return;
+            track.reset(); // the trees still held go with the road
+            background->removeAllChildren();
+            tracks = eng::Node::create();
+            background->addChild(tracks);
+            background->addChild(start);
+            background->addChild(finish);
+            for (b2Body* b = world->GetBodyList(); b;) {
+                b2Body* next = b->GetNext();
+                world->DestroyBody(b);
+                b = next;
+            }
+        }
     }
     // The segments a seed gives, made apart from the track under test.
     SkiTrack::SegmentList pathFor(unsigned seed, const SkiTuning& t) {
@@ -167,14 +192,9 @@ TEST_F(SkiTrackTest, BezierSamplingBounds) {
     }
 }
 
-TEST_F(SkiTrackTest, ARoadBuildsItsBodiesStripsItemsAndFinish) {
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        const SkiTrack::SegmentList list = pathFor(seed, tuning);
-        SkiTrack& road = make(tuning);
-        std::srand(seed);
-        road.createRoad();
+TEST_F(SkiTrackTest, ARoadBuildsItsEdgeBodiesAndStrips) {
+    eachRoad([&](unsigned, const SkiTrack::SegmentList& list, SkiTrack& road) {
         const size_t n = list.size();
-        ASSERT_EQ(n, 7u); // roadCount 8
         EXPECT_TRUE(road.segments.empty());
         EXPECT_EQ(road.leftEdgeBodies.size(), n);
         EXPECT_EQ(road.rightEdgeBodies.size(), n);
@@ -194,17 +214,23 @@ TEST_F(SkiTrackTest, ARoadBuildsItsBodiesStripsItemsAndFinish) {
         }
         EXPECT_EQ(edges, 1);
         EXPECT_FLOAT_EQ(road.roadLength, 768.0f * (n - 1)); // the fixture's heights are all 768
+    });
+}
 
-        // The finish line ends the second-to-last segment.
-        const Vec2 end = list[n - 2].back();
+TEST_F(SkiTrackTest, TheFinishLineEndsTheSecondToLastSegment) {
+    eachRoad([&](unsigned, const SkiTrack::SegmentList& list, SkiTrack& road) {
+        const Vec2 end = list[list.size() - 2].back();
         EXPECT_EQ(finish->getPosition(), Vec2(end.x + tuning.roadWidth / 2, end.y));
         ASSERT_NE(road.finishBody, nullptr);
         auto* line = static_cast<b2EdgeShape*>(road.finishBody->GetFixtureList()->GetShape());
         EXPECT_NEAR(line->m_vertex1.y * 32, end.y, 1e-2);
         EXPECT_NEAR((line->m_vertex2.x - line->m_vertex1.x) * 32, tuning.roadWidth, 1e-2);
+    });
+}
 
-        // Items stand below the first screen and no lower than the third-to-last segment's end.
-        const float lowest = list[n - 3].back().y;
+TEST_F(SkiTrackTest, ItemsStandBelowTheFirstScreenAndAboveTheLastSegments) {
+    eachRoad([&](unsigned, const SkiTrack::SegmentList& list, SkiTrack& road) {
+        const float lowest = list[list.size() - 3].back().y;
         EXPECT_EQ(road.flagTotal, int(road.flagSprites.size()));
         EXPECT_GT(road.flagTotal, 0);
         EXPECT_EQ(road.flagBodies.size(), road.flagSprites.size());
@@ -232,8 +258,12 @@ TEST_F(SkiTrackTest, ARoadBuildsItsBodiesStripsItemsAndFinish) {
         }
         for (XKSprite* pad : road.padSprites)
             EXPECT_NE(pad->getUserRef(), nullptr);
+    });
+}
 
-        // Scenery waits off stage, never on the start banner; cable cars hang every third screen.
+TEST_F(SkiTrackTest, SceneryWaitsOffStageAwayFromTheStartBanner) {
+    eachRoad([&](unsigned seed, const SkiTrack::SegmentList& list, SkiTrack& road) {
+        // Never on the start banner; cable cars hang every third screen.
         const eng::Rect banner = start->getContentRectInWorld();
         EXPECT_FALSE(road.trees.empty());
         {
@@ -260,19 +290,7 @@ TEST_F(SkiTrackTest, ARoadBuildsItsBodiesStripsItemsAndFinish) {
         EXPECT_EQ(road.cableCars.size(), 2u); // screens 1 and 4 of 7
         for (auto* car : road.cableCars)
             EXPECT_EQ(car->getParent(), layout);
-
-        track.reset(); // the trees still held go with the road
-        background->removeAllChildren();
-        tracks = eng::Node::create();
-        background->addChild(tracks);
-        background->addChild(start);
-        background->addChild(finish);
-        for (b2Body* b = world->GetBodyList(); b;) {
-            b2Body* next = b->GetNext();
-            world->DestroyBody(b);
-            b = next;
-        }
-    }
+    });
 }
 
 TEST_F(SkiTrackTest, ATuningFileThatIsMissingOrZeroBuildsWithoutHanging) {

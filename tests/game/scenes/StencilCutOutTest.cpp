@@ -10,9 +10,11 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "support/AppFixture.h"
+#include "support/DrawnFrames.h"
 #include "support/GLFixture.h"
 
 #include <GLES2/gl2.h>
+#include <optional>
 
 using eng::Rgba8;
 using eng::Sprite;
@@ -29,18 +31,13 @@ class StencilCutOutTest : public AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         if (!GLFixture::context()) GTEST_SKIP() << "no GL";
-        eng::Renderer::instance().reset();
-        m_clear = eng::Renderer::instance().getClearColor();
-        eng::Renderer::instance().setClearColor(eng::RgbaF(0, 0, 0, 0));
-        eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
+        m_drawn.emplace();
     }
     void TearDown() override {
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::Renderer::instance().setClearColor(m_clear);
-        eng::Renderer::instance().reset();
+        m_drawn.reset();
         AppFixture::TearDown();
     }
-    eng::RgbaF m_clear;
+    std::optional<testenv::DrawnFrames> m_drawn;
     HStencilNode* addSlice(const Vec2& firstStencilAt = Vec2(9999, 9999)) {
         Sprite* disc = Sprite::create(kDisc);
         EXPECT_NE(disc, nullptr);

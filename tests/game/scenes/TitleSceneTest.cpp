@@ -21,6 +21,7 @@
 #include "game/shell/TestGameMenu.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
+#include "support/RoomSceneFixture.h"
 #include "support/TouchHelpers.h"
 
 #include <gtest/gtest.h>
@@ -77,38 +78,16 @@ std::vector<Call> callsOf(int action) {
 }
 
 Vec2 worldOf(eng::Node* node, const Vec2& local) { return node->convertToWorldSpace(local); }
-Vec2 centreOf(eng::Node* node) {
-    const eng::Size s = node->getContentSize();
-    return worldOf(node, Vec2(s.width / 2, s.height / 2));
-}
-
-template <class T> T* findInRunningScene() {
-    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
-    if (!running) return nullptr;
-    for (eng::Node* child : running->getChildren())
-        if (auto* found = dynamic_cast<T*>(child)) return found;
-    return nullptr;
-}
+using roomtest::centreOf;
+using roomtest::findInRunningScene;
 
 class TitleScreen : public AppFixture {
   protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_NE(GLFixture::context(), nullptr);
-        ASSERT_TRUE(javaside::reset());
-        javaside::setAdDurationMs(0);
-        static int counter = 0;
-        const std::string dir = testenv::sandbox() + "title_" + std::to_string(++counter) + "/";
-        ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
-        XKUtils::start();
+        ASSERT_NO_FATAL_FAILURE(roomtest::startGameServices("title"));
         XKUtils::setAdsDisabled(false);
-        ZPToolbar::setBackKeyEnabled(true);
-        Common::sound.unloadAll();
         DEBUG_APP = false;
-        // The virtual clock starts at the same time in every test, and debounce stamps outlive a
-        // test: each test runs an hour after the one before.
-        eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
         standInFor(kP031Main);
         g_entered = Entered();
     }

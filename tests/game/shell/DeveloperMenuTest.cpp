@@ -57,10 +57,7 @@ class DeveloperMenu : public AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         ASSERT_TRUE(javaside::reset());
-        static int counter = 0;
-        const std::string dir = testenv::sandbox() + "devmenu_" + std::to_string(++counter) + "/";
-        ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
+        ASSERT_FALSE(testenv::openFreshSettings("devmenu").empty());
         GameManager::destroy();
         XKUtils::start();
         ZPToolbar::setBackKeyEnabled(true);

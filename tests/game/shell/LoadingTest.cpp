@@ -19,6 +19,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "support/AppFixture.h"
+#include "support/LayoutText.h"
 
 #include <gtest/gtest.h>
 
@@ -100,10 +101,7 @@ void writeLayout(const std::string& relative, const std::string& childName) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0700);
     eng::FileUtils::writeStringToFile(
-        "{ \"Content\": { \"Content\": { \"ObjectData\": { \"ctype\": \"SingleNodeObjectData\", \"Name\": \"Scene\", "
-        "\"Children\": [ { \"ctype\": \"SingleNodeObjectData\", \"Name\": \"" +
-            childName + "\" } ] } } } }",
-        path);
+        layouttext::layout(layouttext::scene({layouttext::node("SingleNodeObjectData", childName)})), path);
 }
 
 class LoadingRoads : public AppFixture {
@@ -112,10 +110,7 @@ class LoadingRoads : public AppFixture {
         AppFixture::SetUp();
         ASSERT_TRUE(javaside::reset());
         javaside::setAdDurationMs(0);
-        static int counter = 0;
-        const std::string dir = testenv::sandbox() + "loading_" + std::to_string(++counter) + "/";
-        ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
+        ASSERT_FALSE(testenv::openFreshSettings("loading").empty());
         XKUtils::start();
         XKUtils::setAdsDisabled(false);
         XKUtils::s_interstitialCount = 0;

@@ -15,14 +15,12 @@
 class ShellFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        static int counter = 0;
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        m_dir = testenv::sandbox() + "shell_" + std::to_string(++counter) + "_" + name + "/";
-        ::mkdir(m_dir.c_str(), 0700);
-        ASSERT_TRUE(store()->openAt(m_dir));
+        m_dir = testenv::openFreshSettings("shell_" + name);
+        ASSERT_FALSE(m_dir.empty());
         ConfigLanguageSetting::release();
         GameManager::destroy();
     }

@@ -81,10 +81,8 @@ class Startup : public AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         ASSERT_TRUE(javaside::reset());
-        static int counter = 0;
-        m_dir = testenv::sandbox() + "startup_" + std::to_string(++counter) + "/";
-        ::mkdir(m_dir.c_str(), 0700);
-        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(m_dir));
+        m_dir = testenv::openFreshSettings("startup");
+        ASSERT_FALSE(m_dir.empty());
         ConfigLanguageSetting::release();
         m_searchPaths = eng::FileUtils::getInstance()->getSearchPaths();
         XKUtils::setAdsDisabled(false);

@@ -7,8 +7,8 @@
 #include "engine/base/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
-#include "engine/render/Renderer.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "framework/services/XKUtils.h"
 #include "framework/services/ZPToolbar.h"
@@ -19,6 +19,8 @@
 #include "game/shell/PLoader.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
+#include "support/LayoutText.h"
+#include "support/RoomSceneFixture.h"
 #include "support/TestEnv.h"
 #include "support/TouchHelpers.h"
 
@@ -41,14 +43,15 @@ inline void heartCounterIfMissing() {
     ::mkdir((dir + "/game").c_str(), 0700);
     ::mkdir((dir + "/game/json").c_str(), 0700);
     std::ofstream out(dir + "/game/json/hud_heart.json");
-    out << R"({"Content":{"Content":{"ObjectData":{"ctype":"SingleNodeObjectData","Name":"Scene",
-      "Size":{"X":400,"Y":120},"Children":[
-      {"ctype":"TextObjectData","Name":"num","Position":{"X":120,"Y":60},"FontSize":30,"LabelText":"0"},
-      {"ctype":"ButtonObjectData","Name":"card","Position":{"X":200,"Y":60},"NormalFileData":{"Path":"button/next.png"}},
-      {"ctype":"ButtonObjectData","Name":"achieve","Position":{"X":300,"Y":60},"NormalFileData":{"Path":"button/next.png"}},
-      {"ctype":"ButtonObjectData","Name":"read","Position":{"X":350,"Y":60},"NormalFileData":{"Path":"button/next.png"}},
-      {"ctype":"SpriteObjectData","Name":"new","Position":{"X":320,"Y":80},"FileData":{"Path":"button/next.png"}},
-      {"ctype":"SpriteObjectData","Name":"newCard","Position":{"X":220,"Y":80},"FileData":{"Path":"button/next.png"}}]}}}})";
+    using namespace layouttext;
+    const std::string button = file("NormalFileData", "button/next.png"), picture = file("FileData", "button/next.png");
+    out << layout(scene({node("TextObjectData", "num", position(120, 60) + R"(,"FontSize":30,"LabelText":"0")"),
+                         node("ButtonObjectData", "card", position(200, 60) + "," + button),
+                         node("ButtonObjectData", "achieve", position(300, 60) + "," + button),
+                         node("ButtonObjectData", "read", position(350, 60) + "," + button),
+                         node("SpriteObjectData", "new", position(320, 80) + "," + picture),
+                         node("SpriteObjectData", "newCard", position(220, 80) + "," + picture)},
+                        size(400, 120)));
     out.close();
     eng::FileUtils::getInstance()->addSearchPath(dir + "/", false);
 }
@@ -68,45 +71,17 @@ inline bool isPng(const std::string& path) {
     return in.gcount() == 8 && std::string(magic, 8) == "\x89PNG\r\n\x1a\n";
 }
 
-template <class T> T* findInRunningScene() {
-    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
-    if (!running) return nullptr;
-    for (eng::Node* child : running->getChildren())
-        if (auto* found = dynamic_cast<T*>(child)) return found;
-    return nullptr;
-}
+using roomtest::findBelow;
+using roomtest::findInRunningScene;
 
-// Finds a node of the class anywhere below the node, depth first.
-template <class T> T* findBelow(eng::Node* node) {
-    if (!node) return nullptr;
-    for (eng::Node* child : node->getChildren()) {
-        if (auto* found = dynamic_cast<T*>(child)) return found;
-        if (T* deeper = findBelow<T>(child)) return deeper;
-    }
-    return nullptr;
-}
-
-inline eng::Vec2 worldCentre(eng::Node* node) {
-    const eng::Size s = node->getContentSize();
-    return node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-}
+inline eng::Vec2 worldCentre(eng::Node* node) { return roomtest::centreOf(node); }
 
 class CardsFixture : public AppFixture {
   protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_NE(GLFixture::context(), nullptr);
-        ASSERT_TRUE(javaside::reset());
-        static int counter = 0;
-        const std::string dir = testenv::sandbox() + "cards_" + std::to_string(++counter) + "/";
-        ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
-        XKUtils::start();
-        // A change by the loading screen switches the back key off until its next scene is on stage.
-        ZPToolbar::setBackKeyEnabled(true);
-        Common::sound.unloadAll();
-        // Debounce stamps outlive a test: each test runs an hour after the one before.
-        eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
+        // The card tests wait for the desktop's own ad length.
+        ASSERT_NO_FATAL_FAILURE(roomtest::startGameServices("cards", false));
         heartCounterIfMissing();
         // The house map's registration comes with its object file, which nothing else here names.
         static eng::Node* (*volatile linkTheMap)(void*) = &P031::createSceneNode;

@@ -17,64 +17,12 @@
 #include "support/TestEnv.h"
 #include "support/TouchHelpers.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
 using eng::Vec2;
 
-namespace {
-
-// The house map stands in for itself when its scene is not registered in this test executable.
-class MapStandIn : public XKLayer {
-  public:
-    static eng::Node* make(void*) {
-        auto* layer = new MapStandIn();
-        layer->init();
-        layer->autorelease();
-        return layer;
-    }
-};
-
-template <class T> T* findBelow(eng::Node* root) {
-    if (auto* found = dynamic_cast<T*>(root)) return found;
-    for (eng::Node* child : root->getChildren())
-        if (T* found = findBelow<T>(child)) return found;
-    return nullptr;
-}
-
-} // namespace
-
-void DiningFixture::SetUp() {
-    AppFixture::SetUp();
-    ASSERT_NE(GLFixture::context(), nullptr);
-    ASSERT_TRUE(javaside::reset());
-    static int counter = 0;
-    const std::string dir = testenv::sandbox() + "dining_" + std::to_string(++counter) + "/";
-    ::mkdir(dir.c_str(), 0700);
-    ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
-    XKUtils::start();
-    Common::sound.unloadAll();
-    static PLoader* mapStandIn =
-        PLoader::getLoader(kP031Main) ? nullptr : new PLoader(kP031Main, &MapStandIn::make, nullptr);
-    (void)mapStandIn;
-    // Debounce stamps outlive a test: each test runs an hour after the one before.
-    eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
-}
-
-void DiningFixture::TearDown() {
-    javaside::waitForAnswers();
-    step(2);
-    Common::sound.unloadAll();
-    XKUtils::stopBackgroundMusic();
-    AppFixture::TearDown();
-}
-
 P005* DiningFixture::enterRoom() {
-    PLoader* loader = PLoader::getLoader(kP005Dining);
-    if (!loader) return nullptr;
-    room = dynamic_cast<P005*>(loader->getCreateSceneSelector()(nullptr));
-    if (room) scene()->addChild(room);
+    room = enter<P005>(kP005Dining);
     return room;
 }
 
@@ -86,10 +34,7 @@ eng::Node* DiningFixture::node(const char* name) const {
     return room && room->getSceneJson() ? room->getSceneJson()->getSubNode(name) : nullptr;
 }
 
-Vec2 DiningFixture::centre(eng::Node* n) {
-    const eng::Size s = n->getContentSize();
-    return n->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
-}
+Vec2 DiningFixture::centre(eng::Node* n) { return roomtest::centreOf(n); }
 
 bool DiningFixture::until(const std::function<bool()>& condition, int limit) {
     for (int i = 0; i < limit; ++i) {
@@ -191,7 +136,7 @@ bool DiningFixture::pourGlass(int glass) {
 
 bool DiningFixture::tapRewardOk() {
     P034* popup = nullptr;
-    if (!until([&]() { return (popup = findBelow<P034>(room)) != nullptr; }, 600)) return false;
+    if (!until([&]() { return (popup = roomtest::findBelow<P034>(room)) != nullptr; }, 600)) return false;
     eng::Node* ok = popup->getFinishJson() ? popup->getFinishJson()->getSubNode("ok") : nullptr;
     if (!ok || !until([&]() { return ok->isVisible() && ok->getNumberOfRunningActions() == 0; }, 600)) return false;
     testtouch::tap(centre(ok));
@@ -220,11 +165,4 @@ bool DiningFixture::playToTheEnd(float idleSeconds) {
     return until([&]() { return room->getFinishCount() > 0; }, 1200);
 }
 
-eng::Rgba8 DiningFixture::pixelAt(const Vec2& p) {
-    GLFixture::clearScreen();
-    eng::Renderer& renderer = eng::Renderer::instance();
-    renderer.clear();
-    scene()->visit(&renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
-    renderer.render();
-    return GLFixture::readPixel(static_cast<int>(p.x), static_cast<int>(p.y));
-}
+eng::Rgba8 DiningFixture::pixelAt(const Vec2& p) { return GLFixture::drawnPixel(scene(), p); }

@@ -5,7 +5,7 @@
 
 #include "engine/base/Math.h"
 #include "game/scenes/dining_dadroom/P005.h"
-#include "support/AppFixture.h"
+#include "support/RoomSceneFixture.h"
 
 #include <functional>
 #include <string>
@@ -13,12 +13,12 @@
 
 class XKSprite;
 
-class DiningFixture : public AppFixture {
+class DiningFixture : public roomtest::RoomSceneFixture {
   protected:
     static constexpr int kSettleFrames = 15;
 
-    void SetUp() override;
-    void TearDown() override;
+    // The room's tests wait for the desktop's own ad length.
+    DiningFixture() : RoomSceneFixture("dining") { m_instantAds = false; }
 
     // The room made by its registration and put on stage (its entry transition ends at once).
     P005* enterRoom();

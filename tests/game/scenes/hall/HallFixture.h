@@ -21,6 +21,7 @@
 #include "game/shell/PLoader.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
+#include "support/RoomSceneFixture.h"
 #include "support/TestEnv.h"
 #include "support/TouchHelpers.h"
 
@@ -41,18 +42,7 @@ class HallFixture : public AppFixture {
   protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_NE(GLFixture::context(), nullptr);
-        ASSERT_TRUE(javaside::reset());
-        javaside::setAdDurationMs(0);
-        static int counter = 0;
-        const std::string dir = testenv::sandbox() + "hall_" + std::to_string(++counter) + "/";
-        ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
-        XKUtils::start();
-        ZPToolbar::setBackKeyEnabled(true);
-        Common::sound.unloadAll();
-        // Debounce stamps outlive a test: each test runs an hour after the one before.
-        eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
+        ASSERT_NO_FATAL_FAILURE(roomtest::startGameServices("hall"));
         standInFor(kP031Main);
     }
     void TearDown() override {

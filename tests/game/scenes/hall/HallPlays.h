@@ -14,6 +14,7 @@
 #include "game/scenes/lobby_hall/P0022.h"
 #include "game/scenes/lobby_hall/P0023.h"
 #include "game/scenes/lobby_hall/TileSprite.h"
+#include "support/AssetOverrides.h"
 
 #include <cmath>
 #include <map>
@@ -75,7 +76,7 @@ class HallPlays : public HallFixture {
 
     // ---- the tree ------------------------------------------------------------------------------------------
     void TearDown() override {
-        if (!m_savedPaths.empty()) eng::FileUtils::getInstance()->setSearchPaths(m_savedPaths);
+        m_assets.restore();
         HallFixture::TearDown();
     }
 
@@ -131,7 +132,9 @@ class HallPlays : public HallFixture {
         for (const auto& tile : tree->getTiles()) {
             const bool on = lit.count(tile.get()) > 0;
             EXPECT_EQ(tile->isLightUp(), on) << "tag " << tile->getTag();
-            if (tile->getTileType() != TileTypePower) EXPECT_EQ(pictureLit(tile.get()), on) << "tag " << tile->getTag();
+            if (tile->getTileType() != TileTypePower) {
+                EXPECT_EQ(pictureLit(tile.get()), on) << "tag " << tile->getTag();
+            }
         }
     }
 
@@ -191,18 +194,8 @@ class HallPlays : public HallFixture {
     }
 
     // Puts these files (relative name -> text) in front of the demo pack until the test ends.
-    void overrideAssets(const std::map<std::string, std::string>& files) {
-        static int s_count = 0;
-        const std::string dir = testenv::sandbox() + "tree_override" + std::to_string(++s_count) + "/";
-        for (const auto& entry : files) {
-            const std::string path = dir + entry.first;
-            eng::FileUtils::createDirectory(path.substr(0, path.rfind('/')));
-            eng::FileUtils::writeStringToFile(entry.second, path);
-        }
-        if (m_savedPaths.empty()) m_savedPaths = eng::FileUtils::getInstance()->getSearchPaths();
-        eng::FileUtils::getInstance()->addSearchPath(dir, true);
-    }
-    std::vector<std::string> m_savedPaths;
+    void overrideAssets(const std::map<std::string, std::string>& files) { m_assets.put(files); }
+    testenv::AssetOverrides m_assets;
 
     // ---- the music box -----------------------------------------------------------------------------------
     P0023* enterMusicBox(HallData* record = nullptr) { return enter<P0023>(kP002Music, record); }

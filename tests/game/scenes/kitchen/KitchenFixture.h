@@ -7,7 +7,10 @@
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/Label.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
@@ -15,8 +18,6 @@
 #include "framework/services/ZPToolbar.h"
 #include "framework/widgets/PhysicsLoader.h"
 #include "framework/widgets/XKButton.h"
-#include "engine/scene/ProgressTimer.h"
-#include "engine/text/Label.h"
 #include "game/scene_base/TipArrowSprite.h"
 #include "game/scenes/kitchen_room/Box2dHandlerP003.h"
 #include "game/scenes/kitchen_room/P003.h"
@@ -24,9 +25,9 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
-#include "engine/render/Renderer.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
+#include "support/RoomSceneFixture.h"
 #include "support/TestEnv.h"
 #include "support/TouchHelpers.h"
 
@@ -68,27 +69,9 @@ inline void standInForHouseMap() {
 }
 
 inline eng::Vec2 worldOf(eng::Node* node, const eng::Vec2& local) { return node->convertToWorldSpace(local); }
-inline eng::Vec2 centreOf(eng::Node* node) {
-    const eng::Size s = node->getContentSize();
-    return worldOf(node, eng::Vec2(s.width / 2, s.height / 2));
-}
-
-template <class T> T* findInRunningScene() {
-    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
-    if (!running) return nullptr;
-    for (eng::Node* child : running->getChildren())
-        if (auto* found = dynamic_cast<T*>(child)) return found;
-    return nullptr;
-}
-
-// The first node of that class in the tree below `root`, depth first.
-template <class T> T* findBelow(eng::Node* root) {
-    for (eng::Node* child : root->getChildren()) {
-        if (auto* found = dynamic_cast<T*>(child)) return found;
-        if (T* deeper = findBelow<T>(child)) return deeper;
-    }
-    return nullptr;
-}
+using roomtest::centreOf;
+using roomtest::findBelow;
+using roomtest::findInRunningScene;
 
 } // namespace kitchentest
 
@@ -100,10 +83,7 @@ class KitchenFixture : public AppFixture {
         if (!GLFixture::context()) GTEST_SKIP() << "no GL";
         eng::Renderer::instance().reset();
         eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
-        static int counter = 0;
-        const std::string dir = testenv::sandbox() + "kitchen_" + std::to_string(++counter) + "/";
-        ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
+        ASSERT_FALSE(testenv::openFreshSettings("kitchen").empty());
         XKUtils::start();
         ZPToolbar::setBackKeyEnabled(true);
         Common::sound.unloadAll();

@@ -32,8 +32,9 @@ TEST_F(KitchenPacking, ThreeBatchesPackedEndTheRoomWithHeartsByTheBakingTime) {
         packBatch();
         EXPECT_EQ(packing->getBatchIndex(), batch + 1);
         for (eng::Node* child : tray->getChildren())
-            if (child->getName().rfind("ginger", 0) == 0 && child->getName().find("gingers") != 0)
+            if (child->getName().rfind("ginger", 0) == 0 && child->getName().find("gingers") != 0) {
                 EXPECT_EQ(child->getTag(), P003::kPackedTag);
+            }
         if (batch == 0) {
             // The tray shrinks into the box and the lid closes over it: the packed box read back.
             ASSERT_TRUE(stepUntil([tray] { return !tray->isVisible(); }, 300));
@@ -106,7 +107,9 @@ TEST_F(KitchenPacking, ASnappedBiscuitsBodyLeavesItsRecordEmpty) {
     EXPECT_EQ(empty, 1);
     EXPECT_EQ(world()->getB2dWorld()->GetBodyCount(), static_cast<int>(before)); // the wall and the others
     for (BodyInfo* info : records)
-        if (!info->body) EXPECT_EQ(world()->getdynamicBodyByTag(info->tag), nullptr);
+        if (!info->body) {
+            EXPECT_EQ(world()->getdynamicBodyByTag(info->tag), nullptr);
+        }
 }
 
 TEST_F(KitchenPacking, ASecondFingerWhileOneBiscuitIsHeldMakesNoSecondJoint) {

@@ -16,6 +16,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "support/GLFixture.h"
+#include "support/RoomSceneFixture.h"
 #include "support/TestEnv.h"
 #include "support/TouchHelpers.h"
 
@@ -33,22 +34,12 @@ eng::Vec2 lerp(const eng::Vec2& a, const eng::Vec2& b, float t) { return a + (b 
 
 void LobbyFixture::SetUp() {
     AppFixture::SetUp();
-    ASSERT_NE(GLFixture::context(), nullptr);
     // A room scene asks for its banner on entry: the Java side must be up.
-    ASSERT_TRUE(javaside::reset());
-    javaside::setAdDurationMs(0);
-    static int counter = 0;
-    const std::string dir = testenv::sandbox() + "lobby_" + std::to_string(++counter) + "/";
-    ::mkdir(dir.c_str(), 0700);
-    ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
-    XKUtils::start();
-    Common::sound.unloadAll();
+    ASSERT_NO_FATAL_FAILURE(roomtest::startGameServices("lobby"));
     GameManager::destroy();
     // The real house map, which the reward popup leads back to: a call into it links its
     // registration into this executable.
     ASSERT_EQ(P031::gameOfRoom(1), kP001Lobby);
-    // Debounce stamps outlive a test: each test runs an hour after the one before.
-    eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
 }
 
 void LobbyFixture::TearDown() {

@@ -5,11 +5,13 @@
 #include "engine/core/Director.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "support/DrawnFrames.h"
 #include "support/GLFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -17,15 +19,10 @@ class LobbyPicture : public LobbyFixture {
   protected:
     void SetUp() override {
         LobbyFixture::SetUp();
-        eng::Renderer::instance().reset();
-        clear = eng::Renderer::instance().getClearColor();
-        eng::Renderer::instance().setClearColor(eng::RgbaF(0, 0, 0, 0));
-        eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
+        drawn.emplace();
     }
     void TearDown() override {
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::Renderer::instance().setClearColor(clear);
-        eng::Renderer::instance().reset();
+        drawn.reset();
         LobbyFixture::TearDown();
     }
     // The frame just drawn, at a world point; with PEMMY_LOBBY_SHOTS set, saved there as well.
@@ -39,7 +36,7 @@ class LobbyPicture : public LobbyFixture {
                                eng::PixelFormat::RGBA8888, false);
         image->saveToFile(std::string(dir) + "/" + name + ".png");
     }
-    eng::RgbaF clear;
+    std::optional<testenv::DrawnFrames> drawn;
 };
 
 const eng::Rgba8 kFloor(0xd8, 0xc8, 0xa8, 0xff);

@@ -21,6 +21,7 @@
 #include "game/shell/PLoader.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
+#include "support/RoomSceneFixture.h"
 #include "support/TestEnv.h"
 #include "support/TouchHelpers.h"
 
@@ -72,19 +73,8 @@ inline PBase* runningGame() {
     return nullptr;
 }
 
-inline eng::Vec2 centreOf(eng::Node* node) {
-    const eng::Size s = node->getContentSize();
-    return node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-}
-
-template <class T> T* findBelow(eng::Node* node) {
-    if (!node) return nullptr;
-    for (eng::Node* child : node->getChildren()) {
-        if (auto* t = dynamic_cast<T*>(child)) return t;
-        if (T* t = findBelow<T>(child)) return t;
-    }
-    return nullptr;
-}
+using roomtest::centreOf;
+using roomtest::findBelow;
 
 inline eng::SettingsStore* store() { return eng::SettingsStore::getInstance(); }
 
@@ -94,20 +84,9 @@ class MapFixture : public AppFixture {
   protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_NE(GLFixture::context(), nullptr);
-        ASSERT_TRUE(javaside::reset());
-        javaside::setAdDurationMs(0);
-        static int counter = 0;
-        const std::string dir = testenv::sandbox() + "map_" + std::to_string(++counter) + "/";
-        ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(mapfixture::store()->openAt(dir));
-        XKUtils::start();
+        ASSERT_NO_FATAL_FAILURE(roomtest::startGameServices("map"));
         XKUtils::setAdsDisabled(false);
-        ZPToolbar::setBackKeyEnabled(true);
-        Common::sound.unloadAll();
         GameManager::destroy();
-        // Debounce stamps outlive a test: each test runs an hour after the one before.
-        eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
         mapfixture::standIns<1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22>();
         mapfixture::made().clear();
     }

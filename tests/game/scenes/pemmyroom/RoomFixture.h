@@ -58,14 +58,7 @@ class RoomFixture : public HallFixture {
         }
     }
     // One pixel of the stage drawn now.
-    eng::Rgba8 pixelAt(const eng::Vec2& p) {
-        GLFixture::clearScreen();
-        eng::Renderer& renderer = eng::Renderer::instance();
-        renderer.clear();
-        scene()->visit(&renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
-        renderer.render();
-        return GLFixture::readPixel(static_cast<int>(p.x), static_cast<int>(p.y));
-    }
+    eng::Rgba8 pixelAt(const eng::Vec2& p) { return GLFixture::drawnPixel(scene(), p); }
     // The reward popups open on the stage now.
     static std::vector<P034*> popups() {
         std::vector<P034*> found;

@@ -55,7 +55,7 @@ TEST_F(SkiTuningFile, AMissingOrBadValueOrNodeLeavesForTheHouseMap) {
         EXPECT_FALSE(ski->isRunning());
         // The loading screen's road (its fades, the map's preload); the scene is gone after this.
         EXPECT_LE(stepUntil(onHouseMap, 60 * 120), 60 * 120); // the map preloads on real worker threads
-        eng::FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
+        restoreAssets();
     }
 }
 

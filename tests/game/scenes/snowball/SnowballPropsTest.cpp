@@ -24,6 +24,16 @@ class SnowballProps : public SnowballFixture {
         for (eng::Node* child : yard->getChildren())
             if (dynamic_cast<eng::ParticleSystem*>(child)) child->setVisible(false);
     }
+    // The yard at "go" with no characters and no snowfall, drawn, and a splash at kSplashAt.
+    void yardWithASplash(P008*& yard) {
+        yard = enterYard();
+        ASSERT_NE(yard, nullptr);
+        ASSERT_TRUE(playToGo(yard));
+        newWave(yard, 0, 0);
+        hideSnowfall(yard);
+        drawFrames();
+        yard->createEserrerSplash(kSplashAt);
+    }
     eng::Rgba8 frameAt(const Vec2& p) {
         step(1);
         return GLFixture::readPixel(static_cast<int>(p.x), static_cast<int>(p.y));
@@ -101,13 +111,8 @@ TEST_F(SnowballProps, EachCharactersSnowballLeavesOneSplash) {
 }
 
 TEST_F(SnowballProps, AFingerWipesASplashAway) {
-    P008* yard = enterYard();
-    ASSERT_NE(yard, nullptr);
-    ASSERT_TRUE(playToGo(yard));
-    newWave(yard, 0, 0);
-    hideSnowfall(yard);
-    drawFrames();
-    yard->createEserrerSplash(kSplashAt);
+    P008* yard = nullptr;
+    ASSERT_NO_FATAL_FAILURE(yardWithASplash(yard));
     EXPECT_TRUE(played("P008:pemmy_intro02")) << "the first splash after the first throw";
     EXPECT_TRUE(colorNear(frameAt(kSplashAt), kSplash, 8)) << frameAt(kSplashAt);
 
@@ -123,13 +128,8 @@ TEST_F(SnowballProps, AFingerWipesASplashAway) {
 }
 
 TEST_F(SnowballProps, TheWaterGunTakesTheSplashesOffTheScreen) {
-    P008* yard = enterYard();
-    ASSERT_NE(yard, nullptr);
-    ASSERT_TRUE(playToGo(yard));
-    newWave(yard, 0, 0);
-    hideSnowfall(yard);
-    drawFrames();
-    yard->createEserrerSplash(kSplashAt);
+    P008* yard = nullptr;
+    ASSERT_NO_FATAL_FAILURE(yardWithASplash(yard));
     ASSERT_TRUE(colorNear(frameAt(kSplashAt), kSplash, 8));
     yard->gunUp();
     EXPECT_TRUE(played("P008:pemmy_jet"));
@@ -163,7 +163,9 @@ TEST_F(SnowballProps, ATappedGiftBoxHandsOutItsGift) {
     EXPECT_EQ(yard->getGiftKind(), id == P008::kGiftBigBall ? 1 : 2);
     ASSERT_LE(stepUntil([&] { return giftHandedOut(yard, id); }, 60 * 2), 60 * 2);
     EXPECT_FALSE(box->isVisible());
-    if (id == P008::kGiftBigBall) EXPECT_TRUE(played("P008:pemmy_bigball"));
+    if (id == P008::kGiftBigBall) {
+        EXPECT_TRUE(played("P008:pemmy_bigball"));
+    }
 }
 
 TEST_F(SnowballProps, ABoxTappedJustBeforeItGoesStillHandsOutItsGift) {
