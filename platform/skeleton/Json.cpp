@@ -12,24 +12,60 @@
 
 namespace skel {
 
+namespace {
+
+// Objects with fewer members are walked: a walk that short is cheaper than hashing the name.
+constexpr int kIndexedMembers = 8;
+
+inline unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+// FNV-1a over the folded bytes up to the first zero; the length is answered alongside.
+inline uint32_t foldedHash(const char* s, size_t* length) {
+    uint32_t h = 2166136261u;
+    const char* p = s;
+    for (; *p; ++p)
+        h = (h ^ fold(static_cast<unsigned char>(*p))) * 16777619u;
+    *length = static_cast<size_t>(p - s);
+    return h;
+}
+
+inline bool sameName(const Json* member, const char* name, size_t length) {
+    return member->nameLength == length && jsonNameEquals(member->name, name);
+}
+
+uint32_t slotCount(int members) {
+    uint32_t n = 16;
+    while (n < static_cast<uint32_t>(members) * 2)
+        n *= 2;
+    return n;
+}
+
+} // namespace
+
 bool jsonNameEquals(const char* a, const char* b) {
     if (!a || !b) return false;
     for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
+        const unsigned char ca = fold(static_cast<unsigned char>(*a)), cb = fold(static_cast<unsigned char>(*b));
         if (ca != cb) return false;
         if (ca == 0) return true;
     }
 }
 
-// Layout readers ask each object for dozens of members: names of another length are passed over
-// without comparing them.
 const Json* Json::find(const char* memberName) const {
     if (type != JsonType::Object || !memberName) return nullptr;
+    if (index) {
+        size_t length;
+        const uint32_t h = foldedHash(memberName, &length);
+        for (uint32_t slot = h & indexMask;; slot = (slot + 1) & indexMask) {
+            const Json* c = index[slot];
+            if (!c) return nullptr;
+            if (c->nameHash == h && sameName(c, memberName, length)) return c;
+        }
+    }
+    // Names of another length are passed over without comparing them.
     const size_t length = std::strlen(memberName);
     for (const Json* c = child; c; c = c->next)
-        if (c->nameLength == length && jsonNameEquals(c->name, memberName)) return c;
+        if (sameName(c, memberName, length)) return c;
     return nullptr;
 }
 
@@ -63,10 +99,46 @@ bool Json::getBool(const char* memberName, bool def) const {
 
 JsonDocument::~JsonDocument() = default;
 
+// Block sizes as newNode grows them.
+static size_t blockSize(size_t blockNumber) { return blockNumber >= 6 ? 4096 : size_t(64) << blockNumber; }
+
+void JsonDocument::buildIndexes() {
+    size_t total = 0;
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        const size_t used = b + 1 == m_blocks.size() ? m_used : blockSize(b);
+        for (size_t i = 0; i < used; ++i) {
+            const Json& n = m_blocks[b][i];
+            if (n.type == JsonType::Object && n.size >= kIndexedMembers) total += slotCount(n.size);
+        }
+    }
+    if (total == 0) return;
+    m_indexSlots.reset(new const Json*[total]());
+    const Json** slots = m_indexSlots.get();
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        const size_t used = b + 1 == m_blocks.size() ? m_used : blockSize(b);
+        for (size_t i = 0; i < used; ++i) {
+            Json& n = m_blocks[b][i];
+            if (n.type != JsonType::Object || n.size < kIndexedMembers) continue;
+            const uint32_t mask = slotCount(n.size) - 1;
+            for (Json* c = n.child; c; c = c->next) {
+                size_t length;
+                c->nameHash = foldedHash(c->name, &length);
+                uint32_t slot = c->nameHash & mask;
+                // A later member of an already indexed name stays out: look-ups answer the first.
+                while (slots[slot] && !(slots[slot]->nameHash == c->nameHash && sameName(slots[slot], c->name, length)))
+                    slot = (slot + 1) & mask;
+                if (!slots[slot]) slots[slot] = c;
+            }
+            n.index = slots;
+            n.indexMask = mask;
+            slots += mask + 1;
+        }
+    }
+}
+
 Json* JsonDocument::newNode() {
     if (m_used == m_capacity) {
-        size_t n = m_capacity == 0 ? 64 : m_capacity * 2;
-        if (n > 4096) n = 4096;
+        const size_t n = blockSize(m_blocks.size());
         m_blocks.emplace_back(new Json[n]);
         m_used = 0;
         m_capacity = n;
@@ -202,6 +274,7 @@ std::unique_ptr<JsonDocument> JsonDocument::parse(const char* data, size_t lengt
             *error = std::string(rapidjson::GetParseError_En(ok.Code())) + " at byte " + std::to_string(ok.Offset());
         return nullptr;
     }
+    doc->buildIndexes();
     return doc;
 }
 
