@@ -3,6 +3,7 @@
 #include "framework/core/XKLayerJson2x.h"
 
 #include "framework/core/XKActionTimeline.h"
+#include "framework/core/XKCast.h"
 #include "framework/core/XKLayerJsonFields.h"
 #include "framework/core/XKLayerJsonPreloadScan.h"
 #include "framework/core/XKSkeletonAnimation.h"
@@ -232,12 +233,12 @@ eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node) {
             node->addChild(child, z);
             if (XKBase* base = XKBase::convertToXKBase(child)) base->saveCurrentProperties();
             if (childKind == JsonNodeScroll || childKind == JsonNodeList || childKind == JsonNodePage)
-                if (auto* scroll = dynamic_cast<XKScrollLayer*>(child))
+                if (auto* scroll = xkCast<XKScrollLayer>(child))
                     scroll->initWithSubNodes(scroll->isClipAreaEnabled());
         }
 
     // A vertical list whose first item sticks out above the list: every item moves down by that much.
-    auto* list = kind == JsonNodeList ? dynamic_cast<XKScrollLayer*>(node) : nullptr;
+    auto* list = kind == JsonNodeList ? xkCast<XKScrollLayer>(node) : nullptr;
     if (list && !list->isHScrollbox() && node->getChildrenCount() > 0) {
         eng::Node* first = node->getChildren().at(0);
         const float top = first->getPositionY() + first->getContentSize().height * (1 - first->getAnchorPoint().y);
@@ -381,7 +382,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLayer(const skel::Json* o, eng::Nod
     bool hasSize = false;
     const eng::Size size = parseJsonSize(member(o, "Size"), &hasSize);
     if (hasSize) node->setContentSize(size);
-    auto* layer = dynamic_cast<XKLayer*>(node);
+    auto* layer = xkCast<XKLayer>(node);
     if (!layer) return node;
     const float w = size.width, h = size.height;
     if (flag(o, "ClipAble", false)) layer->setClipArea(eng::Rect(0, 0, w, h), false);
@@ -433,14 +434,14 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLayer(const skel::Json* o, eng::Nod
 eng::Node* XKLayerJson2x::readJsonNodeOptionsSprite(const skel::Json* o, eng::Node* node) {
     if (flag(o, "EditorOnly", false)) return nullptr;
     if (flag(o, "LayoutOnly", false)) return eng::Node::create();
-    auto* sprite = dynamic_cast<XKSprite*>(node);
+    auto* sprite = xkCast<XKSprite>(node);
     if (!sprite) return node;
     if (const char* file = parseJsonFilePath(member(o, "FileData")))
         sprite->initWithFile(file, true); // a missing image leaves the sprite empty
     sprite->setFlippedX(flag(o, "FlipX", false));
     sprite->setFlippedY(flag(o, "FlipY", false));
     const eng::BlendFunc blend = parseJsonBlendFunc(member(o, "BlendFunc"));
-    if (auto* view = dynamic_cast<XKSpriteImageView*>(sprite))
+    if (auto* view = xkCast<XKSpriteImageView>(sprite))
         view->setBlendFunc(blend);
     else
         sprite->setBlendFunc(blend);
@@ -449,7 +450,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsSprite(const skel::Json* o, eng::No
 
 eng::Node* XKLayerJson2x::readJsonNodeOptionsImageView(const skel::Json* o, eng::Node* node) {
     node = readJsonNodeOptionsSprite(o, node);
-    auto* view = dynamic_cast<XKSpriteImageView*>(node);
+    auto* view = xkCast<XKSpriteImageView>(node);
     if (!view) return node;
     bool hasSize = false;
     const eng::Size size = parseJsonSize(member(o, "Size"), &hasSize);
@@ -463,7 +464,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsImageView(const skel::Json* o, eng:
 
 eng::Node* XKLayerJson2x::readJsonNodeOptionsButton(const skel::Json* o, eng::Node* node) {
     node = readJsonNodeOptionsImageView(o, node);
-    auto* button = dynamic_cast<XKButton*>(node);
+    auto* button = xkCast<XKButton>(node);
     if (!button) return node;
     const skel::Json* normalRef = member(o, "NormalFileData");
     const char* normal = parseJsonFilePath(normalRef);
@@ -494,7 +495,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsButton(const skel::Json* o, eng::No
 }
 
 eng::Node* XKLayerJson2x::readJsonNodeOptionsLabel(const skel::Json* o, eng::Node* node) {
-    auto* label = dynamic_cast<eng::Label*>(node);
+    auto* label = xkCast<eng::Label>(node);
     if (!label) return node;
     bool hasSize = false;
     const eng::Size size = parseJsonSize(member(o, "Size"), &hasSize);
@@ -524,7 +525,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLabel(const skel::Json* o, eng::Nod
 }
 
 eng::Node* XKLayerJson2x::readJsonNodeOptionsBMFont(const skel::Json* o, eng::Node* node) {
-    auto* label = dynamic_cast<eng::Label*>(node);
+    auto* label = xkCast<eng::Label>(node);
     if (!label) return node;
     if (const char* font = parseJsonFilePath(member(o, "LabelBMFontFile_CNB")))
         label->setBMFontFilePath(font, eng::Vec2::ZERO);
@@ -540,7 +541,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsSpine(const skel::Json* o, const st
     if (!jsonFile) return nullptr;
     const std::string atlas = XKUtils::replace(jsonFile, ".json", ".atlas");
     eng::Node* node = createJsonNodeByType(name, JsonNodeSkeleton, jsonFile, atlas.c_str(), false);
-    auto* skeleton = dynamic_cast<XKSkeletonAnimation*>(node);
+    auto* skeleton = xkCast<XKSkeletonAnimation>(node);
     if (!skeleton) return nullptr;
     if (const char* skin = str(o, "Skin", nullptr); skin && *skin) skeleton->setSkin(skin);
     const char* animation = str(o, "Animation", "");
@@ -554,7 +555,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsScrollLayer(const skel::Json* o, co
     eng::Node* node = createJsonNodeByType(name, kind, nullptr, nullptr, horizontal);
     if (!node) return nullptr;
     node = readJsonNodeOptionsLayer(o, node);
-    auto* scroll = dynamic_cast<XKScrollLayer*>(node);
+    auto* scroll = xkCast<XKScrollLayer>(node);
     if (!scroll) return node;
     if (scroll->hasProtectedNode()) scroll->lockLayerJsonBackground();
     scroll->setPageMode(kind == JsonNodePage);
@@ -564,7 +565,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsScrollLayer(const skel::Json* o, co
 eng::Node* XKLayerJson2x::readJsonNodeOptionsParticle(const skel::Json* o, const std::string& name) {
     const char* file = parseJsonFilePath(member(o, "FileData"));
     eng::Node* node = file ? createJsonNodeByType(name, JsonNodeParticle, file, nullptr, false) : nullptr;
-    auto* particle = dynamic_cast<eng::ParticleSystemQuad*>(node);
+    auto* particle = xkCast<eng::ParticleSystemQuad>(node);
     if (!particle) return nullptr;
     particle->setBlendFunc(parseJsonBlendFunc(member(o, "BlendFunc")));
     return node;
