@@ -15,18 +15,21 @@ namespace skel {
 namespace {
 
 // Objects with fewer members are walked: a walk that short is cheaper than hashing the name.
-constexpr int kIndexedMembers = 8;
+constexpr int kIndexedMembers = 4;
+constexpr size_t kSlotBlock = 4096;
 
 inline unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
-// FNV-1a over the folded bytes up to the first zero; the length is answered alongside.
-inline uint32_t foldedHash(const char* s, size_t* length) {
-    uint32_t h = 2166136261u;
-    const char* p = s;
-    for (; *p; ++p)
-        h = (h ^ fold(static_cast<unsigned char>(*p))) * 16777619u;
-    *length = static_cast<size_t>(p - s);
-    return h;
+// A hash of the folded name from its length and a few of its letters: names are checked in full
+// on a hash match, so a cheap hash that separates the usual member names is enough.
+inline uint32_t foldedHash(const char* s, size_t length) {
+    uint32_t x = static_cast<uint32_t>(length);
+    if (length > 0) {
+        auto at = [s](size_t i) { return static_cast<uint32_t>(fold(static_cast<unsigned char>(s[i]))); };
+        x ^= at(0) << 8 ^ at(length - 1) << 16 ^ at(length / 2) << 24 ^ at(length - 1 - length / 3) << 4;
+    }
+    x *= 0x9E3779B1u;
+    return x ^ (x >> 15);
 }
 
 inline bool sameName(const Json* member, const char* name, size_t length) {
@@ -34,7 +37,7 @@ inline bool sameName(const Json* member, const char* name, size_t length) {
 }
 
 uint32_t slotCount(int members) {
-    uint32_t n = 16;
+    uint32_t n = 8;
     while (n < static_cast<uint32_t>(members) * 2)
         n *= 2;
     return n;
@@ -54,12 +57,12 @@ bool jsonNameEquals(const char* a, const char* b) {
 const Json* Json::find(const char* memberName) const {
     if (type != JsonType::Object || !memberName) return nullptr;
     if (index) {
-        size_t length;
-        const uint32_t h = foldedHash(memberName, &length);
+        const size_t length = std::strlen(memberName);
+        const uint32_t h = foldedHash(memberName, length);
         for (uint32_t slot = h & indexMask;; slot = (slot + 1) & indexMask) {
-            const Json* c = index[slot];
-            if (!c) return nullptr;
-            if (c->nameHash == h && sameName(c, memberName, length)) return c;
+            const JsonIndexSlot& s = index[slot];
+            if (!s.member) return nullptr;
+            if (s.hash == h && sameName(s.member, memberName, length)) return s.member;
         }
     }
     // Names of another length are passed over without comparing them.
@@ -99,46 +102,40 @@ bool Json::getBool(const char* memberName, bool def) const {
 
 JsonDocument::~JsonDocument() = default;
 
-// Block sizes as newNode grows them.
-static size_t blockSize(size_t blockNumber) { return blockNumber >= 6 ? 4096 : size_t(64) << blockNumber; }
+JsonIndexSlot* JsonDocument::newSlots(size_t count) {
+    if (m_slotsCapacity - m_slotsUsed < count) {
+        const size_t n = count > kSlotBlock ? count : kSlotBlock;
+        m_slotBlocks.emplace_back(new JsonIndexSlot[n]);
+        m_slotsUsed = 0;
+        m_slotsCapacity = n;
+    }
+    JsonIndexSlot* slots = &m_slotBlocks.back()[m_slotsUsed];
+    m_slotsUsed += count;
+    return slots;
+}
 
-void JsonDocument::buildIndexes() {
-    size_t total = 0;
-    for (size_t b = 0; b < m_blocks.size(); ++b) {
-        const size_t used = b + 1 == m_blocks.size() ? m_used : blockSize(b);
-        for (size_t i = 0; i < used; ++i) {
-            const Json& n = m_blocks[b][i];
-            if (n.type == JsonType::Object && n.size >= kIndexedMembers) total += slotCount(n.size);
-        }
+// Run as each object closes, while its members are still in the cache.
+void JsonDocument::index(Json& object) {
+    if (object.size < kIndexedMembers) return;
+    const uint32_t mask = slotCount(object.size) - 1;
+    JsonIndexSlot* slots = newSlots(mask + 1);
+    for (const Json* c = object.child; c; c = c->next) {
+        const size_t length = c->nameLength;
+        const uint32_t h = foldedHash(c->name, length);
+        uint32_t slot = h & mask;
+        // A later member of an already indexed name stays out: look-ups answer the first.
+        while (slots[slot].member && !(slots[slot].hash == h && sameName(slots[slot].member, c->name, length)))
+            slot = (slot + 1) & mask;
+        if (!slots[slot].member) slots[slot] = {h, c};
     }
-    if (total == 0) return;
-    m_indexSlots.reset(new const Json*[total]());
-    const Json** slots = m_indexSlots.get();
-    for (size_t b = 0; b < m_blocks.size(); ++b) {
-        const size_t used = b + 1 == m_blocks.size() ? m_used : blockSize(b);
-        for (size_t i = 0; i < used; ++i) {
-            Json& n = m_blocks[b][i];
-            if (n.type != JsonType::Object || n.size < kIndexedMembers) continue;
-            const uint32_t mask = slotCount(n.size) - 1;
-            for (Json* c = n.child; c; c = c->next) {
-                size_t length;
-                c->nameHash = foldedHash(c->name, &length);
-                uint32_t slot = c->nameHash & mask;
-                // A later member of an already indexed name stays out: look-ups answer the first.
-                while (slots[slot] && !(slots[slot]->nameHash == c->nameHash && sameName(slots[slot], c->name, length)))
-                    slot = (slot + 1) & mask;
-                if (!slots[slot]) slots[slot] = c;
-            }
-            n.index = slots;
-            n.indexMask = mask;
-            slots += mask + 1;
-        }
-    }
+    object.index = slots;
+    object.indexMask = mask;
 }
 
 Json* JsonDocument::newNode() {
     if (m_used == m_capacity) {
-        const size_t n = blockSize(m_blocks.size());
+        size_t n = m_capacity == 0 ? 64 : m_capacity * 2;
+        if (n > 4096) n = 4096;
         m_blocks.emplace_back(new Json[n]);
         m_used = 0;
         m_capacity = n;
@@ -184,6 +181,7 @@ class JsonTreeBuilder {
         return true;
     }
     bool EndObject(rapidjson::SizeType) {
+        m_doc.index(*m_stack.back().node);
         m_stack.pop_back();
         return true;
     }
@@ -274,7 +272,6 @@ std::unique_ptr<JsonDocument> JsonDocument::parse(const char* data, size_t lengt
             *error = std::string(rapidjson::GetParseError_En(ok.Code())) + " at byte " + std::to_string(ok.Offset());
         return nullptr;
     }
-    doc->buildIndexes();
     return doc;
 }
 

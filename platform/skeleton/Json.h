@@ -6,8 +6,8 @@
 // any thread is safe. Nodes live as long as their document.
 //
 // Member lookup ignores letter case (ASCII) and answers the first match, as the layout files need.
-// Objects with many members get a hash index over the folded names when parsed, so the readers'
-// dozens of look-ups per object (most of them for absent members) cost a probe, not a walk.
+// Objects of more than a few members get a hash index over the folded names when parsed, so the
+// readers' dozens of look-ups per object (most of them for absent members) cost a probe, not a walk.
 // Getters answer the default for a missing member or one of another type (numbers serve both the
 // integer and the float getters; `getBool` is true only for the literal true).
 #pragma once
@@ -22,6 +22,12 @@ namespace skel {
 
 enum class JsonType { False, True, Null, Number, String, Array, Object };
 
+struct Json;
+struct JsonIndexSlot {
+    uint32_t hash = 0; // of the folded name
+    const Json* member = nullptr;
+};
+
 struct Json {
     const char* name = nullptr; // member name inside an object, else null
     size_t nameLength = 0;      // of name, up to its first zero byte
@@ -33,10 +39,9 @@ struct Json {
     Json* child = nullptr; // first element or member
     Json* next = nullptr;  // next sibling
     int size = 0;          // number of children
-    uint32_t nameHash = 0; // of the folded name; set for members of indexed objects only
-    // Objects with many members: open-addressed slots (a power of two of them), the first member
-    // of each folded name; null for all other nodes.
-    const Json* const* index = nullptr;
+    // Indexed objects: open-addressed slots (a power of two of them) holding the first member of
+    // each folded name; null for all other nodes.
+    const JsonIndexSlot* index = nullptr;
     uint32_t indexMask = 0;
 
     bool isNumber() const { return type == JsonType::Number; }
@@ -73,11 +78,13 @@ class JsonDocument {
     JsonDocument() = default;
     friend class JsonTreeBuilder;
     Json* newNode();
-    void buildIndexes();
+    JsonIndexSlot* newSlots(size_t count); // zeroed
+    void index(Json& object);
 
     std::unique_ptr<char[]> m_text;                // the in-situ copy; strings point into it
     std::vector<std::unique_ptr<Json[]>> m_blocks; // node storage, growing block sizes
-    std::unique_ptr<const Json*[]> m_indexSlots;   // every object index, end to end
+    std::vector<std::unique_ptr<JsonIndexSlot[]>> m_slotBlocks;
+    size_t m_slotsUsed = 0, m_slotsCapacity = 0;
     size_t m_used = 0, m_capacity = 0;
     Json* m_root = nullptr;
 };
