@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -70,7 +71,16 @@ struct Fixture {
     bool ok = false;
 };
 
+// The layout files of every size, removed when the run ends.
+struct Folder {
+    std::string path = bench::makeTempFolder("layout_bench");
+    ~Folder() {
+        if (!path.empty()) std::filesystem::remove_all(path);
+    }
+};
+
 const Fixture& fixture(int nodes) {
+    static Folder folder;
     static std::map<int, Fixture> fixtures;
     auto found = fixtures.find(nodes);
     if (found != fixtures.end()) return found->second;
@@ -79,9 +89,8 @@ const Fixture& fixture(int nodes) {
         const int panels = nodes / kNodesPerPanel;
         Fixture fx;
         if (!bench::smallContext()) return fx;
-        const std::string dir = bench::makeTempFolder("layout_bench");
-        if (dir.empty()) return fx;
-        fx.file = dir + "layout_" + std::to_string(nodes) + ".json";
+        if (folder.path.empty()) return fx;
+        fx.file = folder.path + "layout_" + std::to_string(nodes) + ".json";
         const std::string text = makeLayout(panels);
         fx.bytes = text.size();
         if (!eng::FileUtils::writeStringToFile(text, fx.file)) return fx;

@@ -147,7 +147,9 @@ Json* JsonDocument::newNode() {
 // (the reader runs in its iterative mode for the same reason).
 class JsonTreeBuilder {
   public:
-    explicit JsonTreeBuilder(JsonDocument& doc) : m_doc(doc) {}
+    // Only an escaped zero ("\u0000") puts a zero byte inside a name, and the text holds none
+    // otherwise: without one, a name's length is the length the reader reports.
+    JsonTreeBuilder(JsonDocument& doc, bool mayHoldZeros) : m_doc(doc), m_namesMayHoldZeros(mayHoldZeros) {}
 
     bool Null() {
         add(JsonType::Null);
@@ -175,9 +177,9 @@ class JsonTreeBuilder {
         push(add(JsonType::Object));
         return true;
     }
-    bool Key(const char* s, rapidjson::SizeType, bool) {
+    bool Key(const char* s, rapidjson::SizeType length, bool) {
         m_pendingName = s;
-        m_pendingNameLength = std::strlen(s);
+        m_pendingNameLength = m_namesMayHoldZeros ? std::strlen(s) : length;
         return true;
     }
     bool EndObject(rapidjson::SizeType) {
@@ -239,40 +241,62 @@ class JsonTreeBuilder {
     std::vector<Open> m_stack;
     const char* m_pendingName = nullptr;
     size_t m_pendingNameLength = 0;
+    bool m_namesMayHoldZeros;
 };
 
-std::unique_ptr<JsonDocument> JsonDocument::parse(const char* data, size_t length, std::string* error) {
-    if (!data && length > 0) {
-        if (error) *error = "no data";
-        return nullptr;
-    }
-    // Callers sometimes count a terminating zero in the length; a zero inside the text is an error
-    // (the in-situ reader would stop there and silently ignore the rest).
+namespace {
+
+// Callers sometimes count a terminating zero in the length; a zero inside the text is an error
+// (the in-situ reader would stop there and silently ignore the rest). The length without the
+// terminating zeros, or npos with the reason in `error`.
+size_t textLength(const char* data, size_t length, std::string* error) {
     while (length > 0 && data[length - 1] == '\0')
         --length;
     if (length > 0) {
         if (const void* z = std::memchr(data, 0, length)) {
             if (error)
                 *error = "zero byte inside the text at byte " + std::to_string(static_cast<const char*>(z) - data);
-            return nullptr;
+            return std::string::npos;
         }
     }
-    std::unique_ptr<JsonDocument> doc(new JsonDocument());
-    doc->m_text.reset(new char[length + 1]);
-    if (length) std::memcpy(doc->m_text.get(), data, length);
-    doc->m_text[length] = '\0';
+    return length;
+}
 
-    JsonTreeBuilder builder(*doc);
+} // namespace
+
+std::unique_ptr<JsonDocument> JsonDocument::parse(const char* data, size_t length, std::string* error) {
+    if (!data && length > 0) {
+        if (error) *error = "no data";
+        return nullptr;
+    }
+    length = textLength(data, length, error);
+    if (length == std::string::npos) return nullptr;
+    std::unique_ptr<JsonDocument> doc(new JsonDocument());
+    doc->m_text.assign(data, length);
+    return doc->parseText(error) ? std::move(doc) : nullptr;
+}
+
+std::unique_ptr<JsonDocument> JsonDocument::parse(std::string&& text, std::string* error) {
+    const size_t length = textLength(text.data(), text.size(), error);
+    if (length == std::string::npos) return nullptr;
+    text.resize(length);
+    std::unique_ptr<JsonDocument> doc(new JsonDocument());
+    doc->m_text = std::move(text);
+    return doc->parseText(error) ? std::move(doc) : nullptr;
+}
+
+bool JsonDocument::parseText(std::string* error) {
+    JsonTreeBuilder builder(*this, m_text.find("\\u0000") != std::string::npos);
     rapidjson::Reader reader;
-    rapidjson::InsituStringStream stream(doc->m_text.get());
+    rapidjson::InsituStringStream stream(&m_text[0]);
     constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
     rapidjson::ParseResult ok = reader.Parse<flags>(stream, builder);
     if (!ok) {
         if (error)
             *error = std::string(rapidjson::GetParseError_En(ok.Code())) + " at byte " + std::to_string(ok.Offset());
-        return nullptr;
+        return false;
     }
-    return doc;
+    return true;
 }
 
 } // namespace skel

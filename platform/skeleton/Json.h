@@ -1,9 +1,9 @@
 // A small read-only JSON tree, used by the skeleton reader and by the layout readers.
 //
-// `JsonDocument::parse` copies the buffer (no terminating zero is relied on), parses the copy in
-// place with RapidJSON and keeps every node and string in the document's own storage: one document,
-// a few allocations, no per-node heap objects. Documents share nothing, so parsing and freeing on
-// any thread is safe. Nodes live as long as their document.
+// `JsonDocument::parse` copies the buffer (no terminating zero is relied on) or takes over a string
+// handed to it, parses that in place with RapidJSON and keeps every node and string in the
+// document's own storage: one document, a few allocations, no per-node heap objects. Documents
+// share nothing, so parsing and freeing on any thread is safe. Nodes live as long as their document.
 //
 // Member lookup ignores letter case (ASCII) and answers the first match, as the layout files need.
 // Objects of more than a few members get a hash index over the folded names when parsed, so the
@@ -67,6 +67,8 @@ class JsonDocument {
     static std::unique_ptr<JsonDocument> parse(const std::string& text, std::string* error = nullptr) {
         return parse(text.data(), text.size(), error);
     }
+    // Parses in the given text itself instead of a copy.
+    static std::unique_ptr<JsonDocument> parse(std::string&& text, std::string* error = nullptr);
 
     const Json* root() const { return m_root; }
 
@@ -77,11 +79,12 @@ class JsonDocument {
   private:
     JsonDocument() = default;
     friend class JsonTreeBuilder;
+    bool parseText(std::string* error);
     Json* newNode();
     JsonIndexSlot* newSlots(size_t count); // zeroed
     void index(Json& object);
 
-    std::unique_ptr<char[]> m_text;                // the in-situ copy; strings point into it
+    std::string m_text;                            // parsed in situ; strings point into it
     std::vector<std::unique_ptr<Json[]>> m_blocks; // node storage, growing block sizes
     std::vector<std::unique_ptr<JsonIndexSlot[]>> m_slotBlocks;
     size_t m_slotsUsed = 0, m_slotsCapacity = 0;

@@ -92,6 +92,14 @@ TEST(Json, FailuresAnswerNullWithAReason) {
     EXPECT_NE(error.find("zero byte"), std::string::npos);
     // A length that counts the terminating zero is fine.
     EXPECT_TRUE(JsonDocument::parse("[1]", 4));
+    // The same answers for a text handed over whole.
+    EXPECT_EQ(JsonDocument::parse(std::string(withZero, sizeof withZero - 1), &error), nullptr);
+    EXPECT_NE(error.find("zero byte"), std::string::npos);
+    EXPECT_EQ(JsonDocument::parse(std::string(R"({"a" 1})"), &error), nullptr);
+    EXPECT_NE(error.find("at byte"), std::string::npos);
+    auto doc = JsonDocument::parse(std::string("{\"a\":\"text\"}\0", 13));
+    ASSERT_TRUE(doc);
+    EXPECT_STREQ(doc->root()->getString("a", ""), "text");
 }
 
 TEST(Json, DeepNestingDoesNotOverflowTheStack) {
