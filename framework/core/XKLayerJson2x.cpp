@@ -205,7 +205,8 @@ bool XKLayerJson2x::initFromJson(const skel::Json* document, const std::string& 
     }
     ReadingFile reading(file);
     const skel::Json* scene = member(member(document, "Content"), "Content");
-    if (const skel::Json* root = member(scene, "ObjectData")) readJsonNode(root, this);
+    if (const skel::Json* root = member(scene, "ObjectData"))
+        readJsonNode(root, this, getJsonNodeType(root), str(root, "Name", ""));
     if (XKActionTimeline* t = XKActionTimeline::createActionTimeline(scene)) {
         t->setTag(kTimelineActionTag);
         t->retain();
@@ -216,11 +217,10 @@ bool XKLayerJson2x::initFromJson(const skel::Json* document, const std::string& 
     return !isTooDeep();
 }
 
-eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node) {
+eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node, int kind, const std::string& name) {
     NodeDepth depth(*this);
     if (depth.tooDeep()) return nullptr;
-    int kind = JsonNodeNone;
-    node = readJsonNodeOptions(o, node, &kind);
+    node = readJsonNodeOptions(o, node, kind, name);
     if (!node) return nullptr;
 
     int z = 0;
@@ -233,8 +233,7 @@ eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node) {
             node->addChild(child, z);
             if (XKBase* base = XKBase::convertToXKBase(child)) base->saveCurrentProperties();
             if (childKind == JsonNodeScroll || childKind == JsonNodeList || childKind == JsonNodePage)
-                if (auto* scroll = xkCast<XKScrollLayer>(child))
-                    scroll->initWithSubNodes(scroll->isClipAreaEnabled());
+                if (auto* scroll = xkCast<XKScrollLayer>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
         }
 
     // A vertical list whose first item sticks out above the list: every item moves down by that much.
@@ -272,25 +271,23 @@ eng::Node* XKLayerJson2x::createAndReadJsonNode(const skel::Json* o, int* kind) 
         break;
     }
     eng::RefPtr<eng::Node> keep(node);
-    node = readJsonNode(o, node);
+    node = readJsonNode(o, node, *kind, name);
     if (!node) return nullptr;
     readJsonNodeCompleted(name, node);
     return node;
 }
 
-eng::Node* XKLayerJson2x::readJsonNodeOptions(const skel::Json* o, eng::Node* node, int* kind) {
-    *kind = getJsonNodeType(o);
-    if (*kind == JsonNodeNone) return node; // only the root gets here with no kind
-    const std::string name = str(o, "Name", "");
+eng::Node* XKLayerJson2x::readJsonNodeOptions(const skel::Json* o, eng::Node* node, int kind, const std::string& name) {
+    if (kind == JsonNodeNone) return node; // only the root gets here with no kind
     const bool isRoot = node == this;
 
     eng::Node* result = node;
     if (isRoot) {
         // The layout is a layer: of the kind readers only the layer's applies to it (the others would
         // build or load another node in its place).
-        if (*kind == JsonNodeLayer) result = readJsonNodeOptionsLayer(o, node);
+        if (kind == JsonNodeLayer) result = readJsonNodeOptionsLayer(o, node);
     } else {
-        switch (*kind) {
+        switch (kind) {
         case JsonNodeLayer:
             result = readJsonNodeOptionsLayer(o, node);
             break;
@@ -312,7 +309,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptions(const skel::Json* o, eng::Node* no
         case JsonNodeScroll:
         case JsonNodeList:
         case JsonNodePage:
-            result = readJsonNodeOptionsScrollLayer(o, name, *kind);
+            result = readJsonNodeOptionsScrollLayer(o, name, kind);
             break;
         case JsonNodeImageView:
             result = readJsonNodeOptionsImageView(o, node);
@@ -332,7 +329,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptions(const skel::Json* o, eng::Node* no
     }
     if (!result) return nullptr;
     result->setName(name);
-    readJsonNodeOptionsGeneral(o, result, *kind);
+    readJsonNodeOptionsGeneral(o, result, kind);
     if (result != this) addSubNode(name, result);
     return result;
 }
