@@ -18,20 +18,6 @@ namespace {
 constexpr int kIndexedMembers = 4;
 constexpr size_t kSlotBlock = 4096;
 
-inline unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
-
-// A hash of the folded name from its length and a few of its letters: names are checked in full
-// on a hash match, so a cheap hash that separates the usual member names is enough.
-inline uint32_t foldedHash(const char* s, size_t length) {
-    uint32_t x = static_cast<uint32_t>(length);
-    if (length > 0) {
-        auto at = [s](size_t i) { return static_cast<uint32_t>(fold(static_cast<unsigned char>(s[i]))); };
-        x ^= at(0) << 8 ^ at(length - 1) << 16 ^ at(length / 2) << 24 ^ at(length - 1 - length / 3) << 4;
-    }
-    x *= 0x9E3779B1u;
-    return x ^ (x >> 15);
-}
-
 inline bool sameName(const Json* member, const char* name, size_t length) {
     return member->nameLength == length && jsonNameEquals(member->name, name);
 }
@@ -48,25 +34,23 @@ uint32_t slotCount(int members) {
 bool jsonNameEquals(const char* a, const char* b) {
     if (!a || !b) return false;
     for (;; ++a, ++b) {
-        const unsigned char ca = fold(static_cast<unsigned char>(*a)), cb = fold(static_cast<unsigned char>(*b));
+        const unsigned char ca = jsonFold(static_cast<unsigned char>(*a)),
+                            cb = jsonFold(static_cast<unsigned char>(*b));
         if (ca != cb) return false;
         if (ca == 0) return true;
     }
 }
 
-const Json* Json::find(const char* memberName) const {
-    if (type != JsonType::Object || !memberName) return nullptr;
+const Json* Json::find(const char* memberName, size_t length, uint32_t hash) const {
+    if (type != JsonType::Object) return nullptr;
     if (index) {
-        const size_t length = std::strlen(memberName);
-        const uint32_t h = foldedHash(memberName, length);
-        for (uint32_t slot = h & indexMask;; slot = (slot + 1) & indexMask) {
+        for (uint32_t slot = hash & indexMask;; slot = (slot + 1) & indexMask) {
             const JsonIndexSlot& s = index[slot];
             if (!s.member) return nullptr;
-            if (s.hash == h && sameName(s.member, memberName, length)) return s.member;
+            if (s.hash == hash && sameName(s.member, memberName, length)) return s.member;
         }
     }
     // Names of another length are passed over without comparing them.
-    const size_t length = std::strlen(memberName);
     for (const Json* c = child; c; c = c->next)
         if (sameName(c, memberName, length)) return c;
     return nullptr;
@@ -78,26 +62,6 @@ const Json* Json::at(int index) const {
     while (c && index-- > 0)
         c = c->next;
     return c;
-}
-
-const char* Json::getString(const char* memberName, const char* def) const {
-    const Json* c = find(memberName);
-    return c && c->type == JsonType::String ? c->valueString : def;
-}
-
-int Json::getInt(const char* memberName, int def) const {
-    const Json* c = find(memberName);
-    return c && c->type == JsonType::Number ? c->valueInt : def;
-}
-
-float Json::getFloat(const char* memberName, float def) const {
-    const Json* c = find(memberName);
-    return c && c->type == JsonType::Number ? c->valueFloat : def;
-}
-
-bool Json::getBool(const char* memberName, bool def) const {
-    const Json* c = find(memberName);
-    return c ? c->type == JsonType::True : def;
 }
 
 JsonDocument::~JsonDocument() = default;
@@ -121,7 +85,7 @@ void JsonDocument::index(Json& object) {
     JsonIndexSlot* slots = newSlots(mask + 1);
     for (const Json* c = object.child; c; c = c->next) {
         const size_t length = c->nameLength;
-        const uint32_t h = foldedHash(c->name, length);
+        const uint32_t h = jsonNameHash(c->name, length);
         uint32_t slot = h & mask;
         // A later member of an already indexed name stays out: look-ups answer the first.
         while (slots[slot].member && !(slots[slot].hash == h && sameName(slots[slot].member, c->name, length)))

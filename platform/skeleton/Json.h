@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,21 @@ struct JsonIndexSlot {
     uint32_t hash = 0; // of the folded name
     const Json* member = nullptr;
 };
+
+inline unsigned char jsonFold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+// A hash of the folded name from its length and a few of its letters: names are checked in full
+// on a hash match, so a cheap hash that separates the usual member names is enough. Inline, so a
+// name written as a literal is hashed where it is written, by the compiler.
+inline uint32_t jsonNameHash(const char* s, size_t length) {
+    uint32_t x = static_cast<uint32_t>(length);
+    if (length > 0) {
+        auto at = [s](size_t i) { return static_cast<uint32_t>(jsonFold(static_cast<unsigned char>(s[i]))); };
+        x ^= at(0) << 8 ^ at(length - 1) << 16 ^ at(length / 2) << 24 ^ at(length - 1 - length / 3) << 4;
+    }
+    x *= 0x9E3779B1u;
+    return x ^ (x >> 15);
+}
 
 struct Json {
     const char* name = nullptr; // member name inside an object, else null
@@ -50,14 +66,32 @@ struct Json {
     bool isArray() const { return type == JsonType::Array; }
 
     // First member whose name matches ignoring case, or null (also when this is not an object).
-    const Json* find(const char* memberName) const;
+    const Json* find(const char* memberName) const {
+        if (!memberName) return nullptr;
+        const size_t length = std::strlen(memberName);
+        return find(memberName, length, jsonNameHash(memberName, length));
+    }
+    // The same, for a name whose length and jsonNameHash are known.
+    const Json* find(const char* memberName, size_t length, uint32_t hash) const;
     // The index-th child along the sibling chain, or null.
     const Json* at(int index) const;
 
-    const char* getString(const char* memberName, const char* def) const;
-    int getInt(const char* memberName, int def) const;
-    float getFloat(const char* memberName, float def) const;
-    bool getBool(const char* memberName, bool def) const;
+    const char* getString(const char* memberName, const char* def) const {
+        const Json* c = find(memberName);
+        return c && c->type == JsonType::String ? c->valueString : def;
+    }
+    int getInt(const char* memberName, int def) const {
+        const Json* c = find(memberName);
+        return c && c->type == JsonType::Number ? c->valueInt : def;
+    }
+    float getFloat(const char* memberName, float def) const {
+        const Json* c = find(memberName);
+        return c && c->type == JsonType::Number ? c->valueFloat : def;
+    }
+    bool getBool(const char* memberName, bool def) const {
+        const Json* c = find(memberName);
+        return c ? c->type == JsonType::True : def;
+    }
 };
 
 class JsonDocument {
