@@ -18,8 +18,10 @@ namespace {
 constexpr int kIndexedMembers = 4;
 constexpr size_t kSlotBlock = 4096;
 
+// Files mostly spell a name as the reader asks for it: the byte comparison settles most matches.
 inline bool sameName(const Json* member, const char* name, size_t length) {
-    return member->nameLength == length && jsonNameEquals(member->name, name);
+    if (member->nameLength != length) return false;
+    return std::memcmp(member->name, name, length) == 0 || jsonNameEquals(member->name, name);
 }
 
 uint32_t slotCount(int members) {
