@@ -9,8 +9,13 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace skel {
+
+static_assert(std::is_trivially_destructible<Json>::value && std::is_trivially_destructible<JsonIndexSlot>::value,
+              "document storage is freed without running destructors");
 
 namespace {
 
@@ -71,11 +76,13 @@ JsonDocument::~JsonDocument() = default;
 JsonIndexSlot* JsonDocument::newSlots(size_t count) {
     if (m_slotsCapacity - m_slotsUsed < count) {
         const size_t n = count > kSlotBlock ? count : kSlotBlock;
-        m_slotBlocks.emplace_back(new JsonIndexSlot[n]);
+        m_slotBlocks.emplace_back(static_cast<JsonIndexSlot*>(::operator new(n * sizeof(JsonIndexSlot))));
         m_slotsUsed = 0;
         m_slotsCapacity = n;
     }
-    JsonIndexSlot* slots = &m_slotBlocks.back()[m_slotsUsed];
+    JsonIndexSlot* slots = m_slotBlocks.back().get() + m_slotsUsed;
+    for (size_t i = 0; i < count; ++i)
+        new (slots + i) JsonIndexSlot();
     m_slotsUsed += count;
     return slots;
 }
@@ -102,11 +109,11 @@ Json* JsonDocument::newNode() {
     if (m_used == m_capacity) {
         size_t n = m_capacity == 0 ? 64 : m_capacity * 2;
         if (n > 4096) n = 4096;
-        m_blocks.emplace_back(new Json[n]);
+        m_blocks.emplace_back(static_cast<Json*>(::operator new(n * sizeof(Json))));
         m_used = 0;
         m_capacity = n;
     }
-    return &m_blocks.back()[m_used++];
+    return new (m_blocks.back().get() + m_used++) Json();
 }
 
 // SAX handler that links nodes as they arrive; an explicit stack, so deep input cannot overflow ours

@@ -118,9 +118,14 @@ class JsonDocument {
     JsonIndexSlot* newSlots(size_t count); // zeroed
     void index(Json& object);
 
-    std::string m_text;                            // parsed in situ; strings point into it
-    std::vector<std::unique_ptr<Json[]>> m_blocks; // node storage, growing block sizes
-    std::vector<std::unique_ptr<JsonIndexSlot[]>> m_slotBlocks;
+    std::string m_text; // parsed in situ; strings point into it
+    // Raw storage, each node or slot made as it is handed out: a block's unused tail costs nothing.
+    // Both kinds are trivially destructible, so freeing the storage is all the clean-up there is.
+    struct FreeStorage {
+        void operator()(void* p) const { ::operator delete(p); }
+    };
+    std::vector<std::unique_ptr<Json, FreeStorage>> m_blocks; // node storage, growing block sizes
+    std::vector<std::unique_ptr<JsonIndexSlot, FreeStorage>> m_slotBlocks;
     size_t m_slotsUsed = 0, m_slotsCapacity = 0;
     size_t m_used = 0, m_capacity = 0;
     Json* m_root = nullptr;
