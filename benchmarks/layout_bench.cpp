@@ -1,9 +1,9 @@
-// Building a generation-2 layout of 500 nodes from its file, against the floor: reading the same
-// file and parsing it with RapidJSON into a DOM, nothing built.
+// Building a generation-2 layout from its file, against the floor: reading the same file and
+// parsing it with RapidJSON into a DOM, nothing built. Run at 100, 500 and 2,000 nodes.
 //
-// The layout: 100 panels of 200 x 100 under the root, each with four children (a sprite, a
-// nine-slice image view, a button with three images, a TTF text), so 500 nodes, and a timeline
-// of 100 position timelines with three keyframes each plus four named ranges. Images and the font
+// The layout: panels of 200 x 100 under the root, each with four children (a sprite, a nine-slice
+// image view, a button with three images, a TTF text), so five nodes a panel, and a timeline of
+// one position timeline a panel with three keyframes each plus four named ranges. Images and the font
 // come from the demo pack and are in the caches after the first build, as they are for a scene
 // whose files were preloaded. One iteration builds the layout; freeing it is not timed.
 #include "framework/core/XKLayerJson.h"
@@ -16,18 +16,20 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
 
-constexpr int kPanels = 100; // x (1 panel + 4 children) = 500 nodes
+constexpr int kNodesPerPanel = 5; // a panel and its four children
 
 std::string fileRef(const std::string& path) { return R"({"Type":"Normal","Path":")" + path + R"("})"; }
 
-std::string makeLayout() {
+std::string makeLayout(int panels) {
     const std::string dir = "game/json/test/layout/";
     std::string nodes, timelines;
-    for (int i = 0; i < kPanels; ++i) {
+    for (int i = 0; i < panels; ++i) {
         const std::string n = std::to_string(i);
         const std::string tag = std::to_string(1000 + i);
         if (i) nodes += ",";
@@ -69,28 +71,42 @@ struct Fixture {
     bool ok = false;
 };
 
-const Fixture& fixture() {
-    static Fixture f = [] {
+// The layout files of every size, removed when the run ends.
+struct Folder {
+    std::string path = bench::makeTempFolder("layout_bench");
+    ~Folder() {
+        if (!path.empty()) std::filesystem::remove_all(path);
+    }
+};
+
+const Fixture& fixture(int nodes) {
+    static Folder folder;
+    static std::map<int, Fixture> fixtures;
+    auto found = fixtures.find(nodes);
+    if (found != fixtures.end()) return found->second;
+    Fixture& f = fixtures[nodes];
+    f = [nodes] {
+        const int panels = nodes / kNodesPerPanel;
         Fixture fx;
         if (!bench::smallContext()) return fx;
-        const std::string dir = bench::makeTempFolder("layout_bench");
-        if (dir.empty()) return fx;
-        fx.file = dir + "layout_500.json";
-        const std::string text = makeLayout();
+        if (folder.path.empty()) return fx;
+        fx.file = folder.path + "layout_" + std::to_string(nodes) + ".json";
+        const std::string text = makeLayout(panels);
         fx.bytes = text.size();
         if (!eng::FileUtils::writeStringToFile(text, fx.file)) return fx;
         eng::Director::getInstance()->startAnimation();
         // Warm the texture and font caches once.
         XKLayerJson* warm = XKLayerJson::create(fx.file);
-        fx.ok = warm && warm->getSubNodeCount() == kPanels * 5;
+        fx.ok = warm && warm->getSubNodeCount() == panels * kNodesPerPanel;
         eng::AutoreleasePool::instance().drain();
         return fx;
     }();
     return f;
 }
 
-void BM_BuildLayout500(benchmark::State& state) {
-    const Fixture& fx = fixture();
+void BM_BuildLayout(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0));
+    const Fixture& fx = fixture(nodes);
     if (!fx.ok) {
         state.SkipWithError("no GL context or fixture file");
         return;
@@ -102,12 +118,12 @@ void BM_BuildLayout500(benchmark::State& state) {
         eng::AutoreleasePool::instance().drain();
         state.ResumeTiming();
     }
-    state.counters["nodes"] = kPanels * 5;
+    state.counters["nodes"] = nodes;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fx.bytes));
 }
 
-void BM_RapidJsonParse500(benchmark::State& state) {
-    const Fixture& fx = fixture();
+void BM_RapidJsonParse(benchmark::State& state) {
+    const Fixture& fx = fixture(static_cast<int>(state.range(0)));
     if (!fx.ok) {
         state.SkipWithError("no GL context or fixture file");
         return;
@@ -124,7 +140,12 @@ void BM_RapidJsonParse500(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_BuildLayout500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidJsonParse500)->Unit(benchmark::kMillisecond);
+// Each size's pair side by side, so load on the machine falls on both alike.
+BENCHMARK(BM_BuildLayout)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RapidJsonParse)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildLayout)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RapidJsonParse)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildLayout)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RapidJsonParse)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 #include "framework/core/XKActionTimeline.h"
 
 #include "framework/core/XKBase.h"
+#include "framework/core/XKCast.h"
 #include "framework/core/XKInnerActionFrame.h"
 #include "framework/core/XKLayerJson.h"
 
@@ -214,7 +215,7 @@ void XKActionTimeline::foreachNodeDescendant(eng::Node* node, const std::functio
     if (!node) return;
     for (eng::Node* child : node->getChildren()) {
         visit(child);
-        if (!dynamic_cast<XKLayerJson*>(child)) foreachNodeDescendant(child, visit);
+        if (!xkCast<XKLayerJson>(child)) foreachNodeDescendant(child, visit);
     }
 }
 

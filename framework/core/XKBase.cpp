@@ -4,6 +4,7 @@
 #include "framework/core/XKBase.h"
 
 #include "framework/core/XKActions.h"
+#include "framework/core/XKCast.h"
 #include "framework/core/XKShaderProgramCache.h"
 #include "framework/core/XKTouchEvent.h"
 
@@ -42,9 +43,9 @@ XKBase::~XKBase() {
     if (m_userRef) m_userRef->release();
 }
 
-eng::Node* XKBase::nodeInstance() const { return dynamic_cast<eng::Node*>(const_cast<XKBase*>(this)); }
+eng::Node* XKBase::nodeInstance() const { return xkCast<eng::Node>(const_cast<XKBase*>(this)); }
 
-XKBase* XKBase::convertToXKBase(eng::Node* node) { return node ? dynamic_cast<XKBase*>(node) : nullptr; }
+XKBase* XKBase::convertToXKBase(eng::Node* node) { return xkCast<XKBase>(node); }
 
 int XKBase::nodeXKInstanceType(eng::Node* node) {
     XKBase* base = convertToXKBase(node);

@@ -22,13 +22,13 @@ std::string XKLayerJson::readJsonFileData(const std::string& file) {
 }
 
 std::unique_ptr<skel::JsonDocument> XKLayerJson::readJsonFromFile(const std::string& file) {
-    const std::string data = readJsonFileData(file);
+    std::string data = readJsonFileData(file);
     if (data.empty()) {
         xkLog("readJsonFromFile", ("no such file or empty: " + file).c_str());
         return nullptr;
     }
     std::string error;
-    std::unique_ptr<skel::JsonDocument> doc = skel::JsonDocument::parse(data.data(), data.size(), &error);
+    std::unique_ptr<skel::JsonDocument> doc = skel::JsonDocument::parse(std::move(data), &error);
     if (!doc) xkLog("readJsonFromFile", (file + ": " + error).c_str());
     return doc;
 }

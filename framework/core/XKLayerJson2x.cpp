@@ -3,6 +3,7 @@
 #include "framework/core/XKLayerJson2x.h"
 
 #include "framework/core/XKActionTimeline.h"
+#include "framework/core/XKCast.h"
 #include "framework/core/XKLayerJsonFields.h"
 #include "framework/core/XKLayerJsonPreloadScan.h"
 #include "framework/core/XKSkeletonAnimation.h"
@@ -204,7 +205,8 @@ bool XKLayerJson2x::initFromJson(const skel::Json* document, const std::string& 
     }
     ReadingFile reading(file);
     const skel::Json* scene = member(member(document, "Content"), "Content");
-    if (const skel::Json* root = member(scene, "ObjectData")) readJsonNode(root, this);
+    if (const skel::Json* root = member(scene, "ObjectData"))
+        readJsonNode(root, this, getJsonNodeType(root), str(root, "Name", ""));
     if (XKActionTimeline* t = XKActionTimeline::createActionTimeline(scene)) {
         t->setTag(kTimelineActionTag);
         t->retain();
@@ -215,11 +217,10 @@ bool XKLayerJson2x::initFromJson(const skel::Json* document, const std::string& 
     return !isTooDeep();
 }
 
-eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node) {
+eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node, int kind, const std::string& name) {
     NodeDepth depth(*this);
     if (depth.tooDeep()) return nullptr;
-    int kind = JsonNodeNone;
-    node = readJsonNodeOptions(o, node, &kind);
+    node = readJsonNodeOptions(o, node, kind, name);
     if (!node) return nullptr;
 
     int z = 0;
@@ -232,12 +233,11 @@ eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node) {
             node->addChild(child, z);
             if (XKBase* base = XKBase::convertToXKBase(child)) base->saveCurrentProperties();
             if (childKind == JsonNodeScroll || childKind == JsonNodeList || childKind == JsonNodePage)
-                if (auto* scroll = dynamic_cast<XKScrollLayer*>(child))
-                    scroll->initWithSubNodes(scroll->isClipAreaEnabled());
+                if (auto* scroll = xkCast<XKScrollLayer>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
         }
 
     // A vertical list whose first item sticks out above the list: every item moves down by that much.
-    auto* list = kind == JsonNodeList ? dynamic_cast<XKScrollLayer*>(node) : nullptr;
+    auto* list = kind == JsonNodeList ? xkCast<XKScrollLayer>(node) : nullptr;
     if (list && !list->isHScrollbox() && node->getChildrenCount() > 0) {
         eng::Node* first = node->getChildren().at(0);
         const float top = first->getPositionY() + first->getContentSize().height * (1 - first->getAnchorPoint().y);
@@ -271,25 +271,23 @@ eng::Node* XKLayerJson2x::createAndReadJsonNode(const skel::Json* o, int* kind) 
         break;
     }
     eng::RefPtr<eng::Node> keep(node);
-    node = readJsonNode(o, node);
+    node = readJsonNode(o, node, *kind, name);
     if (!node) return nullptr;
     readJsonNodeCompleted(name, node);
     return node;
 }
 
-eng::Node* XKLayerJson2x::readJsonNodeOptions(const skel::Json* o, eng::Node* node, int* kind) {
-    *kind = getJsonNodeType(o);
-    if (*kind == JsonNodeNone) return node; // only the root gets here with no kind
-    const std::string name = str(o, "Name", "");
+eng::Node* XKLayerJson2x::readJsonNodeOptions(const skel::Json* o, eng::Node* node, int kind, const std::string& name) {
+    if (kind == JsonNodeNone) return node; // only the root gets here with no kind
     const bool isRoot = node == this;
 
     eng::Node* result = node;
     if (isRoot) {
         // The layout is a layer: of the kind readers only the layer's applies to it (the others would
         // build or load another node in its place).
-        if (*kind == JsonNodeLayer) result = readJsonNodeOptionsLayer(o, node);
+        if (kind == JsonNodeLayer) result = readJsonNodeOptionsLayer(o, node);
     } else {
-        switch (*kind) {
+        switch (kind) {
         case JsonNodeLayer:
             result = readJsonNodeOptionsLayer(o, node);
             break;
@@ -311,7 +309,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptions(const skel::Json* o, eng::Node* no
         case JsonNodeScroll:
         case JsonNodeList:
         case JsonNodePage:
-            result = readJsonNodeOptionsScrollLayer(o, name, *kind);
+            result = readJsonNodeOptionsScrollLayer(o, name, kind);
             break;
         case JsonNodeImageView:
             result = readJsonNodeOptionsImageView(o, node);
@@ -331,7 +329,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptions(const skel::Json* o, eng::Node* no
     }
     if (!result) return nullptr;
     result->setName(name);
-    readJsonNodeOptionsGeneral(o, result, *kind);
+    readJsonNodeOptionsGeneral(o, result, kind);
     if (result != this) addSubNode(name, result);
     return result;
 }
@@ -381,7 +379,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLayer(const skel::Json* o, eng::Nod
     bool hasSize = false;
     const eng::Size size = parseJsonSize(member(o, "Size"), &hasSize);
     if (hasSize) node->setContentSize(size);
-    auto* layer = dynamic_cast<XKLayer*>(node);
+    auto* layer = xkCast<XKLayer>(node);
     if (!layer) return node;
     const float w = size.width, h = size.height;
     if (flag(o, "ClipAble", false)) layer->setClipArea(eng::Rect(0, 0, w, h), false);
@@ -433,14 +431,14 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLayer(const skel::Json* o, eng::Nod
 eng::Node* XKLayerJson2x::readJsonNodeOptionsSprite(const skel::Json* o, eng::Node* node) {
     if (flag(o, "EditorOnly", false)) return nullptr;
     if (flag(o, "LayoutOnly", false)) return eng::Node::create();
-    auto* sprite = dynamic_cast<XKSprite*>(node);
+    auto* sprite = xkCast<XKSprite>(node);
     if (!sprite) return node;
     if (const char* file = parseJsonFilePath(member(o, "FileData")))
         sprite->initWithFile(file, true); // a missing image leaves the sprite empty
     sprite->setFlippedX(flag(o, "FlipX", false));
     sprite->setFlippedY(flag(o, "FlipY", false));
     const eng::BlendFunc blend = parseJsonBlendFunc(member(o, "BlendFunc"));
-    if (auto* view = dynamic_cast<XKSpriteImageView*>(sprite))
+    if (auto* view = xkCast<XKSpriteImageView>(sprite))
         view->setBlendFunc(blend);
     else
         sprite->setBlendFunc(blend);
@@ -449,7 +447,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsSprite(const skel::Json* o, eng::No
 
 eng::Node* XKLayerJson2x::readJsonNodeOptionsImageView(const skel::Json* o, eng::Node* node) {
     node = readJsonNodeOptionsSprite(o, node);
-    auto* view = dynamic_cast<XKSpriteImageView*>(node);
+    auto* view = xkCast<XKSpriteImageView>(node);
     if (!view) return node;
     bool hasSize = false;
     const eng::Size size = parseJsonSize(member(o, "Size"), &hasSize);
@@ -463,7 +461,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsImageView(const skel::Json* o, eng:
 
 eng::Node* XKLayerJson2x::readJsonNodeOptionsButton(const skel::Json* o, eng::Node* node) {
     node = readJsonNodeOptionsImageView(o, node);
-    auto* button = dynamic_cast<XKButton*>(node);
+    auto* button = xkCast<XKButton>(node);
     if (!button) return node;
     const skel::Json* normalRef = member(o, "NormalFileData");
     const char* normal = parseJsonFilePath(normalRef);
@@ -494,7 +492,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsButton(const skel::Json* o, eng::No
 }
 
 eng::Node* XKLayerJson2x::readJsonNodeOptionsLabel(const skel::Json* o, eng::Node* node) {
-    auto* label = dynamic_cast<eng::Label*>(node);
+    auto* label = xkCast<eng::Label>(node);
     if (!label) return node;
     bool hasSize = false;
     const eng::Size size = parseJsonSize(member(o, "Size"), &hasSize);
@@ -524,7 +522,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLabel(const skel::Json* o, eng::Nod
 }
 
 eng::Node* XKLayerJson2x::readJsonNodeOptionsBMFont(const skel::Json* o, eng::Node* node) {
-    auto* label = dynamic_cast<eng::Label*>(node);
+    auto* label = xkCast<eng::Label>(node);
     if (!label) return node;
     if (const char* font = parseJsonFilePath(member(o, "LabelBMFontFile_CNB")))
         label->setBMFontFilePath(font, eng::Vec2::ZERO);
@@ -540,7 +538,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsSpine(const skel::Json* o, const st
     if (!jsonFile) return nullptr;
     const std::string atlas = XKUtils::replace(jsonFile, ".json", ".atlas");
     eng::Node* node = createJsonNodeByType(name, JsonNodeSkeleton, jsonFile, atlas.c_str(), false);
-    auto* skeleton = dynamic_cast<XKSkeletonAnimation*>(node);
+    auto* skeleton = xkCast<XKSkeletonAnimation>(node);
     if (!skeleton) return nullptr;
     if (const char* skin = str(o, "Skin", nullptr); skin && *skin) skeleton->setSkin(skin);
     const char* animation = str(o, "Animation", "");
@@ -554,7 +552,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsScrollLayer(const skel::Json* o, co
     eng::Node* node = createJsonNodeByType(name, kind, nullptr, nullptr, horizontal);
     if (!node) return nullptr;
     node = readJsonNodeOptionsLayer(o, node);
-    auto* scroll = dynamic_cast<XKScrollLayer*>(node);
+    auto* scroll = xkCast<XKScrollLayer>(node);
     if (!scroll) return node;
     if (scroll->hasProtectedNode()) scroll->lockLayerJsonBackground();
     scroll->setPageMode(kind == JsonNodePage);
@@ -564,7 +562,7 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsScrollLayer(const skel::Json* o, co
 eng::Node* XKLayerJson2x::readJsonNodeOptionsParticle(const skel::Json* o, const std::string& name) {
     const char* file = parseJsonFilePath(member(o, "FileData"));
     eng::Node* node = file ? createJsonNodeByType(name, JsonNodeParticle, file, nullptr, false) : nullptr;
-    auto* particle = dynamic_cast<eng::ParticleSystemQuad*>(node);
+    auto* particle = xkCast<eng::ParticleSystemQuad>(node);
     if (!particle) return nullptr;
     particle->setBlendFunc(parseJsonBlendFunc(member(o, "BlendFunc")));
     return node;

@@ -94,9 +94,10 @@ class XKLayerJson2x : public XKLayerJson {
     virtual bool initFromJsonFile(const std::string& file);
 
   protected:
-    eng::Node* readJsonNode(const skel::Json* o, eng::Node* node);
+    // `kind` and `name` are the object's, read once by the caller.
+    eng::Node* readJsonNode(const skel::Json* o, eng::Node* node, int kind, const std::string& name);
     eng::Node* createAndReadJsonNode(const skel::Json* o, int* kind);
-    eng::Node* readJsonNodeOptions(const skel::Json* o, eng::Node* node, int* kind);
+    eng::Node* readJsonNodeOptions(const skel::Json* o, eng::Node* node, int kind, const std::string& name);
 
   private:
     // Steps 1-7 of every play; target null plays on the layout.

@@ -15,14 +15,13 @@
 
 namespace layout_fields {
 
-
 inline const char* str(const skel::Json* o, const char* key, const char* def) {
     const char* s = o ? o->getString(key, def) : def;
     return s ? s : def;
 }
 inline int num(const skel::Json* o, const char* key, int def) { return o ? o->getInt(key, def) : def; }
 inline float numf(const skel::Json* o, const char* key, float def) { return o ? o->getFloat(key, def) : def; }
-inline bool flag(const skel::Json* o, const char* key, bool def) { return XKLayerJson::Json_getBool(o, key, def); }
+inline bool flag(const skel::Json* o, const char* key, bool def) { return o ? o->getBool(key, def) : def; }
 inline const skel::Json* member(const skel::Json* o, const char* key) { return o ? o->find(key) : nullptr; }
 // A 0..255 channel from an editor integer, clamped.
 inline uint8_t byte(int v) { return static_cast<uint8_t>(std::min(255, std::max(0, v))); }

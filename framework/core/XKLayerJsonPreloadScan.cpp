@@ -59,9 +59,9 @@ std::string XKLayerJsonPreloadScan::readJsonFileData(const std::string& file) {
 }
 
 std::unique_ptr<skel::JsonDocument> XKLayerJsonPreloadScan::readJsonFromFile(const std::string& file) {
-    const std::string data = readJsonFileData(file);
+    std::string data = readJsonFileData(file);
     if (data.empty()) return nullptr;
-    return skel::JsonDocument::parse(data.data(), data.size());
+    return skel::JsonDocument::parse(std::move(data));
 }
 
 bool XKLayerJsonPreloadScan::isJson1x(const skel::Json* root) { return root && root->find("widgetTree") != nullptr; }

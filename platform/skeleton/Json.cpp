@@ -9,27 +9,57 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace skel {
+
+static_assert(std::is_trivially_destructible<Json>::value && std::is_trivially_destructible<JsonIndexSlot>::value,
+              "document storage is freed without running destructors");
+
+namespace {
+
+// Objects with fewer members are walked: a walk that short is cheaper than hashing the name.
+constexpr int kIndexedMembers = 4;
+constexpr size_t kSlotBlock = 4096;
+
+// Files mostly spell a name as the reader asks for it: the byte comparison settles most matches.
+inline bool sameName(const Json* member, const char* name, size_t length) {
+    if (member->nameLength != length) return false;
+    return std::memcmp(member->name, name, length) == 0 || jsonNameEquals(member->name, name);
+}
+
+uint32_t slotCount(int members) {
+    uint32_t n = 8;
+    while (n < static_cast<uint32_t>(members) * 2)
+        n *= 2;
+    return n;
+}
+
+} // namespace
 
 bool jsonNameEquals(const char* a, const char* b) {
     if (!a || !b) return false;
     for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
+        const unsigned char ca = jsonFold(static_cast<unsigned char>(*a)),
+                            cb = jsonFold(static_cast<unsigned char>(*b));
         if (ca != cb) return false;
         if (ca == 0) return true;
     }
 }
 
-// Layout readers ask each object for dozens of members: names of another length are passed over
-// without comparing them.
-const Json* Json::find(const char* memberName) const {
-    if (type != JsonType::Object || !memberName) return nullptr;
-    const size_t length = std::strlen(memberName);
+const Json* Json::find(const char* memberName, size_t length, uint32_t hash) const {
+    if (type != JsonType::Object) return nullptr;
+    if (index) {
+        for (uint32_t slot = hash & indexMask;; slot = (slot + 1) & indexMask) {
+            const JsonIndexSlot& s = index[slot];
+            if (!s.member) return nullptr;
+            if (s.hash == hash && sameName(s.member, memberName, length)) return s.member;
+        }
+    }
+    // Names of another length are passed over without comparing them.
     for (const Json* c = child; c; c = c->next)
-        if (c->nameLength == length && jsonNameEquals(c->name, memberName)) return c;
+        if (sameName(c, memberName, length)) return c;
     return nullptr;
 }
 
@@ -41,44 +71,58 @@ const Json* Json::at(int index) const {
     return c;
 }
 
-const char* Json::getString(const char* memberName, const char* def) const {
-    const Json* c = find(memberName);
-    return c && c->type == JsonType::String ? c->valueString : def;
-}
-
-int Json::getInt(const char* memberName, int def) const {
-    const Json* c = find(memberName);
-    return c && c->type == JsonType::Number ? c->valueInt : def;
-}
-
-float Json::getFloat(const char* memberName, float def) const {
-    const Json* c = find(memberName);
-    return c && c->type == JsonType::Number ? c->valueFloat : def;
-}
-
-bool Json::getBool(const char* memberName, bool def) const {
-    const Json* c = find(memberName);
-    return c ? c->type == JsonType::True : def;
-}
-
 JsonDocument::~JsonDocument() = default;
+
+JsonIndexSlot* JsonDocument::newSlots(size_t count) {
+    if (m_slotsCapacity - m_slotsUsed < count) {
+        const size_t n = count > kSlotBlock ? count : kSlotBlock;
+        m_slotBlocks.emplace_back(static_cast<JsonIndexSlot*>(::operator new(n * sizeof(JsonIndexSlot))));
+        m_slotsUsed = 0;
+        m_slotsCapacity = n;
+    }
+    JsonIndexSlot* slots = m_slotBlocks.back().get() + m_slotsUsed;
+    for (size_t i = 0; i < count; ++i)
+        new (slots + i) JsonIndexSlot();
+    m_slotsUsed += count;
+    return slots;
+}
+
+// Run as each object closes, while its members are still in the cache.
+void JsonDocument::index(Json& object) {
+    if (object.size < kIndexedMembers) return;
+    const uint32_t mask = slotCount(object.size) - 1;
+    JsonIndexSlot* slots = newSlots(mask + 1);
+    for (const Json* c = object.child; c; c = c->next) {
+        const size_t length = c->nameLength;
+        const uint32_t h = jsonNameHash(c->name, length);
+        uint32_t slot = h & mask;
+        // A later member of an already indexed name stays out: look-ups answer the first.
+        while (slots[slot].member && !(slots[slot].hash == h && sameName(slots[slot].member, c->name, length)))
+            slot = (slot + 1) & mask;
+        if (!slots[slot].member) slots[slot] = {h, c};
+    }
+    object.index = slots;
+    object.indexMask = mask;
+}
 
 Json* JsonDocument::newNode() {
     if (m_used == m_capacity) {
         size_t n = m_capacity == 0 ? 64 : m_capacity * 2;
         if (n > 4096) n = 4096;
-        m_blocks.emplace_back(new Json[n]);
+        m_blocks.emplace_back(static_cast<Json*>(::operator new(n * sizeof(Json))));
         m_used = 0;
         m_capacity = n;
     }
-    return &m_blocks.back()[m_used++];
+    return new (m_blocks.back().get() + m_used++) Json();
 }
 
 // SAX handler that links nodes as they arrive; an explicit stack, so deep input cannot overflow ours
 // (the reader runs in its iterative mode for the same reason).
 class JsonTreeBuilder {
   public:
-    explicit JsonTreeBuilder(JsonDocument& doc) : m_doc(doc) {}
+    // Only an escaped zero ("\u0000") puts a zero byte inside a name, and the text holds none
+    // otherwise: without one, a name's length is the length the reader reports.
+    JsonTreeBuilder(JsonDocument& doc, bool mayHoldZeros) : m_doc(doc), m_namesMayHoldZeros(mayHoldZeros) {}
 
     bool Null() {
         add(JsonType::Null);
@@ -106,12 +150,13 @@ class JsonTreeBuilder {
         push(add(JsonType::Object));
         return true;
     }
-    bool Key(const char* s, rapidjson::SizeType, bool) {
+    bool Key(const char* s, rapidjson::SizeType length, bool) {
         m_pendingName = s;
-        m_pendingNameLength = std::strlen(s);
+        m_pendingNameLength = m_namesMayHoldZeros ? std::strlen(s) : length;
         return true;
     }
     bool EndObject(rapidjson::SizeType) {
+        m_doc.index(*m_stack.back().node);
         m_stack.pop_back();
         return true;
     }
@@ -169,40 +214,62 @@ class JsonTreeBuilder {
     std::vector<Open> m_stack;
     const char* m_pendingName = nullptr;
     size_t m_pendingNameLength = 0;
+    bool m_namesMayHoldZeros;
 };
 
-std::unique_ptr<JsonDocument> JsonDocument::parse(const char* data, size_t length, std::string* error) {
-    if (!data && length > 0) {
-        if (error) *error = "no data";
-        return nullptr;
-    }
-    // Callers sometimes count a terminating zero in the length; a zero inside the text is an error
-    // (the in-situ reader would stop there and silently ignore the rest).
+namespace {
+
+// Callers sometimes count a terminating zero in the length; a zero inside the text is an error
+// (the in-situ reader would stop there and silently ignore the rest). The length without the
+// terminating zeros, or npos with the reason in `error`.
+size_t textLength(const char* data, size_t length, std::string* error) {
     while (length > 0 && data[length - 1] == '\0')
         --length;
     if (length > 0) {
         if (const void* z = std::memchr(data, 0, length)) {
             if (error)
                 *error = "zero byte inside the text at byte " + std::to_string(static_cast<const char*>(z) - data);
-            return nullptr;
+            return std::string::npos;
         }
     }
-    std::unique_ptr<JsonDocument> doc(new JsonDocument());
-    doc->m_text.reset(new char[length + 1]);
-    if (length) std::memcpy(doc->m_text.get(), data, length);
-    doc->m_text[length] = '\0';
+    return length;
+}
 
-    JsonTreeBuilder builder(*doc);
+} // namespace
+
+std::unique_ptr<JsonDocument> JsonDocument::parse(const char* data, size_t length, std::string* error) {
+    if (!data && length > 0) {
+        if (error) *error = "no data";
+        return nullptr;
+    }
+    length = textLength(data, length, error);
+    if (length == std::string::npos) return nullptr;
+    std::unique_ptr<JsonDocument> doc(new JsonDocument());
+    doc->m_text.assign(data, length);
+    return doc->parseText(error) ? std::move(doc) : nullptr;
+}
+
+std::unique_ptr<JsonDocument> JsonDocument::parse(std::string&& text, std::string* error) {
+    const size_t length = textLength(text.data(), text.size(), error);
+    if (length == std::string::npos) return nullptr;
+    text.resize(length);
+    std::unique_ptr<JsonDocument> doc(new JsonDocument());
+    doc->m_text = std::move(text);
+    return doc->parseText(error) ? std::move(doc) : nullptr;
+}
+
+bool JsonDocument::parseText(std::string* error) {
+    JsonTreeBuilder builder(*this, m_text.find("\\u0000") != std::string::npos);
     rapidjson::Reader reader;
-    rapidjson::InsituStringStream stream(doc->m_text.get());
+    rapidjson::InsituStringStream stream(&m_text[0]);
     constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
     rapidjson::ParseResult ok = reader.Parse<flags>(stream, builder);
     if (!ok) {
         if (error)
             *error = std::string(rapidjson::GetParseError_En(ok.Code())) + " at byte " + std::to_string(ok.Offset());
-        return nullptr;
+        return false;
     }
-    return doc;
+    return true;
 }
 
 } // namespace skel

@@ -1,16 +1,20 @@
 // A small read-only JSON tree, used by the skeleton reader and by the layout readers.
 //
-// `JsonDocument::parse` copies the buffer (no terminating zero is relied on), parses the copy in
-// place with RapidJSON and keeps every node and string in the document's own storage: one document,
-// a few allocations, no per-node heap objects. Documents share nothing, so parsing and freeing on
-// any thread is safe. Nodes live as long as their document.
+// `JsonDocument::parse` copies the buffer (no terminating zero is relied on) or takes over a string
+// handed to it, parses that in place with RapidJSON and keeps every node and string in the
+// document's own storage: one document, a few allocations, no per-node heap objects. Documents
+// share nothing, so parsing and freeing on any thread is safe. Nodes live as long as their document.
 //
 // Member lookup ignores letter case (ASCII) and answers the first match, as the layout files need.
+// Objects of more than a few members get a hash index over the folded names when parsed, so the
+// readers' dozens of look-ups per object (most of them for absent members) cost a probe, not a walk.
 // Getters answer the default for a missing member or one of another type (numbers serve both the
 // integer and the float getters; `getBool` is true only for the literal true).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +22,27 @@
 namespace skel {
 
 enum class JsonType { False, True, Null, Number, String, Array, Object };
+
+struct Json;
+struct JsonIndexSlot {
+    uint32_t hash = 0; // of the folded name
+    const Json* member = nullptr;
+};
+
+inline unsigned char jsonFold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+// A hash of the folded name from its length and a few of its letters: names are checked in full
+// on a hash match, so a cheap hash that separates the usual member names is enough. Inline, so a
+// name written as a literal is hashed where it is written, by the compiler.
+inline uint32_t jsonNameHash(const char* s, size_t length) {
+    uint32_t x = static_cast<uint32_t>(length);
+    if (length > 0) {
+        auto at = [s](size_t i) { return static_cast<uint32_t>(jsonFold(static_cast<unsigned char>(s[i]))); };
+        x ^= at(0) << 8 ^ at(length - 1) << 16 ^ at(length / 2) << 24 ^ at(length - 1 - length / 3) << 4;
+    }
+    x *= 0x9E3779B1u;
+    return x ^ (x >> 15);
+}
 
 struct Json {
     const char* name = nullptr; // member name inside an object, else null
@@ -30,6 +55,10 @@ struct Json {
     Json* child = nullptr; // first element or member
     Json* next = nullptr;  // next sibling
     int size = 0;          // number of children
+    // Indexed objects: open-addressed slots (a power of two of them) holding the first member of
+    // each folded name; null for all other nodes.
+    const JsonIndexSlot* index = nullptr;
+    uint32_t indexMask = 0;
 
     bool isNumber() const { return type == JsonType::Number; }
     bool isString() const { return type == JsonType::String; }
@@ -37,14 +66,32 @@ struct Json {
     bool isArray() const { return type == JsonType::Array; }
 
     // First member whose name matches ignoring case, or null (also when this is not an object).
-    const Json* find(const char* memberName) const;
+    const Json* find(const char* memberName) const {
+        if (!memberName) return nullptr;
+        const size_t length = std::strlen(memberName);
+        return find(memberName, length, jsonNameHash(memberName, length));
+    }
+    // The same, for a name whose length and jsonNameHash are known.
+    const Json* find(const char* memberName, size_t length, uint32_t hash) const;
     // The index-th child along the sibling chain, or null.
     const Json* at(int index) const;
 
-    const char* getString(const char* memberName, const char* def) const;
-    int getInt(const char* memberName, int def) const;
-    float getFloat(const char* memberName, float def) const;
-    bool getBool(const char* memberName, bool def) const;
+    const char* getString(const char* memberName, const char* def) const {
+        const Json* c = find(memberName);
+        return c && c->type == JsonType::String ? c->valueString : def;
+    }
+    int getInt(const char* memberName, int def) const {
+        const Json* c = find(memberName);
+        return c && c->type == JsonType::Number ? c->valueInt : def;
+    }
+    float getFloat(const char* memberName, float def) const {
+        const Json* c = find(memberName);
+        return c && c->type == JsonType::Number ? c->valueFloat : def;
+    }
+    bool getBool(const char* memberName, bool def) const {
+        const Json* c = find(memberName);
+        return c ? c->type == JsonType::True : def;
+    }
 };
 
 class JsonDocument {
@@ -54,6 +101,8 @@ class JsonDocument {
     static std::unique_ptr<JsonDocument> parse(const std::string& text, std::string* error = nullptr) {
         return parse(text.data(), text.size(), error);
     }
+    // Parses in the given text itself instead of a copy.
+    static std::unique_ptr<JsonDocument> parse(std::string&& text, std::string* error = nullptr);
 
     const Json* root() const { return m_root; }
 
@@ -64,10 +113,20 @@ class JsonDocument {
   private:
     JsonDocument() = default;
     friend class JsonTreeBuilder;
+    bool parseText(std::string* error);
     Json* newNode();
+    JsonIndexSlot* newSlots(size_t count); // zeroed
+    void index(Json& object);
 
-    std::unique_ptr<char[]> m_text;                // the in-situ copy; strings point into it
-    std::vector<std::unique_ptr<Json[]>> m_blocks; // node storage, growing block sizes
+    std::string m_text; // parsed in situ; strings point into it
+    // Raw storage, each node or slot made as it is handed out: a block's unused tail costs nothing.
+    // Both kinds are trivially destructible, so freeing the storage is all the clean-up there is.
+    struct FreeStorage {
+        void operator()(void* p) const { ::operator delete(p); }
+    };
+    std::vector<std::unique_ptr<Json, FreeStorage>> m_blocks; // node storage, growing block sizes
+    std::vector<std::unique_ptr<JsonIndexSlot, FreeStorage>> m_slotBlocks;
+    size_t m_slotsUsed = 0, m_slotsCapacity = 0;
     size_t m_used = 0, m_capacity = 0;
     Json* m_root = nullptr;
 };

@@ -18,8 +18,10 @@ namespace eng {
 
 namespace {
 
+// Every sprite asks for it when made: the name is built once, not once a sprite.
 ProgramState* defaultState() {
-    return ProgramCache::getInstance().getProgramState(ProgramCache::kPositionTextureColorNoMVP);
+    static const std::string name(ProgramCache::kPositionTextureColorNoMVP);
+    return ProgramCache::getInstance().getProgramState(name);
 }
 
 } // namespace

@@ -14,8 +14,28 @@ namespace eng {
 
 namespace {
 
+// What a caller asked for, before its name is resolved.
+struct Request {
+    char kind = 0;
+    std::string name;
+    float a = 0, b = 0;
+    bool operator==(const Request& o) const { return kind == o.kind && a == o.a && b == o.b && name == o.name; }
+};
+struct RequestHash {
+    size_t operator()(const Request& r) const {
+        size_t h = std::hash<std::string>()(r.name) ^ static_cast<size_t>(r.kind);
+        h = h * 31 + std::hash<float>()(r.a);
+        return h * 31 + std::hash<float>()(r.b);
+    }
+};
+
 struct Store {
     std::unordered_map<std::string, RefPtr<FontAtlas>> fonts;
+    // Requests already answered, so a screen of labels in one font resolves and formats its key
+    // once. Forgotten whenever names may resolve differently or a font leaves the cache.
+    std::unordered_map<Request, FontAtlas*, RequestHash> answered;
+    unsigned answeredGeneration = 0;
+    Request scratch; // reused so a look-up of a long font name does not allocate
     bool hooked = false;
 };
 
@@ -40,33 +60,64 @@ template <class T> T* lookup(const std::string& k) {
     return it == fonts.end() ? nullptr : static_cast<T*>(it->second.get());
 }
 
+template <class T> T* answered(char kind, const std::string& name, float a, float b) {
+    Store& s = store();
+    const unsigned generation = FileUtils::getInstance()->getResolutionGeneration();
+    if (generation != s.answeredGeneration) {
+        s.answered.clear();
+        s.answeredGeneration = generation;
+        return nullptr;
+    }
+    s.scratch.kind = kind;
+    s.scratch.name = name;
+    s.scratch.a = a;
+    s.scratch.b = b;
+    auto it = s.answered.find(s.scratch);
+    return it == s.answered.end() ? nullptr : static_cast<T*>(it->second);
+}
+
+void remember(char kind, const std::string& name, float a, float b, FontAtlas* font) {
+    Store& s = store();
+    Request r;
+    r.kind = kind;
+    r.name = name;
+    r.a = a;
+    r.b = b;
+    s.answered[std::move(r)] = font;
+}
+
+// The font for a request: remembered, or found under its key, or made by `make`. File fonts are
+// keyed by their resolved path, so a change of search paths cannot hand out another file's glyphs.
+template <class T, class Make> T* fontFor(char kind, const std::string& name, float a, float b, Make make) {
+    if (T* f = answered<T>(kind, name, a, b)) return f;
+    const std::string resolved = kind == 's' ? std::string() : FileUtils::getInstance()->fullPathForFilename(name);
+    const char* kindName = kind == 't' ? "ttf" : kind == 's' ? "sys" : "fnt";
+    const std::string k = key(kindName, resolved.empty() ? name : resolved, a, b);
+    T* f = lookup<T>(k);
+    if (!f) {
+        f = make();
+        if (!f) return nullptr;
+        store().fonts[k] = f;
+    }
+    remember(kind, name, a, b, f);
+    return f;
+}
+
 } // namespace
 
 FontFreeType* FontCache::ttf(const std::string& fontFile, float size, int outline) {
-    // Keyed by the resolved file, so a change of search paths cannot hand out another file's glyphs.
-    const std::string full = FileUtils::getInstance()->fullPathForFilename(fontFile);
-    const std::string k = key("ttf", full.empty() ? fontFile : full, size, float(outline));
-    if (auto* f = lookup<FontFreeType>(k)) return f;
-    FontFreeType* f = FontFreeType::createWithFile(fontFile, size, outline);
-    if (f) store().fonts[k] = f;
-    return f;
+    return fontFor<FontFreeType>('t', fontFile, size, float(outline),
+                                 [&] { return FontFreeType::createWithFile(fontFile, size, outline); });
 }
 
 FontFreeType* FontCache::system(const std::string& name, float size, int outline) {
-    const std::string k = key("sys", name, size, float(outline));
-    if (auto* f = lookup<FontFreeType>(k)) return f;
-    FontFreeType* f = FontFreeType::createWithSystemFont(name, size, outline);
-    if (f) store().fonts[k] = f;
-    return f;
+    return fontFor<FontFreeType>('s', name, size, float(outline),
+                                 [&] { return FontFreeType::createWithSystemFont(name, size, outline); });
 }
 
 BitmapFont* FontCache::bitmap(const std::string& fntFile, const Vec2& imageOffset) {
-    const std::string full = FileUtils::getInstance()->fullPathForFilename(fntFile);
-    const std::string k = key("fnt", full.empty() ? fntFile : full, imageOffset.x, imageOffset.y);
-    if (auto* f = lookup<BitmapFont>(k)) return f;
-    BitmapFont* f = BitmapFont::create(fntFile, imageOffset);
-    if (f) store().fonts[k] = f;
-    return f;
+    return fontFor<BitmapFont>('f', fntFile, imageOffset.x, imageOffset.y,
+                               [&] { return BitmapFont::create(fntFile, imageOffset); });
 }
 
 void FontCache::purgeUnused() {
@@ -77,9 +128,11 @@ void FontCache::purgeUnused() {
         else
             ++it;
     }
+    store().answered.clear();
 }
 
 void FontCache::clear() {
+    store().answered.clear();
     store().fonts.clear();
     SystemFont::purge();
 }

@@ -4,7 +4,8 @@
 //
 // The cache holds one reference to each font; `purgeUnused` drops the fonts no label holds (the
 // director's purgeCachedData runs it). Failed look-ups are not remembered: a font file that
-// appears later is found. Engine thread only.
+// appears later is found. A request answered once is answered again without resolving its file,
+// until the search paths change or a font leaves the cache. Engine thread only.
 #pragma once
 
 #include "engine/base/Math.h"

@@ -293,9 +293,16 @@ float FontFreeType::kerning(char32_t, char32_t, const Glyph* prev, const Glyph* 
     if (!prev || !g || prev->faceIndex != g->faceIndex) return 0;
     FT_Face face = m_impl->face(g->faceIndex);
     if (!face || !FT_HAS_KERNING(face)) return 0;
+    const GlyphPair pair{static_cast<uint32_t>(g->faceIndex), static_cast<uint32_t>(prev->glyphIndex),
+                         static_cast<uint32_t>(g->glyphIndex)};
+    auto known = m_kerning.find(pair);
+    if (known != m_kerning.end()) return known->second;
     FT_Vector v{0, 0};
-    if (FT_Get_Kerning(face, prev->glyphIndex, g->glyphIndex, FT_KERNING_DEFAULT, &v) != 0) return 0;
-    return std::round(static_cast<float>(v.x) / 64.f);
+    const float k = FT_Get_Kerning(face, prev->glyphIndex, g->glyphIndex, FT_KERNING_DEFAULT, &v) != 0
+                        ? 0.f
+                        : std::round(static_cast<float>(v.x) / 64.f);
+    m_kerning.emplace(pair, k);
+    return k;
 }
 
 // ---- 4. packing ----------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "engine/base/RefCounted.h"
 #include "engine/text/FontAtlas.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -62,6 +63,19 @@ class FontFreeType : public FontAtlas {
     int m_outline = 0;
     FontMetrics m_metrics;
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> m_glyphs; // null: the font has none
+    // Kerning of glyph pairs already asked for: the face's own look-up is a search of its table.
+    struct GlyphPair {
+        uint32_t face, previous, glyph;
+        bool operator==(const GlyphPair& o) const {
+            return face == o.face && previous == o.previous && glyph == o.glyph;
+        }
+    };
+    struct GlyphPairHash {
+        size_t operator()(const GlyphPair& p) const {
+            return (size_t(p.face) * 0x9E3779B1u) ^ (size_t(p.previous) << 20) ^ size_t(p.glyph);
+        }
+    };
+    std::unordered_map<GlyphPair, float, GlyphPairHash> m_kerning;
 
     struct Page {
         std::vector<uint8_t> pixels; // luminance-alpha, rows top to bottom

@@ -15,6 +15,7 @@
 #include "engine/text/Utf8.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -420,6 +421,28 @@ TEST_F(LabelTest, LabelsOfOneFontShareTheirPagesAndBatch) {
     }
     drawOnly(root);
     EXPECT_EQ(Renderer::instance().getDrawnBatches(), 1u);
+}
+
+// A font name asked for again is answered from memory, but only while it resolves to the same file.
+TEST_F(LabelTest, FontNameFollowsTheSearchPaths) {
+    char tmpl[] = "/tmp/labeltest-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = std::string(tmpl) + "/";
+    ASSERT_TRUE(FileUtils::createDirectory(dir + "first/fonts") && FileUtils::createDirectory(dir + "second/fonts"));
+    for (const char* folder : {"first/", "second/"})
+        ASSERT_TRUE(FileUtils::copyFile(testenv::demoAssets() + "/" + kLatinFont, dir + folder + "fonts/Same.ttf"));
+    FileUtils* fu = FileUtils::getInstance();
+    fu->addSearchPath(dir + "first/", true);
+    Label* a = Label::createWithTTF("a", "fonts/Same.ttf", 20);
+    Label* b = Label::createWithTTF("b", "fonts/Same.ttf", 20);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->getFontAtlas(), b->getFontAtlas());
+    fu->addSearchPath(dir + "second/", true);
+    Label* c = Label::createWithTTF("c", "fonts/Same.ttf", 20);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->getFontAtlas(), a->getFontAtlas());
+    fu->setSearchPaths({});
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(LabelTest, BadInputLogsAndGivesNullOrAnEmptyLabel) {

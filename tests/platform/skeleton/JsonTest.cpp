@@ -57,6 +57,28 @@ TEST(Json, LookupIgnoresCaseAndTakesTheFirstMatch) {
     EXPECT_EQ(doc->root()->child->find("size"), nullptr); // not an object
 }
 
+// Objects this large are looked up through their index: the same answers as the walk.
+TEST(Json, LargeObjectsAnswerLikeSmallOnes) {
+    std::string text = "{";
+    for (int i = 0; i < 40; ++i)
+        text += "\"Member" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += R"("Size":100,"SIZE":101,"size":102,"nul\u0000tail":7,"Position":{"X":1}})";
+    auto doc = JsonDocument::parse(text);
+    ASSERT_TRUE(doc);
+    const Json* root = doc->root();
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(root->getInt(("member" + std::to_string(i)).c_str(), -1), i);
+        EXPECT_EQ(root->getInt(("MEMBER" + std::to_string(i)).c_str(), -1), i);
+    }
+    EXPECT_EQ(root->getInt("sIzE", 0), 100); // the first of the names that match
+    EXPECT_EQ(root->getInt("NUL", 0), 7);    // a name ends at its first zero byte
+    EXPECT_EQ(root->find("nultail"), nullptr);
+    EXPECT_EQ(root->find("Member40"), nullptr);
+    EXPECT_EQ(root->find("Member"), nullptr);
+    EXPECT_EQ(root->find(""), nullptr);
+    EXPECT_EQ(root->find("position")->getInt("x", 0), 1);
+}
+
 TEST(Json, FailuresAnswerNullWithAReason) {
     const char* cases[] = {R"({"a":[1,2)", R"({"a" 1})", "", "[1] [2]", "{\"a\":\"unterminated"};
     for (const char* c : cases) {
@@ -70,6 +92,14 @@ TEST(Json, FailuresAnswerNullWithAReason) {
     EXPECT_NE(error.find("zero byte"), std::string::npos);
     // A length that counts the terminating zero is fine.
     EXPECT_TRUE(JsonDocument::parse("[1]", 4));
+    // The same answers for a text handed over whole.
+    EXPECT_EQ(JsonDocument::parse(std::string(withZero, sizeof withZero - 1), &error), nullptr);
+    EXPECT_NE(error.find("zero byte"), std::string::npos);
+    EXPECT_EQ(JsonDocument::parse(std::string(R"({"a" 1})"), &error), nullptr);
+    EXPECT_NE(error.find("at byte"), std::string::npos);
+    auto doc = JsonDocument::parse(std::string("{\"a\":\"text\"}\0", 13));
+    ASSERT_TRUE(doc);
+    EXPECT_STREQ(doc->root()->getString("a", ""), "text");
 }
 
 TEST(Json, DeepNestingDoesNotOverflowTheStack) {
