@@ -1,5 +1,6 @@
 #include "engine/core/TransitionScene.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -7,13 +8,8 @@
 namespace eng {
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
-    auto* t = new TransitionScene();
-    if (t->initWithDuration(duration, scene)) {
-        t->autorelease();
-        return t;
-    }
-    t->release();
-    return nullptr;
+    return createAutoreleased<TransitionScene>(
+        [&](TransitionScene* t) { return t->initWithDuration(duration, scene); });
 }
 
 TransitionScene::TransitionScene() = default;

@@ -1,5 +1,6 @@
 #include "engine/render/ProgramState.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Program.h"
@@ -44,9 +45,7 @@ ProgramState* ProgramState::create(Program* program) {
         logPrint(LogPriority::Warn, "engine", "program state: no program");
         return nullptr;
     }
-    auto* s = new ProgramState(program);
-    s->autorelease();
-    return s;
+    return createAutoreleased<ProgramState>([](ProgramState*) { return true; }, program);
 }
 
 ProgramState* ProgramState::getShared(Program* program) { return ProgramCache::getInstance().getSharedState(program); }

@@ -1,5 +1,6 @@
 #include "engine/render/SpriteFrame.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/Texture2D.h"
 
@@ -11,15 +12,15 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect, bool rota
         engineLog("SpriteFrame: needs a texture and a non-empty rectangle");
         return nullptr;
     }
-    auto* f = new SpriteFrame();
-    f->setTexture(texture);
-    f->m_rect = rect;
-    f->m_rotated = rotated;
-    f->m_offset = offset;
-    // An untrimmed frame's original picture is the frame itself.
-    f->m_originalSize = (originalSize.width > 0 && originalSize.height > 0) ? originalSize : rect.size;
-    f->autorelease();
-    return f;
+    return createAutoreleased<SpriteFrame>([&](SpriteFrame* f) {
+        f->setTexture(texture);
+        f->m_rect = rect;
+        f->m_rotated = rotated;
+        f->m_offset = offset;
+        // An untrimmed frame's original picture is the frame itself.
+        f->m_originalSize = (originalSize.width > 0 && originalSize.height > 0) ? originalSize : rect.size;
+        return true;
+    });
 }
 
 SpriteFrame::~SpriteFrame() {

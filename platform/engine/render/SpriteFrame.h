@@ -10,6 +10,7 @@
 // - originalSize: the size of the untrimmed picture.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Math.h"
 #include "engine/base/RefCounted.h"
 
@@ -39,6 +40,7 @@ class SpriteFrame : public RefCounted {
     SpriteFrame* clone() const;
 
   private:
+    template <class T, class Init> friend T* createAutoreleased(Init&& init);
     SpriteFrame() = default;
     Texture2D* m_texture = nullptr; // one reference held
     Rect m_rect;

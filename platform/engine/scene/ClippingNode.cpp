@@ -10,6 +10,7 @@
 //   end            the saved stencil and depth-write state back as they were.
 #include "engine/scene/ClippingNode.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/CustomCommand.h"
@@ -48,13 +49,7 @@ struct ClippingNode::Use {
 ClippingNode* ClippingNode::create() { return create(nullptr); }
 
 ClippingNode* ClippingNode::create(Node* stencil) {
-    auto* n = new ClippingNode();
-    if (n->init(stencil)) {
-        n->autorelease();
-        return n;
-    }
-    n->release();
-    return nullptr;
+    return createAutoreleased<ClippingNode>([&](ClippingNode* n) { return n->init(stencil); });
 }
 
 ClippingNode::ClippingNode() = default;

@@ -1,5 +1,6 @@
 #include "engine/scene/Menu.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
@@ -11,13 +12,7 @@ namespace eng {
 Menu* Menu::create() { return createWithItems({}); }
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
-    auto* m = new Menu();
-    if (m->initWithItems(items)) {
-        m->autorelease();
-        return m;
-    }
-    m->release();
-    return nullptr;
+    return createAutoreleased<Menu>([&](Menu* m) { return m->initWithItems(items); });
 }
 
 Menu::~Menu() {

@@ -1,5 +1,6 @@
 #include "engine/scene/ProgressTimer.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -11,13 +12,7 @@
 namespace eng {
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
-    auto* t = new ProgressTimer();
-    if (!t->initWithSprite(sprite)) {
-        t->release();
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return createAutoreleased<ProgressTimer>([&](ProgressTimer* t) { return t->initWithSprite(sprite); });
 }
 
 ProgressTimer::ProgressTimer() = default;
