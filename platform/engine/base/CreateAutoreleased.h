@@ -9,25 +9,26 @@
 
 namespace eng {
 
-namespace detail {
-template <class T, class Init> T* autoreleaseWhenReady(T* object, Init& init) {
-    if (!init(object)) {
-        object->release();
+// The same for an object the caller has just constructed itself (where only the caller may call the
+// constructor): `made` carries its creator's one reference.
+template <class T, class Init> T* autoreleaseWhenReady(T* made, Init&& init) {
+    if (!init(made)) {
+        made->release();
         return nullptr;
     }
-    object->autorelease();
-    return object;
+    made->autorelease();
+    return made;
 }
-} // namespace detail
 
 template <class T, class Init> T* createAutoreleased(Init&& init) {
-    return detail::autoreleaseWhenReady(new T(), init);
+    return autoreleaseWhenReady(new T(), std::forward<Init>(init));
 }
 
 // The same for a class whose constructor takes arguments: they follow `init`.
 template <class T, class Init, class First, class... Rest>
 T* createAutoreleased(Init&& init, First&& first, Rest&&... rest) {
-    return detail::autoreleaseWhenReady(new T(std::forward<First>(first), std::forward<Rest>(rest)...), init);
+    return autoreleaseWhenReady(new T(std::forward<First>(first), std::forward<Rest>(rest)...),
+                                std::forward<Init>(init));
 }
 
 // An object that is ready as soon as it is constructed.
