@@ -50,13 +50,9 @@ ProgramState* ProgramState::create(Program* program) {
 
 ProgramState* ProgramState::getShared(Program* program) { return ProgramCache::getInstance().getSharedState(program); }
 
-ProgramState::ProgramState(Program* program) : m_program(program) {
-    if (m_program) m_program->retain();
-}
+ProgramState::ProgramState(Program* program) : m_program(program) {}
 
-ProgramState::~ProgramState() {
-    if (m_program) m_program->release();
-}
+ProgramState::~ProgramState() = default;
 
 ProgramState::Value* ProgramState::slot(int location, Kind kind) {
     if (!m_program || location < 0) return nullptr;

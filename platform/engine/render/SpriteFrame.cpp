@@ -23,17 +23,10 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect, bool rota
     });
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (m_texture) m_texture->release();
-}
+SpriteFrame::~SpriteFrame() = default;
 
-void SpriteFrame::setTexture(Texture2D* texture) {
-    if (texture == m_texture) return;
-    if (texture) texture->retain();
-    if (m_texture) m_texture->release();
-    m_texture = texture;
-}
+void SpriteFrame::setTexture(Texture2D* texture) { m_texture = texture; }
 
-SpriteFrame* SpriteFrame::clone() const { return create(m_texture, m_rect, m_rotated, m_offset, m_originalSize); }
+SpriteFrame* SpriteFrame::clone() const { return create(m_texture.get(), m_rect, m_rotated, m_offset, m_originalSize); }
 
 } // namespace eng

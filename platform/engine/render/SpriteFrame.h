@@ -25,7 +25,7 @@ class SpriteFrame : public RefCounted {
                                const Size& originalSize = Size());
     ~SpriteFrame() override;
 
-    Texture2D* getTexture() const { return m_texture; }
+    Texture2D* getTexture() const { return m_texture.get(); }
     void setTexture(Texture2D* texture);
 
     const Rect& getRect() const { return m_rect; }
@@ -42,7 +42,7 @@ class SpriteFrame : public RefCounted {
   private:
     template <class T, class Init> friend T* createAutoreleased(Init&& init);
     SpriteFrame() = default;
-    Texture2D* m_texture = nullptr; // one reference held
+    RefPtr<Texture2D> m_texture;
     Rect m_rect;
     bool m_rotated = false;
     Vec2 m_offset;

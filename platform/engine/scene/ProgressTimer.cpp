@@ -17,9 +17,7 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite) {
 
 ProgressTimer::ProgressTimer() = default;
 
-ProgressTimer::~ProgressTimer() {
-    if (m_sprite) m_sprite->release();
-}
+ProgressTimer::~ProgressTimer() = default;
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {
     if (!sprite) {
@@ -38,9 +36,7 @@ bool ProgressTimer::initWithSprite(Sprite* sprite) {
 }
 
 void ProgressTimer::setSprite(Sprite* sprite) {
-    if (sprite == m_sprite) return;
-    if (sprite) sprite->retain();
-    if (m_sprite) m_sprite->release();
+    if (m_sprite == sprite) return;
     m_sprite = sprite;
     setContentSize(sprite ? sprite->getContentSize() : Size::ZERO);
     m_dirty = true;
