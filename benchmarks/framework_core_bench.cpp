@@ -4,6 +4,7 @@
 #include "framework/core/XKTouchEvent.h"
 
 #include "engine/base/Clock.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/core/TouchInput.h"
 #include "engine/scene/Node.h"
@@ -18,11 +19,11 @@ namespace {
 class BenchNode : public Node, public XKBase {
   public:
     static BenchNode* create() {
-        auto* n = new BenchNode();
-        n->init();
-        n->setContentSize(Size(40, 40));
-        n->autorelease();
-        return n;
+        return eng::createAutoreleased<BenchNode>([&](BenchNode* n) {
+            n->init();
+            n->setContentSize(Size(40, 40));
+            return true;
+        });
     }
     void onEnter() override {
         doOnEnter();

@@ -6,6 +6,7 @@
 #include "framework/core/XKInnerActionFrame.h"
 #include "framework/core/XKLayerJson.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Node.h"
 #include "skeleton/Json.h"
@@ -132,11 +133,7 @@ FrameReader readerFor(const char* property) {
 
 // ---- 1. reading ---------------------------------------------------------------------------------
 
-XKActionTimeline* XKActionTimeline::create() {
-    auto* t = new XKActionTimeline();
-    t->autorelease();
-    return t;
-}
+XKActionTimeline* XKActionTimeline::create() { return eng::createAutoreleased<XKActionTimeline>(); }
 
 XKActionTimeline* XKActionTimeline::createActionTimeline(const skel::Json* scene) {
     const skel::Json* animation = scene ? scene->find("Animation") : nullptr;

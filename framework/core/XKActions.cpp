@@ -3,19 +3,14 @@
 #include "framework/core/XKBase.h"
 #include "framework/services/XKUtils.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/scene/Node.h"
 
-namespace {
-template <class T> T* finish(T* action) {
-    action->autorelease();
-    return action;
-}
-} // namespace
-
 XKActionShow* XKActionShow::create(eng::Node* node) {
-    auto* a = new XKActionShow();
-    a->m_node = node;
-    return finish(a);
+    return eng::createAutoreleased<XKActionShow>([&](XKActionShow* a) {
+        a->m_node = node;
+        return true;
+    });
 }
 
 void XKActionShow::update(float) {
@@ -24,9 +19,10 @@ void XKActionShow::update(float) {
 }
 
 XKActionHide* XKActionHide::create(eng::Node* node) {
-    auto* a = new XKActionHide();
-    a->m_node = node;
-    return finish(a);
+    return eng::createAutoreleased<XKActionHide>([&](XKActionHide* a) {
+        a->m_node = node;
+        return true;
+    });
 }
 
 void XKActionHide::update(float) {
@@ -35,9 +31,10 @@ void XKActionHide::update(float) {
 }
 
 XKActionSetZOrder* XKActionSetZOrder::create(int z) {
-    auto* a = new XKActionSetZOrder();
-    a->m_z = z;
-    return finish(a);
+    return eng::createAutoreleased<XKActionSetZOrder>([&](XKActionSetZOrder* a) {
+        a->m_z = z;
+        return true;
+    });
 }
 
 void XKActionSetZOrder::update(float) {
@@ -45,10 +42,11 @@ void XKActionSetZOrder::update(float) {
 }
 
 XKActionSetEnabled* XKActionSetEnabled::create(bool enabled, bool recursive) {
-    auto* a = new XKActionSetEnabled();
-    a->m_enabled = enabled;
-    a->m_recursive = recursive;
-    return finish(a);
+    return eng::createAutoreleased<XKActionSetEnabled>([&](XKActionSetEnabled* a) {
+        a->m_enabled = enabled;
+        a->m_recursive = recursive;
+        return true;
+    });
 }
 
 void XKActionSetEnabled::update(float) {
@@ -56,9 +54,10 @@ void XKActionSetEnabled::update(float) {
 }
 
 XKActionSetUserTag* XKActionSetUserTag::create(float tag) {
-    auto* a = new XKActionSetUserTag();
-    a->m_tag = tag;
-    return finish(a);
+    return eng::createAutoreleased<XKActionSetUserTag>([&](XKActionSetUserTag* a) {
+        a->m_tag = tag;
+        return true;
+    });
 }
 
 void XKActionSetUserTag::update(float) {
@@ -66,20 +65,22 @@ void XKActionSetUserTag::update(float) {
 }
 
 XKActionStopEffect* XKActionStopEffect::create(unsigned int audioId) {
-    auto* a = new XKActionStopEffect();
-    a->m_audioId = audioId;
-    return finish(a);
+    return eng::createAutoreleased<XKActionStopEffect>([&](XKActionStopEffect* a) {
+        a->m_audioId = audioId;
+        return true;
+    });
 }
 
 void XKActionStopEffect::update(float) { XKUtils::stopEffect(static_cast<int>(m_audioId)); }
 
 XKActionDelayTimeRandom* XKActionDelayTimeRandom::create(float min, float max) {
-    auto* a = new XKActionDelayTimeRandom();
-    a->m_min = min;
-    a->m_max = max;
-    a->initWithDuration(0);
-    a->draw();
-    return finish(a);
+    return eng::createAutoreleased<XKActionDelayTimeRandom>([&](XKActionDelayTimeRandom* a) {
+        a->m_min = min;
+        a->m_max = max;
+        a->initWithDuration(0);
+        a->draw();
+        return true;
+    });
 }
 
 void XKActionDelayTimeRandom::draw() {

@@ -1,15 +1,13 @@
 #include "framework/core/XKInnerActionFrame.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 #include "framework/core/XKActionTimeline.h"
 #include "framework/core/XKLayerJson.h"
 
 #include "timeline/Timeline.h"
 
-XKInnerActionFrame* XKInnerActionFrame::create() {
-    auto* f = new XKInnerActionFrame();
-    f->autorelease();
-    return f;
-}
+XKInnerActionFrame* XKInnerActionFrame::create() { return eng::createAutoreleased<XKInnerActionFrame>(); }
 
 timeline::Frame* XKInnerActionFrame::clone() const {
     XKInnerActionFrame* f = create();

@@ -42,13 +42,12 @@ eng::Program* XKShaderProgramCache::addShader(const std::string& name, const cha
         xkLog("addShader", "no fragment source or no GL context");
         return nullptr;
     }
-    auto* program = new eng::Program();
-    if (!program->initWithSources(eng::shader::kPositionTextureColorNoMVPVert, fragmentSource) || !program->link()) {
-        program->release();
+    eng::Program* program =
+        eng::Program::createWithSources(eng::shader::kPositionTextureColorNoMVPVert, fragmentSource);
+    if (!program) {
         xkLog("addShader", name.c_str());
         return nullptr;
     }
-    program->autorelease();
     (*cache())[name] = program;
     return program;
 }

@@ -9,6 +9,7 @@
 #include "framework/services/XKUtils.h"
 
 #include "android/AndroidLog.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Touch.h"
 #include "skeleton/SkeletonJson.h"
 
@@ -30,29 +31,18 @@ XKSkeletonAnimation* XKSkeletonAnimation::createWithFile(const std::string& skel
 
 XKSkeletonAnimation* XKSkeletonAnimation::createWithFile(const std::string& skeletonPath, const skel::Atlas* atlas,
                                                          float scale) {
-    auto* n = new XKSkeletonAnimation();
-    return finishCreation(n, n->initWithFile(skeletonPath, atlas, scale));
+    return eng::createAutoreleased<XKSkeletonAnimation>(
+        [&](XKSkeletonAnimation* n) { return n->initWithFile(skeletonPath, atlas, scale); });
 }
 
 XKSkeletonAnimation* XKSkeletonAnimation::createWithData(XKSkeletonData* data) {
     if (!data) return nullptr;
-    auto* n = new XKSkeletonAnimation();
-    return finishCreation(n, n->initWithData(data));
+    return eng::createAutoreleased<XKSkeletonAnimation>([&](XKSkeletonAnimation* n) { return n->initWithData(data); });
 }
 
 XKSkeletonAnimation* XKSkeletonAnimation::createWithData(const skel::SkeletonData* data) {
     if (!data) return nullptr;
-    auto* n = new XKSkeletonAnimation();
-    return finishCreation(n, n->initWithData(data));
-}
-
-XKSkeletonAnimation* XKSkeletonAnimation::finishCreation(XKSkeletonAnimation* node, bool initialised) {
-    if (!initialised) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return eng::createAutoreleased<XKSkeletonAnimation>([&](XKSkeletonAnimation* n) { return n->initWithData(data); });
 }
 
 XKSkeletonAnimation::XKSkeletonAnimation() {

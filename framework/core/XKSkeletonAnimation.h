@@ -29,6 +29,7 @@
 
 #include "framework/core/XKBase.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/RefCounted.h"
 #include "skeleton/SkeletonNode.h"
 
@@ -196,6 +197,7 @@ class XKSkeletonAnimation : private xkskeleton::OwnedFiles, public skel::Skeleto
 
   protected:
     // Subclasses construct with the default constructor and then run one of the init functions.
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     XKSkeletonAnimation();
     bool initWithData(XKSkeletonData* data);
     bool initWithData(const skel::SkeletonData* data);
@@ -204,8 +206,6 @@ class XKSkeletonAnimation : private xkskeleton::OwnedFiles, public skel::Skeleto
     bool initWithFile(const std::string& skeletonPath, const std::string& atlasPath, float scale);
 
     int xkInstanceKind() const override { return kTypeSkeleton; }
-    // Two-phase creation's end: the node autoreleased, or freed and null when it failed.
-    static XKSkeletonAnimation* finishCreation(XKSkeletonAnimation* node, bool initialised);
 
   private:
     // One replacement picture: the in-memory atlas and the attachment made from it. Members go in

@@ -7,6 +7,7 @@
 
 #include "android/AndroidLog.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/scene/LayerColor.h"
 
@@ -18,13 +19,8 @@ eng::Rect windowRect() {
 } // namespace
 
 ZPModalDialog* ZPModalDialog::create(XKBase* content, bool removeOnClose) {
-    auto* dialog = new ZPModalDialog();
-    if (!dialog->init(content, removeOnClose)) {
-        dialog->release();
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return eng::createAutoreleased<ZPModalDialog>(
+        [&](ZPModalDialog* dialog) { return dialog->init(content, removeOnClose); });
 }
 
 ZPModalDialog::ZPModalDialog() = default;

@@ -4,6 +4,7 @@
 #include "framework/widgets/XKButton.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 
 #include <algorithm>
@@ -16,13 +17,7 @@ void eraseFirst(std::vector<int>& tags, int tag) {
 } // namespace
 
 ZPPopupMenu* ZPPopupMenu::create(const XKBase::TouchCallback& callback) {
-    auto* menu = new ZPPopupMenu();
-    if (!menu->init(callback)) {
-        menu->release();
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
+    return eng::createAutoreleased<ZPPopupMenu>([&](ZPPopupMenu* menu) { return menu->init(callback); });
 }
 
 ZPPopupMenu::ZPPopupMenu() { setInvisibleBackKey(true); }

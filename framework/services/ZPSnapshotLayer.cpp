@@ -9,6 +9,7 @@
 
 #include "android/AndroidLog.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
 
@@ -16,13 +17,7 @@ namespace {
 } // namespace
 
 ZPSnapshotLayer* ZPSnapshotLayer::create(const XKBase::TouchCallback& clickCallback) {
-    auto* layer = new ZPSnapshotLayer();
-    if (!layer->init(clickCallback)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return eng::createAutoreleased<ZPSnapshotLayer>([&](ZPSnapshotLayer* layer) { return layer->init(clickCallback); });
 }
 
 ZPSnapshotLayer::ZPSnapshotLayer() = default;

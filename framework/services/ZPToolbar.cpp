@@ -6,6 +6,7 @@
 #include "framework/widgets/XKButton.h"
 
 #include "android/AndroidLog.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerKeyboard.h"
 
@@ -14,13 +15,7 @@ int64_t ZPToolbar::s_keyBackClickedTime = 0;
 int64_t ZPToolbar::s_keyMenuClickedTime = 0;
 
 ZPToolbar* ZPToolbar::create(const XKBase::TouchCallback& callback) {
-    auto* bar = new ZPToolbar();
-    if (!bar->init(callback)) {
-        bar->release();
-        return nullptr;
-    }
-    bar->autorelease();
-    return bar;
+    return eng::createAutoreleased<ZPToolbar>([&](ZPToolbar* bar) { return bar->init(callback); });
 }
 
 ZPToolbar* ZPToolbar::createBackKey(const std::function<void()>& onBack) {

@@ -1,5 +1,6 @@
 #include "framework/widgets/DrawNode3D.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/render/ArrayCommand.h"
@@ -13,13 +14,7 @@
 #include <cstddef>
 
 DrawNode3D* DrawNode3D::create() {
-    auto* node = new DrawNode3D();
-    if (!node->init()) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return eng::createAutoreleased<DrawNode3D>([](DrawNode3D* node) { return node->init(); });
 }
 
 DrawNode3D::DrawNode3D() {

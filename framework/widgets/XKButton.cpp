@@ -5,6 +5,7 @@
 #include "framework/services/XKUtils.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/text/Label.h"
 
 XKButton::ClickAniType XKButton::s_defaultClickAniType = XKButton::kClickAniNone;
@@ -21,23 +22,11 @@ eng::FiniteTimeAction* scaleTo(float d, float kx, float ky, float s) { return Sc
 } // namespace
 
 XKButton* XKButton::create(const char* file) {
-    auto* b = new XKButton();
-    if (!b->initWithFile(file, true)) {
-        b->release();
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    return eng::createAutoreleased<XKButton>([&](XKButton* b) { return b->initWithFile(file, true); });
 }
 
 XKButton* XKButton::create() {
-    auto* b = new XKButton();
-    if (!b->init()) {
-        b->release();
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    return eng::createAutoreleased<XKButton>([](XKButton* b) { return b->init(); });
 }
 
 XKButton::XKButton()

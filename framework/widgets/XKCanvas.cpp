@@ -7,6 +7,7 @@
 #include "framework/widgets/XKPenDouble.h"
 
 #include "android/AndroidLog.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Touch.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
@@ -80,14 +81,11 @@ void XKCanvas::clearPoints(XKUtils::PointList& points) {
 
 // ---- 2. creation and size ---------------------------------------------------------------------------
 XKCanvas* XKCanvas::create(float width, float height) {
-    auto* canvas = new XKCanvas();
-    if (!canvas->init()) {
-        canvas->release();
-        return nullptr;
-    }
-    canvas->autorelease();
-    canvas->setCanvasSize(static_cast<int>(width), static_cast<int>(height));
-    return canvas;
+    return eng::createAutoreleased<XKCanvas>([&](XKCanvas* canvas) {
+        if (!canvas->init()) return false;
+        canvas->setCanvasSize(static_cast<int>(width), static_cast<int>(height));
+        return true;
+    });
 }
 
 XKCanvas::XKCanvas() { setTouchSwallowsTouches(true); }

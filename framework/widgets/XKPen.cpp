@@ -7,6 +7,7 @@
 #include "framework/widgets/XKPenSprite.h"
 
 #include "android/AndroidLog.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -46,13 +47,7 @@ float directionDegrees(const eng::Vec2& from, const eng::Vec2& to) {
 
 // ---- 2. creation and cloning ------------------------------------------------------------------------
 XKPen* XKPen::create(const char* file) {
-    auto* pen = new XKPen();
-    if (!pen->initWithFile(file)) {
-        pen->release();
-        return nullptr;
-    }
-    pen->autorelease();
-    return pen;
+    return eng::createAutoreleased<XKPen>([&](XKPen* pen) { return pen->initWithFile(file); });
 }
 
 XKPen::XKPen() = default;

@@ -1,21 +1,17 @@
 #include "framework/widgets/XKPenDouble.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 XKPenDouble* XKPenDouble::create(const char* file, unsigned char opacity, const char* file2) {
-    auto* pen = new XKPenDouble();
-    if (!pen->initWithFile(file)) {
-        pen->release();
-        return nullptr;
-    }
-    pen->setPenOpacity(opacity);
-    XKPen* second = XKPen::create(file2);
-    if (!second) {
-        pen->release();
-        return nullptr;
-    }
-    pen->m_secondPen = second;
-    pen->addChild(second, 1);
-    pen->autorelease();
-    return pen;
+    return eng::createAutoreleased<XKPenDouble>([&](XKPenDouble* pen) {
+        if (!pen->initWithFile(file)) return false;
+        pen->setPenOpacity(opacity);
+        XKPen* second = XKPen::create(file2);
+        if (!second) return false;
+        pen->m_secondPen = second;
+        pen->addChild(second, 1);
+        return true;
+    });
 }
 
 void XKPenDouble::setPenRender(eng::RenderTexture* render1, eng::RenderTexture* render2) {

@@ -2,6 +2,7 @@
 
 #include "framework/widgets/XKCanvas.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/render/ArrayCommand.h"
 #include "engine/render/Program.h"
 #include "engine/render/ProgramCache.h"
@@ -13,25 +14,19 @@
 #include <cstddef>
 
 XKPenSprite* XKPenSprite::create(const std::string& file) {
-    auto* s = new XKPenSprite();
-    if (!s->initWithFile(file)) {
-        s->release();
-        return nullptr;
-    }
-    s->chooseProgram();
-    s->autorelease();
-    return s;
+    return eng::createAutoreleased<XKPenSprite>([&](XKPenSprite* s) {
+        if (!s->initWithFile(file)) return false;
+        s->chooseProgram();
+        return true;
+    });
 }
 
 XKPenSprite* XKPenSprite::createWithTexture(eng::Texture2D* texture) {
-    auto* s = new XKPenSprite();
-    if (!texture || !s->initWithTexture(texture)) {
-        s->release();
-        return nullptr;
-    }
-    s->chooseProgram();
-    s->autorelease();
-    return s;
+    return eng::createAutoreleased<XKPenSprite>([&](XKPenSprite* s) {
+        if (!texture || !s->initWithTexture(texture)) return false;
+        s->chooseProgram();
+        return true;
+    });
 }
 
 void XKPenSprite::chooseProgram() {

@@ -1,14 +1,14 @@
 #include "framework/widgets/XKScrollItem.h"
 #include "framework/core/XKLog.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 #include "framework/core/XKSprite.h"
 
 #include "android/AndroidLog.h"
 
 XKScrollItem* XKScrollItem::create(XKBase* content, float width, float height) {
-    auto* item = new XKScrollItem(content, width, height);
-    item->autorelease();
-    return item;
+    return eng::createAutoreleased<XKScrollItem>([](XKScrollItem*) { return true; }, content, width, height);
 }
 
 eng::RefVector<XKScrollItem> XKScrollItem::create(const std::vector<std::string>& files, float x, float y,

@@ -8,6 +8,7 @@
 #include "framework/widgets/XKTrackBar.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
 
@@ -56,23 +57,11 @@ XKVScrollLayer::XKVScrollLayer() {
 }
 
 XKHScrollLayer* XKHScrollLayer::create() {
-    auto* layer = new XKHScrollLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return eng::createAutoreleased<XKHScrollLayer>([](XKHScrollLayer* layer) { return layer->init(); });
 }
 
 XKVScrollLayer* XKVScrollLayer::create() {
-    auto* layer = new XKVScrollLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return eng::createAutoreleased<XKVScrollLayer>([](XKVScrollLayer* layer) { return layer->init(); });
 }
 
 bool XKScrollLayer::compareNodeByPositionX(eng::Node* a, eng::Node* b) { return a->getPositionX() < b->getPositionX(); }

@@ -1,5 +1,7 @@
 #include "framework/widgets/XKTrackBar.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 #include "framework/core/XKSprite.h"
 
 namespace {
@@ -7,13 +9,7 @@ constexpr int kMarkerTag = -1;
 }
 
 XKTrackBar* XKTrackBar::create() {
-    auto* bar = new XKTrackBar();
-    if (!bar->init()) {
-        bar->release();
-        return nullptr;
-    }
-    bar->autorelease();
-    return bar;
+    return eng::createAutoreleased<XKTrackBar>([](XKTrackBar* bar) { return bar->init(); });
 }
 
 XKTrackBar::XKTrackBar() = default;

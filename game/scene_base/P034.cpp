@@ -3,6 +3,7 @@
 #include "game/scene_base/P034.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/ClippingNode.h"
@@ -43,19 +44,10 @@ std::string numbered(const char* format, int n) {
 // ---- 1. creation --------------------------------------------------------------------------------------
 
 P034* P034::create(int hearts, int achievementAmount, GameNumber game) {
-    auto* popup = new (std::nothrow) P034();
-    if (!popup) return nullptr;
-    if (!popup->init(hearts, achievementAmount, game)) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return eng::createAutoreleased<P034>([&](P034* popup) { return popup->init(hearts, achievementAmount, game); });
 }
 
-P034::~P034() {
-    if (finishJsonExtraRef && finishJson) finishJson->release();
-}
+P034::~P034() = default;
 
 bool P034::init(int heartsEarned, int amount, GameNumber game) {
     if (!XKLayer::init()) return false;
@@ -67,8 +59,7 @@ bool P034::init(int heartsEarned, int amount, GameNumber game) {
     }
     finishJson->setIgnoreAnchorPointForPosition(false);
     finishJson->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    finishJson->retain();
-    finishJsonExtraRef = true;
+    finishJsonUntilShown = finishJson;
 
     // Without its OK button the popup could never be left: the child would be stuck on it.
     XKSprite* ok = finishJson->getSubSprite("ok");
@@ -169,10 +160,7 @@ bool P034::show(eng::Node* parent, int z) {
     }
     dialog = ZPModalDialogEx::create(this, true);
     if (!dialog) return false;
-    if (finishJsonExtraRef) {
-        finishJsonExtraRef = false;
-        finishJson->release(); // the popup still holds it as a child
-    }
+    finishJsonUntilShown.reset(); // the popup still holds it as a child
     parent->addChild(dialog, z);
     dialog->setKeyEscapeClose(false);
     dialog->show(3);

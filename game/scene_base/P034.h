@@ -20,6 +20,7 @@
 // wears the random one.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "framework/core/XKLayer.h"
 #include "game/shell/GameNumber.h"
 
@@ -66,6 +67,7 @@ class P034 : public XKLayer {
     static bool roomOfGame(int game, GameNumber* firstGame, int* armingLightUp);
 
   protected:
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     P034() = default;
 
   private:
@@ -75,8 +77,8 @@ class P034 : public XKLayer {
     int hearts = 0;
     int achievementAmount = 0;
     GameNumber gameNo = kGameNone;
-    XKLayerJson* finishJson = nullptr; // a child; one extra reference from init until show
-    bool finishJsonExtraRef = false;
+    XKLayerJson* finishJson = nullptr;             // a child
+    eng::RefPtr<XKLayerJson> finishJsonUntilShown; // one extra reference from init until show
     ZPModalDialogEx* dialog = nullptr; // the popup's parent once shown
     Pemmy* heroine = nullptr;          // a child of the "pemmy" node's parent
     XKSkeletonAnimation* backSkeleton = nullptr;

@@ -1,6 +1,7 @@
 // P042: building the message popup, applying its type, showing it and its three buttons.
 #include "game/scene_base/P042.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/text/Label.h"
 #include "framework/core/XKLayerJson.h"
@@ -13,13 +14,7 @@
 #include <string>
 
 P042* P042::create() {
-    auto* popup = new P042();
-    if (!popup->init()) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return eng::createAutoreleased<P042>([](P042* popup) { return popup->init(); });
 }
 
 P042::~P042() = default;

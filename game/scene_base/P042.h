@@ -15,6 +15,8 @@
 
 #include "framework/core/XKLayer.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 #include <cstdint>
 
 class XKLayerJson;
@@ -63,6 +65,7 @@ class P042 : public XKLayer {
     ZPModalDialogEx* getDialog() const { return m_dialog; }
 
   protected:
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     P042() = default;
 
   private:

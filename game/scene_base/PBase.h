@@ -17,8 +17,9 @@
 // Engine thread only.
 #pragma once
 
-#include "framework/core/XKLayer.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/EventDispatcher.h"
+#include "framework/core/XKLayer.h"
 #include "game/shell/GameNumber.h"
 
 #include <string>
@@ -117,23 +118,19 @@ class PBase : public XKLayer {
     // may call: allocates the scene, stores the argument, hands it to reference counting, runs its
     // initialisation without looking at the result and answers the layer.
     template <class SceneClass> static eng::Node* createSceneNodeOf(void* arg) {
-        SceneClass* scene = new SceneClass();
-        scene->setSceneArg(arg);
-        scene->autorelease();
-        scene->init();
-        return scene;
+        return eng::autoreleaseWhenReady(new SceneClass(), [arg](SceneClass* scene) {
+            scene->setSceneArg(arg);
+            scene->init();
+            return true;
+        });
     }
 
     // The same for a scene whose creation must fail with its set-up: null when init answers false.
     template <class SceneClass> static eng::Node* createSceneNodeOrNull(void* arg) {
-        SceneClass* scene = new SceneClass();
-        scene->setSceneArg(arg);
-        if (!scene->init()) {
-            scene->release();
-            return nullptr;
-        }
-        scene->autorelease();
-        return scene;
+        return eng::autoreleaseWhenReady(new SceneClass(), [arg](SceneClass* scene) {
+            scene->setSceneArg(arg);
+            return scene->init();
+        });
     }
 
     // The creation function stores the argument after construction and before init.

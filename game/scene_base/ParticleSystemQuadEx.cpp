@@ -1,16 +1,14 @@
 #include "game/scene_base/ParticleSystemQuadEx.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 #include "game/shell/Common.h"
 #include "game/shell/tables/SoundTemplate.h"
 
 ParticleSystemQuadEx* ParticleSystemQuadEx::create(const std::string& file) {
-    auto* system = new ParticleSystemQuadEx();
-    if (!system->initWithFile(file)) {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    playSoundEffect(file);
+    auto* system = eng::createAutoreleased<ParticleSystemQuadEx>(
+        [&](ParticleSystemQuadEx* made) { return made->initWithFile(file); });
+    if (system) playSoundEffect(file);
     return system;
 }
 

@@ -1,5 +1,6 @@
 #include "game/scene_base/ThoughtBubble.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Touch.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonAnimation.h"
@@ -19,27 +20,19 @@ const char* const kIconPlaceholder = "base/none.png";
 ThoughtBubble* ThoughtBubble::create() { return create(1.0f); }
 
 ThoughtBubble* ThoughtBubble::create(float iconScale) {
-    auto* bubble = new ThoughtBubble();
-    bubble->m_iconScale = iconScale;
-    if (!bubble->init()) {
-        bubble->release();
-        return nullptr;
-    }
-    bubble->autorelease();
-    return bubble;
+    return eng::createAutoreleased<ThoughtBubble>([&](ThoughtBubble* bubble) {
+        bubble->m_iconScale = iconScale;
+        return bubble->init();
+    });
 }
 
 ThoughtBubble* ThoughtBubble::create(const std::string& model, float iconScale, bool right, bool flag) {
-    auto* bubble = new ThoughtBubble();
-    bubble->m_modelName = model;
-    bubble->m_facingRight = right;
-    bubble->m_iconScale = iconScale;
-    if (!bubble->initEx(flag)) {
-        bubble->release();
-        return nullptr;
-    }
-    bubble->autorelease();
-    return bubble;
+    return eng::createAutoreleased<ThoughtBubble>([&](ThoughtBubble* bubble) {
+        bubble->m_modelName = model;
+        bubble->m_facingRight = right;
+        bubble->m_iconScale = iconScale;
+        return bubble->initEx(flag);
+    });
 }
 
 ThoughtBubble::~ThoughtBubble() {

@@ -25,6 +25,8 @@
 
 #include "framework/core/XKLayer.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 #include <functional>
 #include <string>
 
@@ -78,6 +80,7 @@ class ThoughtBubble : public XKLayer {
     void onSkeletonCompleted(int track, int loopCount);
 
   private:
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     ThoughtBubble() = default;
     // Both initialisations; `placed` takes the direction's placement node.
     bool build(bool placed);

@@ -1,6 +1,7 @@
 #include "game/scene_base/TipArrowSprite.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "game/shell/ShellLog.h"
 
 #include <cmath>
@@ -24,20 +25,19 @@ eng::FiniteTimeAction* travelCycle(eng::FiniteTimeAction* travel, eng::FiniteTim
 // ---- creation -------------------------------------------------------------------------------------
 
 TipArrowSprite* TipArrowSprite::create(const char* file, const eng::Vec2& position, float rotation, float scale) {
-    auto* arrow = new TipArrowSprite();
-    if (!file || !arrow->initWithFile(file, true)) {
-        shellLog("TipArrowSprite::create", file ? file : "(null file)");
-        arrow->release();
-        return nullptr;
-    }
-    arrow->autorelease();
-    arrow->setVisible(false);
-    arrow->setOpacity(0);
-    arrow->setPosition(position);
-    arrow->setRotation(rotation);
-    arrow->setScale(scale);
-    arrow->saveCurrentProperties();
-    return arrow;
+    return eng::createAutoreleased<TipArrowSprite>([&](TipArrowSprite* arrow) {
+        if (!file || !arrow->initWithFile(file, true)) {
+            shellLog("TipArrowSprite::create", file ? file : "(null file)");
+            return false;
+        }
+        arrow->setVisible(false);
+        arrow->setOpacity(0);
+        arrow->setPosition(position);
+        arrow->setRotation(rotation);
+        arrow->setScale(scale);
+        arrow->saveCurrentProperties();
+        return true;
+    });
 }
 
 TipArrowSprite* TipArrowSprite::create(XKSprite* sprite) {
@@ -45,19 +45,18 @@ TipArrowSprite* TipArrowSprite::create(XKSprite* sprite) {
         shellLog("TipArrowSprite::create", "no sprite");
         return nullptr;
     }
-    auto* arrow = new TipArrowSprite();
-    if (!arrow->initWithFile(sprite->getSpriteFileName().c_str(), true)) {
-        shellLog("TipArrowSprite::create", sprite->getSpriteFileName().c_str());
-        arrow->release();
-        return nullptr;
-    }
-    arrow->autorelease();
-    XKBase::copyProperties(sprite, arrow, false);
-    arrow->setVisible(false);
-    arrow->setOpacity(0);
-    arrow->saveCurrentProperties();
-    sprite->removeFromParent();
-    return arrow;
+    return eng::createAutoreleased<TipArrowSprite>([&](TipArrowSprite* arrow) {
+        if (!arrow->initWithFile(sprite->getSpriteFileName().c_str(), true)) {
+            shellLog("TipArrowSprite::create", sprite->getSpriteFileName().c_str());
+            return false;
+        }
+        XKBase::copyProperties(sprite, arrow, false);
+        arrow->setVisible(false);
+        arrow->setOpacity(0);
+        arrow->saveCurrentProperties();
+        sprite->removeFromParent();
+        return true;
+    });
 }
 
 void TipArrowSprite::onEnter() {

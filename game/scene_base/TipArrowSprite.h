@@ -21,6 +21,8 @@
 
 #include "framework/core/XKSprite.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 namespace eng {
 class ActionInstant;
 class FiniteTimeAction;
@@ -63,6 +65,7 @@ class TipArrowSprite : public XKSprite {
     void onEnter() override;
 
   private:
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     TipArrowSprite() = default;
     void restoreRest();
     // The finite cycle of the kind, or null for an unknown kind.

@@ -2,6 +2,7 @@
 #include "game/scene_base/ZPModalDialogEx.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
@@ -26,14 +27,11 @@ float windowHeight() { return eng::Director::getInstance()->getWinSize().height;
 } // namespace
 
 ZPModalDialogEx* ZPModalDialogEx::create(XKBase* content, bool removeOnClose) {
-    auto* dialog = new ZPModalDialogEx();
-    if (!dialog->init(content, removeOnClose)) {
-        dialog->release();
-        return nullptr;
-    }
-    dialog->m_buttonInterval = kDefaultButtonInterval;
-    dialog->autorelease();
-    return dialog;
+    return eng::createAutoreleased<ZPModalDialogEx>([&](ZPModalDialogEx* dialog) {
+        if (!dialog->init(content, removeOnClose)) return false;
+        dialog->m_buttonInterval = kDefaultButtonInterval;
+        return true;
+    });
 }
 
 ZPModalDialogEx::~ZPModalDialogEx() {

@@ -5,6 +5,7 @@
 #include "engine/actions/Delay.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/Sequence.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
@@ -74,9 +75,10 @@ Loading* Loading::gotoPhase(GameNumber game, void* arg) {
         ZPToolbar::setBackKeyEnabled(true);
         return nullptr;
     }
-    Loading* layer = new Loading();
-    layer->autorelease();
-    layer->init(game, arg);
+    Loading* layer = eng::createAutoreleased<Loading>([&](Loading* made) {
+        made->init(game, arg);
+        return true;
+    });
     eng::Scene* scene = eng::Scene::create();
     scene->addChild(layer);
     fadeTo(scene);

@@ -20,9 +20,10 @@
 // Engine thread only.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/core/EventDispatcher.h"
 #include "framework/core/XKLayer.h"
 #include "game/shell/GameNumber.h"
-#include "engine/core/EventDispatcher.h"
 
 #include <cstdint>
 
@@ -78,6 +79,7 @@ class Loading : public XKLayer {
     bool hasCreatedNextScene() const { return m_nextNode || m_shown; }
 
   private:
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     Loading() = default;
     void loadStep();
     void removePreloadListeners();

@@ -1,5 +1,6 @@
 #include "game/shell/Splash.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "framework/services/XKUtils.h"
@@ -16,19 +17,10 @@ eng::Scene* Splash::createScene() {
 }
 
 Splash* Splash::create() {
-    Splash* layer = new Splash();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createAutoreleased<Splash>([](Splash* layer) { return layer->init(); });
 }
 
-Splash::~Splash() {
-    // A splash torn down before its hand-over (the app ends early) still lets go of the title.
-    if (m_nextScene) m_nextScene->release();
-}
+Splash::~Splash() = default;
 
 bool Splash::init() {
     if (!eng::Layer::init()) return false;
@@ -51,7 +43,6 @@ void Splash::onCreateNextScene(float) {
     }
     eng::Scene* scene = eng::Scene::create();
     if (eng::Node* title = loader->getCreateSceneSelector()(nullptr)) scene->addChild(title);
-    scene->retain();
     m_nextScene = scene;
 
     const int64_t remaining = m_startTime + kMinimumShowMs - XKUtils::millisecond();
@@ -64,8 +55,7 @@ void Splash::onCreateNextScene(float) {
 
 void Splash::onGotoNextScene(float) {
     if (!m_nextScene) return;
-    eng::Director::getInstance()->replaceScene(m_nextScene);
+    eng::Director::getInstance()->replaceScene(m_nextScene.get());
     XKUtils::callaction_void(kBridgeActionHandedOver, "");
-    m_nextScene->release();
-    m_nextScene = nullptr;
+    m_nextScene.reset();
 }

@@ -8,6 +8,7 @@
 // are involved. Without a registration the splash logs and stays.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/scene/Layer.h"
 
 #include <cstdint>
@@ -35,8 +36,10 @@ class Splash : public eng::Layer {
     int64_t getStartTime() const { return m_startTime; }
 
   private:
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     Splash() = default;
 
     int64_t m_startTime = 0;
-    eng::Scene* m_nextScene = nullptr; // one reference held until the hand-over
+    // Held until the hand-over; a splash torn down before it (the app ends early) lets go of the title.
+    eng::RefPtr<eng::Scene> m_nextScene;
 };

@@ -1,6 +1,7 @@
 #include "game/shell/TestGameMenu.h"
 #include "game/shell/ShellLog.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Menu.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int kKitchenGuests[] = {2, 4, 1, 6};
 constexpr int kAtticGuests[] = {0, 7, 3, 5};
 
-
 } // namespace
 
 void TestGameMenu::show() {
@@ -49,13 +49,7 @@ void TestGameMenu::show() {
 }
 
 TestGameMenu* TestGameMenu::create() {
-    auto* menu = new TestGameMenu();
-    if (!menu->init()) {
-        menu->release();
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
+    return eng::createAutoreleased<TestGameMenu>([](TestGameMenu* menu) { return menu->init(); });
 }
 
 bool TestGameMenu::init() {

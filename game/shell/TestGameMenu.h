@@ -18,6 +18,8 @@
 #include "framework/core/XKLayer.h"
 #include "game/shell/GameNumber.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 namespace eng {
 class RefCounted;
 }
@@ -47,5 +49,6 @@ class TestGameMenu : public XKLayer {
     void onAddHeartClick(eng::RefCounted* sender);
 
   private:
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     TestGameMenu() = default;
 };

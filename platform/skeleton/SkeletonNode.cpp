@@ -1,5 +1,6 @@
 #include "skeleton/SkeletonNode.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -43,13 +44,7 @@ std::unique_ptr<SkeletonData> readSkeletonData(const std::string& path, const At
 
 SkeletonNode* SkeletonNode::createWithData(const SkeletonData* data) {
     if (!data) return nullptr;
-    SkeletonNode* n = new SkeletonNode();
-    if (!n->initWithData(data)) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return eng::createAutoreleased<SkeletonNode>([&](SkeletonNode* n) { return n->initWithData(data); });
 }
 
 SkeletonNode* SkeletonNode::createWithFile(const std::string& skeletonPath, const std::string& atlasPath, float scale) {
@@ -57,29 +52,21 @@ SkeletonNode* SkeletonNode::createWithFile(const std::string& skeletonPath, cons
     if (!atlas) return nullptr;
     std::unique_ptr<SkeletonData> data = readSkeletonData(skeletonPath, atlas.get(), scale);
     if (!data) return nullptr;
-    SkeletonNode* n = new SkeletonNode();
-    n->m_ownedAtlas = std::move(atlas);
-    n->m_ownedData = std::move(data);
-    if (!n->initWithData(n->m_ownedData.get())) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return eng::createAutoreleased<SkeletonNode>([&](SkeletonNode* n) {
+        n->m_ownedAtlas = std::move(atlas);
+        n->m_ownedData = std::move(data);
+        return n->initWithData(n->m_ownedData.get());
+    });
 }
 
 SkeletonNode* SkeletonNode::createWithFile(const std::string& skeletonPath, const Atlas* atlas, float scale) {
     if (!atlas) return nullptr;
     std::unique_ptr<SkeletonData> data = readSkeletonData(skeletonPath, atlas, scale);
     if (!data) return nullptr;
-    SkeletonNode* n = new SkeletonNode();
-    n->m_ownedData = std::move(data);
-    if (!n->initWithData(n->m_ownedData.get())) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return eng::createAutoreleased<SkeletonNode>([&](SkeletonNode* n) {
+        n->m_ownedData = std::move(data);
+        return n->initWithData(n->m_ownedData.get());
+    });
 }
 
 bool SkeletonNode::initWithData(const SkeletonData* data) {

@@ -12,6 +12,7 @@
 // Page textures come from the atlas hooks (useEngineTextures installs hooks on the texture cache).
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/render/QuadCommand.h"
 #include "engine/scene/Node.h"
 #include "skeleton/AnimationState.h"
@@ -83,6 +84,7 @@ class SkeletonNode : public eng::Node {
     void draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) override;
 
   protected:
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     SkeletonNode() = default;
     bool initWithData(const SkeletonData* data);
 

@@ -1,5 +1,6 @@
 #include "timeline/ActionTimeline.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/scene/Node.h"
 
 #include "engine/base/SaturatedCast.h"
@@ -17,11 +18,7 @@ namespace {
 int frameAt(double time) { return eng::saturatedInt(std::floor(time / ActionTimeline::kFrameInterval + 1e-6)); }
 } // namespace
 
-ActionTimeline* ActionTimeline::create() {
-    auto* a = new ActionTimeline();
-    a->autorelease();
-    return a;
-}
+ActionTimeline* ActionTimeline::create() { return eng::createAutoreleased<ActionTimeline>(); }
 
 ActionTimeline::ActionTimeline() = default;
 

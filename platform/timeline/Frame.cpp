@@ -1,5 +1,6 @@
 #include "timeline/Frame.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -31,12 +32,6 @@ void applyToSprite(eng::Node* node, const std::string& name) {
 
 TextureFrame::Applier g_textureApplier = applyToSprite;
 
-template <class T> T* make() {
-    auto* f = new T();
-    f->autorelease();
-    return f;
-}
-
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
     float v = lerp(static_cast<float>(a), static_cast<float>(b), t);
@@ -54,7 +49,7 @@ void Frame::cloneProperty(const Frame* from) {
 }
 
 // ---- visibility ----------------------------------------------------------------------------
-VisibleFrame* VisibleFrame::create() { return make<VisibleFrame>(); }
+VisibleFrame* VisibleFrame::create() { return eng::createAutoreleased<VisibleFrame>(); }
 void VisibleFrame::applyState() { if (m_node) m_node->setVisible(m_visible); }
 Frame* VisibleFrame::clone() const {
     auto* f = create();
@@ -64,7 +59,7 @@ Frame* VisibleFrame::clone() const {
 }
 
 // ---- position ------------------------------------------------------------------------------
-PositionFrame* PositionFrame::create() { return make<PositionFrame>(); }
+PositionFrame* PositionFrame::create() { return eng::createAutoreleased<PositionFrame>(); }
 void PositionFrame::apply(const Frame* next, float percent) {
     if (!m_node) return;
     auto* n = dynamic_cast<const PositionFrame*>(next);
@@ -79,7 +74,7 @@ Frame* PositionFrame::clone() const {
 }
 
 // ---- scale ---------------------------------------------------------------------------------
-ScaleFrame* ScaleFrame::create() { return make<ScaleFrame>(); }
+ScaleFrame* ScaleFrame::create() { return eng::createAutoreleased<ScaleFrame>(); }
 void ScaleFrame::apply(const Frame* next, float percent) {
     if (!m_node) return;
     auto* n = dynamic_cast<const ScaleFrame*>(next);
@@ -95,7 +90,7 @@ Frame* ScaleFrame::clone() const {
 }
 
 // ---- rotation skew -------------------------------------------------------------------------
-RotationSkewFrame* RotationSkewFrame::create() { return make<RotationSkewFrame>(); }
+RotationSkewFrame* RotationSkewFrame::create() { return eng::createAutoreleased<RotationSkewFrame>(); }
 void RotationSkewFrame::apply(const Frame* next, float percent) {
     if (!m_node) return;
     auto* n = dynamic_cast<const RotationSkewFrame*>(next);
@@ -113,7 +108,7 @@ Frame* RotationSkewFrame::clone() const {
 }
 
 // ---- colour --------------------------------------------------------------------------------
-ColorFrame* ColorFrame::create() { return make<ColorFrame>(); }
+ColorFrame* ColorFrame::create() { return eng::createAutoreleased<ColorFrame>(); }
 void ColorFrame::apply(const Frame* next, float percent) {
     if (!m_node) return;
     auto* n = dynamic_cast<const ColorFrame*>(next);
@@ -129,7 +124,7 @@ Frame* ColorFrame::clone() const {
 }
 
 // ---- alpha ---------------------------------------------------------------------------------
-AlphaFrame* AlphaFrame::create() { return make<AlphaFrame>(); }
+AlphaFrame* AlphaFrame::create() { return eng::createAutoreleased<AlphaFrame>(); }
 void AlphaFrame::apply(const Frame* next, float percent) {
     if (!m_node) return;
     auto* n = dynamic_cast<const AlphaFrame*>(next);
@@ -144,7 +139,7 @@ Frame* AlphaFrame::clone() const {
 }
 
 // ---- anchor point --------------------------------------------------------------------------
-AnchorPointFrame* AnchorPointFrame::create() { return make<AnchorPointFrame>(); }
+AnchorPointFrame* AnchorPointFrame::create() { return eng::createAutoreleased<AnchorPointFrame>(); }
 void AnchorPointFrame::apply(const Frame* next, float percent) {
     if (!m_node) return;
     auto* n = dynamic_cast<const AnchorPointFrame*>(next);
@@ -159,7 +154,7 @@ Frame* AnchorPointFrame::clone() const {
 }
 
 // ---- z-order -------------------------------------------------------------------------------
-ZOrderFrame* ZOrderFrame::create() { return make<ZOrderFrame>(); }
+ZOrderFrame* ZOrderFrame::create() { return eng::createAutoreleased<ZOrderFrame>(); }
 void ZOrderFrame::applyState() { if (m_node) m_node->setLocalZOrder(m_zOrder); }
 Frame* ZOrderFrame::clone() const {
     auto* f = create();
@@ -169,7 +164,7 @@ Frame* ZOrderFrame::clone() const {
 }
 
 // ---- texture -------------------------------------------------------------------------------
-TextureFrame* TextureFrame::create() { return make<TextureFrame>(); }
+TextureFrame* TextureFrame::create() { return eng::createAutoreleased<TextureFrame>(); }
 void TextureFrame::setApplier(Applier applier) { g_textureApplier = applier; }
 void TextureFrame::applyState() {
     if (m_node && g_textureApplier && !m_textureName.empty()) g_textureApplier(m_node, m_textureName);
@@ -182,7 +177,7 @@ Frame* TextureFrame::clone() const {
 }
 
 // ---- event ---------------------------------------------------------------------------------
-EventFrame* EventFrame::create() { return make<EventFrame>(); }
+EventFrame* EventFrame::create() { return eng::createAutoreleased<EventFrame>(); }
 void EventFrame::onEnter(Frame* next, int currentFrameIndex) {
     if (m_event.empty() || !m_timeline) return;
     if (ActionTimeline* owner = m_timeline->getActionTimeline()) owner->emitFrameEvent(this, m_event);
@@ -195,7 +190,7 @@ Frame* EventFrame::clone() const {
 }
 
 // ---- inner action --------------------------------------------------------------------------
-InnerActionFrame* InnerActionFrame::create() { return make<InnerActionFrame>(); }
+InnerActionFrame* InnerActionFrame::create() { return eng::createAutoreleased<InnerActionFrame>(); }
 void InnerActionFrame::cloneInnerAction(const InnerActionFrame* from) {
     m_innerActionType = from->m_innerActionType;
     m_singleFrameIndex = from->m_singleFrameIndex;

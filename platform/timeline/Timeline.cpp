@@ -1,12 +1,10 @@
 #include "timeline/Timeline.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 namespace timeline {
 
-Timeline* Timeline::create() {
-    auto* t = new Timeline();
-    t->autorelease();
-    return t;
-}
+Timeline* Timeline::create() { return eng::createAutoreleased<Timeline>(); }
 
 void Timeline::addFrame(Frame* frame) {
     if (!frame) return;

@@ -2,6 +2,7 @@
 
 #include "game/shell/ShellLog.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/scene/Node.h"
 
 #include <string>
@@ -13,13 +14,13 @@ MYOBB* MYOBB::getMYOBB(eng::Node* node) {
     }
     const eng::Size& size = node->getContentSize();
     const eng::Vec2 local[kCorners] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
-    MYOBB* box = new MYOBB();
-    for (int i = 0; i < kCorners; ++i) {
-        const eng::Vec2 world = node->convertToWorldSpace(local[i]);
-        box->setVertex(i, world.x, world.y);
-    }
-    box->autorelease();
-    return box;
+    return eng::createAutoreleased<MYOBB>([&](MYOBB* box) {
+        for (int i = 0; i < kCorners; ++i) {
+            const eng::Vec2 world = node->convertToWorldSpace(local[i]);
+            box->setVertex(i, world.x, world.y);
+        }
+        return true;
+    });
 }
 
 VECTOR2 MYOBB::getVertex(int i) const {

@@ -12,6 +12,7 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/TargetedAction.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -27,35 +28,19 @@ MfCanvus* MfCanvus::create(XKLayerJson* container, eng::Sprite* background, eng:
         shellLog("MfCanvus::create", background ? "no brush" : "no picture");
         return nullptr;
     }
-    auto* canvas = new MfCanvus();
-    canvas->setVisitSprite(brush);
-    canvas->setBgSprite(background);
-    canvas->setContainer(container);
-    if (!canvas->initCanvas()) {
-        canvas->release();
-        return nullptr;
-    }
-    canvas->autorelease();
-    return canvas;
+    return eng::createAutoreleased<MfCanvus>([&](MfCanvus* canvas) {
+        canvas->setVisitSprite(brush);
+        canvas->setBgSprite(background);
+        canvas->setContainer(container);
+        return canvas->initCanvas();
+    });
 }
 
-MfCanvus::~MfCanvus() {
-    if (m_background) m_background->release();
-    if (m_brush) m_brush->release();
-    if (m_paint) m_paint->release();
-}
+MfCanvus::~MfCanvus() = default;
 
-void MfCanvus::setBgSprite(eng::Sprite* sprite) {
-    if (sprite) sprite->retain();
-    if (m_background) m_background->release();
-    m_background = sprite;
-}
+void MfCanvus::setBgSprite(eng::Sprite* sprite) { m_background = sprite; }
 
-void MfCanvus::setVisitSprite(eng::Sprite* sprite) {
-    if (sprite) sprite->retain();
-    if (m_brush) m_brush->release();
-    m_brush = sprite;
-}
+void MfCanvus::setVisitSprite(eng::Sprite* sprite) { m_brush = sprite; }
 
 bool MfCanvus::initCanvas() {
     if (!Layer::init()) return false;
@@ -79,7 +64,7 @@ bool MfCanvus::initCanvas() {
     rt->end();
     eng::Renderer::instance().render();
 
-    m_stamps.pushBack(m_brush);
+    m_stamps.pushBack(m_brush.get());
     addChild(rt, kRenderTextureZ);
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(eng::Vec2(0.5f, 0.5f));
@@ -176,11 +161,7 @@ void MfCanvus::updateTime() {
 
 // ---- round paint --------------------------------------------------------------------------------------
 
-void MfCanvus::setPaint(MfPaint* paint) {
-    if (paint) paint->retain();
-    if (m_paint) m_paint->release();
-    m_paint = paint;
-}
+void MfCanvus::setPaint(MfPaint* paint) { m_paint = paint; }
 
 void MfCanvus::setPaintColor(const eng::RgbaF& color) {
     if (m_paint) m_paint->setColor(color);

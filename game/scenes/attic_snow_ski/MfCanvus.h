@@ -21,6 +21,7 @@
 
 #include "game/scenes/attic_snow_ski/MfPaintControler.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Math.h"
 #include "engine/scene/Layer.h"
 
@@ -44,9 +45,9 @@ class MfCanvus : public eng::Layer {
     ~MfCanvus() override;
 
     // ---- the owner's fields ---------------------------------------------------------------------
-    virtual eng::Sprite* getBgSprite() const { return m_background; }
+    virtual eng::Sprite* getBgSprite() const { return m_background.get(); }
     virtual void setBgSprite(eng::Sprite* sprite);
-    virtual eng::Sprite* getVisitSprite() const { return m_brush; }
+    virtual eng::Sprite* getVisitSprite() const { return m_brush.get(); }
     virtual void setVisitSprite(eng::Sprite* sprite);
     virtual eng::Vec2 getCurPos() const { return m_curPos; }
     virtual void setCurPos(const eng::Vec2& p) { m_curPos = p; }
@@ -82,7 +83,7 @@ class MfCanvus : public eng::Layer {
 
     // ---- round paint (no canvas of the game has one) --------------------------------------------
     void setPaint(MfPaint* paint);
-    MfPaint* getPaint() const { return m_paint; }
+    MfPaint* getPaint() const { return m_paint.get(); }
     void setPaintColor(const eng::RgbaF& color);
     void setPaintRadius(float radius);
     void setPaintBlendFunc(const eng::BlendFunc& blend);
@@ -90,6 +91,7 @@ class MfCanvus : public eng::Layer {
     void drawSegment(const eng::Vec2& from, const eng::Vec2& to);
 
   protected:
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     MfCanvus() = default;
     bool initCanvas();
 
@@ -105,10 +107,10 @@ class MfCanvus : public eng::Layer {
     eng::RefVector<eng::Sprite> m_stamps;
     eng::Size m_pictureSize;
     bool m_paused = false;
-    eng::Sprite* m_background = nullptr; // retained
-    eng::Sprite* m_brush = nullptr;      // retained
+    eng::RefPtr<eng::Sprite> m_background;
+    eng::RefPtr<eng::Sprite> m_brush;
     eng::Vec2 m_curPos;
     XKLayerJson* m_container = nullptr;
     float m_posOffset = 0;
-    MfPaint* m_paint = nullptr; // retained
+    eng::RefPtr<MfPaint> m_paint;
 };

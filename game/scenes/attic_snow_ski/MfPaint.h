@@ -3,6 +3,7 @@
 // canvas of the game is given a paint.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Math.h"
 #include "engine/base/RefCounted.h"
 
@@ -21,12 +22,13 @@ class MfPaint : public eng::RefCounted {
     void setRadius(float radius) { m_radius = radius; }
     float getRadius() const { return m_radius; }
     void setBlendFunc(const eng::BlendFunc& blend);
-    eng::DrawNode* getDrawNode() const { return m_drawNode; }
+    eng::DrawNode* getDrawNode() const { return m_drawNode.get(); }
 
   private:
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     MfPaint() = default;
 
     eng::RgbaF m_color = eng::RgbaF::WHITE;
     float m_radius = 1;
-    eng::DrawNode* m_drawNode = nullptr; // retained
+    eng::RefPtr<eng::DrawNode> m_drawNode;
 };

@@ -50,12 +50,6 @@ b2Body* edgeBody(b2World* world, const SkiTrack::Segment& points, float shiftX) 
 
 } // namespace
 
-SkiTrack::~SkiTrack() {
-    for (eng::Sprite* tree : trees)
-        if (!tree->getParent()) tree->release(); // still held: never went on stage
-    trees.clear();
-}
-
 void SkiTrack::setUp(const SkiTuning& values, const Stage& where) {
     tuning = values;
     stage = where;
@@ -355,8 +349,7 @@ void SkiTrack::createTrees(SegmentList list) {
             tree->setPosition(p);
             tree->setVisible(false);
             tree->setTag(tag++);
-            tree->retain(); // held until it goes on stage
-            trees.push_back(tree);
+            trees.pushBack(tree);
         }
     }
 }
@@ -446,17 +439,14 @@ void SkiTrack::updateTree(float dt) {
     if (trees.empty()) return;
     const float h = trees.front()->getContentSize().height, winH = stage.window.height;
     for (size_t i = 0; i < trees.size();) {
-        eng::Sprite* tree = trees[i];
+        eng::Sprite* tree = trees.at(i);
         const float y = worldY(tree);
         if (!tree->isVisible() && y > -h / 2) {
             tree->setVisible(true);
-            if (!tree->getParent() && stage.background) {
-                stage.background->addChild(tree, tree->getTag());
-                tree->release(); // the background layer holds it now
-            }
+            if (!tree->getParent() && stage.background) stage.background->addChild(tree, tree->getTag());
         } else if (y > winH + h / 2) {
             tree->removeFromParent();
-            trees.erase(trees.begin() + static_cast<long>(i));
+            trees.erase(i);
             continue;
         }
         ++i;

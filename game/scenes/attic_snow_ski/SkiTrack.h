@@ -17,6 +17,8 @@
 #pragma once
 
 #include "engine/base/Math.h"
+#include "engine/base/RefCounted.h"
+#include "engine/scene/Sprite.h"
 #include "game/scenes/attic_snow_ski/SkiTuning.h"
 
 #include <deque>
@@ -29,7 +31,6 @@ class XKSkeletonAnimation;
 class XKSprite;
 namespace eng {
 class Node;
-class Sprite;
 } // namespace eng
 
 class SkiTrack {
@@ -55,7 +56,6 @@ class SkiTrack {
     static constexpr const char* kCableSkeleton = "game/skeleton/p009/p009lanche";
 
     SkiTrack() = default;
-    ~SkiTrack(); // releases the trees not yet on stage
     SkiTrack(const SkiTrack&) = delete;
     SkiTrack& operator=(const SkiTrack&) = delete;
 
@@ -92,7 +92,7 @@ class SkiTrack {
     std::vector<b2Body*> leftEdgeBodies, rightEdgeBodies; // one per segment, top first
     std::vector<TerrainSprite*> terrainStrips;            // three per segment, top first
     b2Body* finishBody = nullptr;
-    std::vector<eng::Sprite*> trees; // held (one reference) until they go on stage
+    eng::RefVector<eng::Sprite> trees; // off stage until they scroll into view
     std::vector<XKSkeletonAnimation*> cableCars;
 
     const SkiTuning& getTuning() const { return tuning; }

@@ -1,16 +1,18 @@
 #include "game/scenes/attic_snow_ski/TerrainBottom.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/TextureCache.h"
 #include "game/scenes/attic_snow_ski/SkiTuning.h"
 
 TerrainBottom* TerrainBottom::create(const std::vector<eng::Vec2>& points) {
-    auto* node = new TerrainBottom();
-    eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(kTexture);
-    if (!node->init(points, texture, kVertexFile, kFragmentFile))
-        eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", "TerrainBottom::create", "the strip draws nothing");
-    node->autorelease();
-    return node;
+    return eng::createAutoreleased<TerrainBottom>([&](TerrainBottom* node) {
+        eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(kTexture);
+        if (!node->init(points, texture, kVertexFile, kFragmentFile))
+            eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", "TerrainBottom::create",
+                          "the strip draws nothing");
+        return true;
+    });
 }
 
 bool TerrainBottom::initTriangles(const std::vector<eng::Vec2>& points) {

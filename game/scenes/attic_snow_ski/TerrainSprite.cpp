@@ -43,21 +43,14 @@ eng::Program* programForFiles(const char* vertexFile, const char* fragmentFile) 
 
 } // namespace
 
-TerrainSprite::~TerrainSprite() {
-    if (texture) texture->release();
-    if (programState) programState->release();
-}
+TerrainSprite::~TerrainSprite() = default;
 
 bool TerrainSprite::init(const std::vector<eng::Vec2>& points, eng::Texture2D* tex, const char* vertexFile,
                          const char* fragmentFile) {
     if (!eng::Node::init()) return false;
     if (!initShader(tex, vertexFile, fragmentFile)) return false;
     if (!initTriangles(points)) return false;
-    if (tex != texture) {
-        tex->retain();
-        if (texture) texture->release();
-        texture = tex;
-    }
+    texture = tex;
     return true;
 }
 
@@ -80,8 +73,6 @@ bool TerrainSprite::initShader(eng::Texture2D* tex, const char* vertexFile, cons
     state->setUniformTexture("u_terrain", tex->getName());
     if (wantsTextureSize())
         state->setUniformVec2("u_texsize", eng::Vec2(tex->getContentSize().width, tex->getContentSize().height));
-    state->retain();
-    if (programState) programState->release();
     programState = state;
     return true;
 }
@@ -108,7 +99,7 @@ void TerrainSprite::onDraw(const eng::Mat4& transform, uint32_t flags) {
 }
 
 void TerrainSprite::describeStrip(eng::ArrayDraw& strip) const {
-    strip.state = programState;
+    strip.state = programState.get();
     strip.setBlend(premultipliedPicture() ? eng::BlendFunc::ALPHA_PREMULTIPLIED : eng::BlendFunc::ALPHA_NON_PREMULTIPLIED);
     strip.primitive = eng::Primitive::TriangleStrip;
     strip.count = static_cast<int>(vertices.size());

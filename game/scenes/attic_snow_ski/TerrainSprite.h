@@ -10,14 +10,11 @@
 
 #include "engine/base/Math.h"
 #include "engine/render/ArrayCommand.h"
+#include "engine/render/ProgramState.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 
 #include <vector>
-
-namespace eng {
-class ProgramState;
-class Texture2D;
-} // namespace eng
 
 class TerrainSprite : public eng::Node {
   public:
@@ -38,8 +35,8 @@ class TerrainSprite : public eng::Node {
     const std::vector<eng::Vec2>& getVertices() const { return vertices; }
     const std::vector<eng::Vec2>& getTexCoords() const { return texCoords; }
     bool hasTexCoords() const { return withTexCoords; }
-    eng::Texture2D* getTexture() const { return texture; }
-    eng::ProgramState* getTerrainProgramState() const { return programState; }
+    eng::Texture2D* getTexture() const { return texture.get(); }
+    eng::ProgramState* getTerrainProgramState() const { return programState.get(); }
 
   protected:
     using eng::Node::init;
@@ -57,6 +54,6 @@ class TerrainSprite : public eng::Node {
     std::vector<eng::Vec2> vertices;
     std::vector<eng::Vec2> texCoords;
     bool withTexCoords = false;
-    eng::Texture2D* texture = nullptr;         // one reference held
-    eng::ProgramState* programState = nullptr; // one reference held
+    eng::RefPtr<eng::Texture2D> texture;
+    eng::RefPtr<eng::ProgramState> programState;
 };

@@ -1,21 +1,22 @@
 #include "game/scenes/attic_snow_ski/TerrainSurface.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 
 TerrainSurface* TerrainSurface::create(const std::vector<eng::Vec2>& points, bool rightSide) {
-    auto* node = new TerrainSurface();
-    // The bank picture is sampled as it is in the file (straight alpha).
-    eng::Image::setPremultiplyAlphaOff();
-    eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(kTexture);
-    eng::Image::setPremultiplyAlphaOn();
-    node->rightSide = rightSide;
-    if (!node->init(points, texture, kVertexFile, kFragmentFile))
-        eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", "TerrainSurface::create",
-                      "the strip draws nothing");
-    node->autorelease();
-    return node;
+    return eng::createAutoreleased<TerrainSurface>([&](TerrainSurface* node) {
+        // The bank picture is sampled as it is in the file (straight alpha).
+        eng::Image::setPremultiplyAlphaOff();
+        eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(kTexture);
+        eng::Image::setPremultiplyAlphaOn();
+        node->rightSide = rightSide;
+        if (!node->init(points, texture, kVertexFile, kFragmentFile))
+            eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", "TerrainSurface::create",
+                          "the strip draws nothing");
+        return true;
+    });
 }
 
 bool TerrainSurface::initTriangles(const std::vector<eng::Vec2>& points) {

@@ -3,6 +3,7 @@
 
 #include "game/shell/ShellLog.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/PixelFormat.h"
 #include "engine/render/ProgramCache.h"
@@ -15,13 +16,8 @@
 #include "engine/scene/Sprite.h"
 
 HStencilNode* HStencilNode::createStencil(float width, float height, eng::Sprite* background, eng::Sprite* stencil) {
-    auto* node = new HStencilNode();
-    if (!node->initStencil(width, height, background, stencil)) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return eng::createAutoreleased<HStencilNode>(
+        [&](HStencilNode* node) { return node->initStencil(width, height, background, stencil); });
 }
 
 HStencilNode::HStencilNode() {

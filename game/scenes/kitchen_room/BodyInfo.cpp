@@ -1,10 +1,12 @@
 #include "game/scenes/kitchen_room/BodyInfo.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 BodyInfo* BodyInfo::create(int kind, int tag, b2Body* body) {
-    auto* info = new BodyInfo();
-    info->kind = kind;
-    info->tag = tag;
-    info->body = body;
-    info->autorelease();
-    return info;
+    return eng::createAutoreleased<BodyInfo>([&](BodyInfo* info) {
+        info->kind = kind;
+        info->tag = tag;
+        info->body = body;
+        return true;
+    });
 }

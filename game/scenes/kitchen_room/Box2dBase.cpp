@@ -22,7 +22,7 @@ void logFailure(const char* function, const char* message) {
     eng::logPrint(eng::LogPriority::Debug, "XKUtils", "%s: %s", function, message);
 }
 
-b2Body* findByTag(const std::vector<BodyInfo*>& list, int tag) {
+b2Body* findByTag(const eng::RefVector<BodyInfo>& list, int tag) {
     for (BodyInfo* info : list)
         if (info->tag == tag && info->body) return info->body;
     return nullptr;
@@ -31,10 +31,6 @@ b2Body* findByTag(const std::vector<BodyInfo*>& list, int tag) {
 } // namespace
 
 Box2dBase::~Box2dBase() {
-    for (BodyInfo* info : dynamicBodies)
-        info->release();
-    for (BodyInfo* info : staticBodies)
-        info->release();
     dynamicBodies.clear();
     staticBodies.clear();
     mouseJoint = nullptr;
@@ -158,8 +154,7 @@ void Box2dBase::createStaticThreeEdgeShapeBody(const eng::Vec2& offset, bool use
         f->SetFilterData(filter);
     }
     BodyInfo* info = BodyInfo::create(0, static_cast<int>(staticBodies.size()) + 1, body);
-    info->retain();
-    staticBodies.push_back(info);
+    staticBodies.pushBack(info);
 }
 
 void Box2dBase::createBodyByShapeListId(int index, int16 groupIndex, bool isSensor, b2BodyType bodyType,
@@ -171,7 +166,7 @@ void Box2dBase::createBodyByShapeListId(int index, int16 groupIndex, bool isSens
     }
     const std::string name = index == -1 ? prefix : XKUtils::stringAddInt(prefix.c_str(), index, 1);
     const bool dynamicList = bodyType == b2_dynamicBody;
-    std::vector<BodyInfo*>& list = dynamicList ? dynamicBodies : staticBodies;
+    eng::RefVector<BodyInfo>& list = dynamicList ? dynamicBodies : staticBodies;
     if (tag == 0) tag = static_cast<int>(list.size()) + 1;
 
     XKSprite* sprite = layout->getSubSprite(name);
@@ -238,14 +233,13 @@ void Box2dBase::createBodyByShapeListId(int index, int16 groupIndex, bool isSens
     }
     sprite->setUserData(body);
     BodyInfo* info = BodyInfo::create(dynamicList ? 1 : 0, tag, body);
-    info->retain();
-    list.push_back(info);
+    list.pushBack(info);
 }
 
 void Box2dBase::destroyBody(b2Body* body) {
     if (!world || !body) return;
     if (mouseJoint && (mouseJoint->GetBodyA() == body || mouseJoint->GetBodyB() == body)) mouseJoint = nullptr;
-    for (std::vector<BodyInfo*>* list : {&staticBodies, &dynamicBodies})
+    for (eng::RefVector<BodyInfo>* list : {&staticBodies, &dynamicBodies})
         for (BodyInfo* info : *list)
             if (info->body == body) info->body = nullptr;
     if (auto* node = b2compat::userData<eng::Node>(body))

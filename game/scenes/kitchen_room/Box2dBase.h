@@ -12,11 +12,11 @@
 #include "engine/base/Math.h"
 #include "engine/base/RefCounted.h"
 #include "framework/widgets/Box2DAdapter.h"
+#include "game/scenes/kitchen_room/BodyInfo.h"
 
 #include <string>
 #include <vector>
 
-class BodyInfo;
 class GLESDebugDraw;
 class XKLayerJson;
 
@@ -48,8 +48,8 @@ class Box2dBase : public eng::RefCounted {
     void setPreFixString(const std::string& text) { prefix = text; }
     const std::string& getPreFixString() const { return prefix; }
 
-    const std::vector<BodyInfo*>& getStaticBodyList() const { return staticBodies; }
-    const std::vector<BodyInfo*>& getDynamicBodyBodyList() const { return dynamicBodies; }
+    const eng::RefVector<BodyInfo>& getStaticBodyList() const { return staticBodies; }
+    const eng::RefVector<BodyInfo>& getDynamicBodyBodyList() const { return dynamicBodies; }
     // The body of the first record with that tag whose body still exists; null when none.
     b2Body* getStaticBodyByTag(int tag) const;
     b2Body* getdynamicBodyByTag(int tag) const;
@@ -82,7 +82,7 @@ class Box2dBase : public eng::RefCounted {
     bool shapesLoaded = false;
     std::string prefix;
     XKLayerJson* layout = nullptr;
-    std::vector<BodyInfo*> staticBodies;
-    std::vector<BodyInfo*> dynamicBodies;
+    eng::RefVector<BodyInfo> staticBodies;
+    eng::RefVector<BodyInfo> dynamicBodies;
     bool paused = false;
 };

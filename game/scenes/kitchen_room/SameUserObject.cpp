@@ -1,9 +1,11 @@
 #include "game/scenes/kitchen_room/SameUserObject.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 SameUserObject* SameUserObject::create(XKSprite* slot, XKSprite* twinSlot) {
-    auto* object = new SameUserObject();
-    object->slot = slot;
-    object->twinSlot = twinSlot;
-    object->autorelease();
-    return object;
+    return eng::createAutoreleased<SameUserObject>([&](SameUserObject* object) {
+        object->slot = slot;
+        object->twinSlot = twinSlot;
+        return true;
+    });
 }

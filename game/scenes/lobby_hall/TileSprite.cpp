@@ -4,6 +4,7 @@
 #include "game/shell/ShellLog.h"
 
 #include "engine/actions/TransformActions.h"
+#include "engine/base/CreateAutoreleased.h"
 
 #include <string>
 
@@ -36,17 +37,14 @@ TileSprite* TileSprite::create(TileType kind) {
         shellLog("TileSprite::create", "unknown tile kind " + std::to_string(static_cast<int>(kind)));
         return nullptr;
     }
-    auto* tile = new TileSprite();
-    if (!tile->initWithFile(kImages[kind], true)) {
-        tile->release();
-        return nullptr;
-    }
-    tile->m_kind = kind;
-    tile->m_direction = 0;
-    tile->m_lit = kind == TileTypePower;
-    tile->setLinkedDirection();
-    tile->autorelease();
-    return tile;
+    return eng::createAutoreleased<TileSprite>([&](TileSprite* tile) {
+        if (!tile->initWithFile(kImages[kind], true)) return false;
+        tile->m_kind = kind;
+        tile->m_direction = 0;
+        tile->m_lit = kind == TileTypePower;
+        tile->setLinkedDirection();
+        return true;
+    });
 }
 
 TileSprite::~TileSprite() = default;

@@ -9,6 +9,8 @@
 
 #include "framework/core/XKSprite.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 // The kind of a tile; the puzzle map's tile id is the kind plus 1.
 enum TileType : int32_t {
     TileTypeCorner = 0,   // open up and right; line03.png
@@ -51,6 +53,7 @@ class TileSprite : public XKSprite {
     bool isLightUp() const { return m_lit; }
 
   private:
+    template <class T, class Init> friend T* eng::createAutoreleased(Init&& init);
     TileSprite() = default;
 
     TileType m_kind = TileTypeCorner;

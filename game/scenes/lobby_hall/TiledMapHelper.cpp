@@ -43,19 +43,9 @@ void TiledMapHelper::destroy() {
     helper->release();
 }
 
-TiledMapHelper::~TiledMapHelper() {
-    if (m_map) m_map->release();
-    m_map = nullptr;
-}
+TiledMapHelper::~TiledMapHelper() = default;
 
-void TiledMapHelper::initTmxData(const std::string& file) {
-    if (m_map) {
-        m_map->release();
-        m_map = nullptr;
-    }
-    m_map = eng::TMXTiledMap::create(file);
-    if (m_map) m_map->retain();
-}
+void TiledMapHelper::initTmxData(const std::string& file) { m_map = eng::TMXTiledMap::create(file); }
 
 bool TiledMapHelper::needMap(const char* function) const {
     if (m_map) return true;

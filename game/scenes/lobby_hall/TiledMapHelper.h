@@ -34,7 +34,7 @@ class TiledMapHelper : public eng::RefCounted {
     // Releases the map held before, then loads and holds the file's map (none when it fails).
     void initTmxData(const std::string& file);
     // The held map; null before a successful load.
-    eng::TMXTiledMap* getTmxMap() const { return m_map; }
+    eng::TMXTiledMap* getTmxMap() const { return m_map.get(); }
 
     // The tile under the position; (-1, -1) left of the map or above its top edge by a pixel or
     // more (a position less than a pixel outside still maps to column or row 0).
@@ -56,7 +56,7 @@ class TiledMapHelper : public eng::RefCounted {
     TiledMapHelper() = default;
     bool needMap(const char* function) const;
 
-    eng::TMXTiledMap* m_map = nullptr; // retained
+    eng::RefPtr<eng::TMXTiledMap> m_map;
 
     // The single instance (it holds the helper, not a map).
     static TiledMapHelper* m_tmxMap;

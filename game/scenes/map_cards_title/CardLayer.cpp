@@ -1,5 +1,6 @@
 #include "game/scenes/map_cards_title/CardLayer.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/EventDispatcher.h"
 #include "framework/core/XKTouchEvent.h"
 #include "game/scenes/map_cards_title/CardSprite.h"
@@ -16,13 +17,7 @@ const char* const kMoveKey = "cardMove";
 } // namespace
 
 CardLayer* CardLayer::create() {
-    auto* layer = new CardLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return eng::createAutoreleased<CardLayer>([](CardLayer* layer) { return layer->init(); });
 }
 
 bool CardLayer::init() { return XKLayer::init(); }

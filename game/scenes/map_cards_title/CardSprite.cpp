@@ -1,5 +1,6 @@
 #include "game/scenes/map_cards_title/CardSprite.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/text/Label.h"
@@ -24,13 +25,7 @@ CardSprite* CardSprite::create(int number) {
         eng::logPrint(eng::LogPriority::Error, "CardSprite", "no card %d", number);
         return nullptr;
     }
-    auto* card = new CardSprite();
-    if (!card->initWithNumber(number)) {
-        card->release();
-        return nullptr;
-    }
-    card->autorelease();
-    return card;
+    return eng::createAutoreleased<CardSprite>([&](CardSprite* card) { return card->initWithNumber(number); });
 }
 
 bool CardSprite::initWithNumber(int number) {

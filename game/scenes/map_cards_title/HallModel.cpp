@@ -7,6 +7,7 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/MoveActions.h"
 #include "engine/actions/Sequence.h"
+#include "engine/base/CreateAutoreleased.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,13 +42,7 @@ const char* HallModel::skeletonName(int model) {
 }
 
 HallModel* HallModel::create(int model) {
-    auto* character = new HallModel();
-    if (!character->initWithModel(model)) {
-        character->release();
-        return nullptr;
-    }
-    character->autorelease();
-    return character;
+    return eng::createAutoreleased<HallModel>([&](HallModel* character) { return character->initWithModel(model); });
 }
 
 bool HallModel::initWithModel(int model) {

@@ -1,5 +1,6 @@
 #include "engine/actions/Blink.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/scene/Node.h"
 
 #include <cmath>
@@ -7,11 +8,10 @@
 namespace eng {
 
 Blink* Blink::create(float duration, int times) {
-    auto* a = new Blink();
-    a->initWithDuration(duration);
-    a->m_times = times < 0 ? 0 : times;
-    a->autorelease();
-    return a;
+    return createAutoreleased<Blink>([&](Blink* a) {
+        a->m_times = times < 0 ? 0 : times;
+        return a->initWithDuration(duration);
+    });
 }
 Blink* Blink::clone() const { return create(m_duration, m_times); }
 Blink* Blink::reverse() const { return create(m_duration, m_times); }

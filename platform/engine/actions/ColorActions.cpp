@@ -1,5 +1,6 @@
 #include "engine/actions/ColorActions.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
@@ -18,11 +19,10 @@ uint8_t lerpByte(uint8_t a, float b, float t) { return toByte(a + (b - a) * t); 
 // ---- fades -------------------------------------------------------------------------------------
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    auto* a = new FadeTo();
-    a->initWithDuration(duration);
-    a->m_end = opacity;
-    a->autorelease();
-    return a;
+    return createAutoreleased<FadeTo>([&](FadeTo* a) {
+        a->m_end = opacity;
+        return a->initWithDuration(duration);
+    });
 }
 FadeTo* FadeTo::clone() const { return create(m_duration, m_end); }
 FadeTo* FadeTo::reverse() const {
@@ -38,21 +38,19 @@ void FadeTo::update(float t) {
 }
 
 FadeIn* FadeIn::create(float duration) {
-    auto* a = new FadeIn();
-    a->initWithDuration(duration);
-    a->m_end = 255;
-    a->autorelease();
-    return a;
+    return createAutoreleased<FadeIn>([&](FadeIn* a) {
+        a->m_end = 255;
+        return a->initWithDuration(duration);
+    });
 }
 FadeIn* FadeIn::clone() const { return create(m_duration); }
 FadeTo* FadeIn::reverse() const { return FadeOut::create(m_duration); }
 
 FadeOut* FadeOut::create(float duration) {
-    auto* a = new FadeOut();
-    a->initWithDuration(duration);
-    a->m_end = 0;
-    a->autorelease();
-    return a;
+    return createAutoreleased<FadeOut>([&](FadeOut* a) {
+        a->m_end = 0;
+        return a->initWithDuration(duration);
+    });
 }
 FadeOut* FadeOut::clone() const { return create(m_duration); }
 FadeTo* FadeOut::reverse() const { return FadeIn::create(m_duration); }
@@ -60,11 +58,10 @@ FadeTo* FadeOut::reverse() const { return FadeIn::create(m_duration); }
 // ---- tints -------------------------------------------------------------------------------------
 
 TintTo* TintTo::create(float duration, const Rgb8& color) {
-    auto* a = new TintTo();
-    a->initWithDuration(duration);
-    a->m_end = color;
-    a->autorelease();
-    return a;
+    return createAutoreleased<TintTo>([&](TintTo* a) {
+        a->m_end = color;
+        return a->initWithDuration(duration);
+    });
 }
 TintTo* TintTo::clone() const { return create(m_duration, m_end); }
 TintTo* TintTo::reverse() const {
@@ -82,13 +79,12 @@ void TintTo::update(float t) {
 }
 
 TintBy* TintBy::create(float duration, int16_t deltaR, int16_t deltaG, int16_t deltaB) {
-    auto* a = new TintBy();
-    a->initWithDuration(duration);
-    a->m_deltaR = deltaR;
-    a->m_deltaG = deltaG;
-    a->m_deltaB = deltaB;
-    a->autorelease();
-    return a;
+    return createAutoreleased<TintBy>([&](TintBy* a) {
+        a->m_deltaR = deltaR;
+        a->m_deltaG = deltaG;
+        a->m_deltaB = deltaB;
+        return a->initWithDuration(duration);
+    });
 }
 TintBy* TintBy::clone() const { return create(m_duration, m_deltaR, m_deltaG, m_deltaB); }
 TintBy* TintBy::reverse() const {

@@ -1,12 +1,11 @@
 #include "engine/actions/Delay.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 namespace eng {
 
 Delay* Delay::create(float duration) {
-    auto* d = new Delay();
-    d->initWithDuration(duration);
-    d->autorelease();
-    return d;
+    return createAutoreleased<Delay>([&](Delay* d) { return d->initWithDuration(duration); });
 }
 
 Delay* Delay::clone() const {

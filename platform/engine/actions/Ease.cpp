@@ -1,5 +1,6 @@
 #include "engine/actions/Ease.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -9,14 +10,12 @@ Ease* Ease::make(ActionInterval* action, ease::Type type, const ease::Params& pa
         engineLog("Ease::create: null action");
         return nullptr;
     }
-    auto* e = new Ease();
-    action->retain();
-    e->m_inner = action;
-    e->m_type = type;
-    e->m_params = params;
-    e->initWithDuration(action->getDuration());
-    e->autorelease();
-    return e;
+    return createAutoreleased<Ease>([&](Ease* e) {
+        e->m_inner = action;
+        e->m_type = type;
+        e->m_params = params;
+        return e->initWithDuration(action->getDuration());
+    });
 }
 
 Ease* Ease::create(ActionInterval* action, ease::Type type, float param) {
@@ -32,10 +31,6 @@ Ease* Ease::createBezier(ActionInterval* action, float x1, float y1, float x2, f
     p.p[2] = x2;
     p.p[3] = y2;
     return make(action, ease::Type::Bezier, p);
-}
-
-Ease::~Ease() {
-    if (m_inner) m_inner->release();
 }
 
 Ease* Ease::clone() const {

@@ -23,7 +23,6 @@ public:
     static Ease* out(ActionInterval* action, float rate) { return create(action, ease::Type::Out, rate); }
     static Ease* inOut(ActionInterval* action, float rate) { return create(action, ease::Type::InOut, rate); }
 
-    ~Ease() override;
     Ease* clone() const override;
     Ease* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -33,12 +32,12 @@ public:
 
     ease::Type getType() const { return m_type; }
     const ease::Params& getParams() const { return m_params; }
-    ActionInterval* getInnerAction() const { return m_inner; }
+    ActionInterval* getInnerAction() const { return m_inner.get(); }
 
 protected:
     static Ease* make(ActionInterval* action, ease::Type type, const ease::Params& params);
 
-    ActionInterval* m_inner = nullptr; // retained
+    RefPtr<ActionInterval> m_inner;
     ease::Type m_type = ease::Type::Linear;
     ease::Params m_params;
     bool m_innerRunning = false;

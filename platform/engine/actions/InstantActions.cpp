@@ -1,35 +1,29 @@
 #include "engine/actions/InstantActions.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/scene/Node.h"
 
 #include <utility>
 
 namespace eng {
 
-namespace {
-template <class T> T* autoreleased(T* p) {
-    p->autorelease();
-    return p;
-}
-} // namespace
-
 // ---- visibility -------------------------------------------------------------------------------
 
-Show* Show::create() { return autoreleased(new Show()); }
+Show* Show::create() { return createAutoreleased<Show>(); }
 void Show::update(float) {
     if (m_target) m_target->setVisible(true);
 }
 Show* Show::clone() const { return create(); }
 ActionInstant* Show::reverse() const { return Hide::create(); }
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
+Hide* Hide::create() { return createAutoreleased<Hide>(); }
 void Hide::update(float) {
     if (m_target) m_target->setVisible(false);
 }
 Hide* Hide::clone() const { return create(); }
 ActionInstant* Hide::reverse() const { return Show::create(); }
 
-ToggleVisibility* ToggleVisibility::create() { return autoreleased(new ToggleVisibility()); }
+ToggleVisibility* ToggleVisibility::create() { return createAutoreleased<ToggleVisibility>(); }
 void ToggleVisibility::update(float) {
     if (m_target) m_target->setVisible(!m_target->isVisible());
 }
@@ -39,9 +33,10 @@ ToggleVisibility* ToggleVisibility::reverse() const { return create(); }
 // ---- place ------------------------------------------------------------------------------------
 
 Place* Place::create(const Vec2& position) {
-    auto* p = new Place();
-    p->m_position = position;
-    return autoreleased(p);
+    return createAutoreleased<Place>([&](Place* p) {
+        p->m_position = position;
+        return true;
+    });
 }
 void Place::update(float) {
     if (m_target) m_target->setPosition(m_position);
@@ -52,9 +47,10 @@ Place* Place::reverse() const { return create(m_position); }
 // ---- remove self ------------------------------------------------------------------------------
 
 RemoveSelf* RemoveSelf::create(bool cleanup) {
-    auto* r = new RemoveSelf();
-    r->m_cleanup = cleanup;
-    return autoreleased(r);
+    return createAutoreleased<RemoveSelf>([&](RemoveSelf* r) {
+        r->m_cleanup = cleanup;
+        return true;
+    });
 }
 void RemoveSelf::update(float) {
     // The action manager holds the target during this step, so the node outlives the call even
@@ -67,9 +63,10 @@ RemoveSelf* RemoveSelf::reverse() const { return create(m_cleanup); }
 // ---- calls ------------------------------------------------------------------------------------
 
 CallFunction* CallFunction::create(std::function<void()> fn) {
-    auto* c = new CallFunction();
-    c->m_function = std::move(fn);
-    return autoreleased(c);
+    return createAutoreleased<CallFunction>([&](CallFunction* c) {
+        c->m_function = std::move(fn);
+        return true;
+    });
 }
 void CallFunction::update(float) {
     if (m_function) m_function();
@@ -78,9 +75,10 @@ CallFunction* CallFunction::clone() const { return create(m_function); }
 CallFunction* CallFunction::reverse() const { return create(m_function); }
 
 CallWithNode* CallWithNode::create(std::function<void(Node*)> fn) {
-    auto* c = new CallWithNode();
-    c->m_function = std::move(fn);
-    return autoreleased(c);
+    return createAutoreleased<CallWithNode>([&](CallWithNode* c) {
+        c->m_function = std::move(fn);
+        return true;
+    });
 }
 void CallWithNode::update(float) {
     if (m_function) m_function(m_target);

@@ -1,5 +1,6 @@
 #include "engine/actions/MoveActions.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
@@ -17,11 +18,10 @@ static Vec2 stackedStart(Node* target, Vec2& start, const Vec2& previous) {
 // ---- MoveBy / MoveTo ---------------------------------------------------------------------------
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-    auto* a = new MoveBy();
-    a->initWithDuration(duration);
-    a->m_delta = delta;
-    a->autorelease();
-    return a;
+    return createAutoreleased<MoveBy>([&](MoveBy* a) {
+        a->m_delta = delta;
+        return a->initWithDuration(duration);
+    });
 }
 MoveBy* MoveBy::clone() const { return create(m_duration, m_delta); }
 MoveBy* MoveBy::reverse() const { return create(m_duration, -m_delta); }
@@ -37,11 +37,10 @@ void MoveBy::update(float t) {
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    auto* a = new MoveTo();
-    a->initWithDuration(duration);
-    a->m_end = position;
-    a->autorelease();
-    return a;
+    return createAutoreleased<MoveTo>([&](MoveTo* a) {
+        a->m_end = position;
+        return a->initWithDuration(duration);
+    });
 }
 MoveTo* MoveTo::clone() const { return create(m_duration, m_end); }
 MoveTo* MoveTo::reverse() const {
@@ -60,13 +59,12 @@ void MoveTo::update(float t) {
 // ---- JumpBy / JumpTo ---------------------------------------------------------------------------
 
 JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jumps) {
-    auto* a = new JumpBy();
-    a->initWithDuration(duration);
-    a->m_delta = delta;
-    a->m_height = height;
-    a->m_jumps = jumps < 0 ? 0 : jumps;
-    a->autorelease();
-    return a;
+    return createAutoreleased<JumpBy>([&](JumpBy* a) {
+        a->m_delta = delta;
+        a->m_height = height;
+        a->m_jumps = jumps < 0 ? 0 : jumps;
+        return a->initWithDuration(duration);
+    });
 }
 JumpBy* JumpBy::clone() const { return create(m_duration, m_delta, m_height, m_jumps); }
 JumpBy* JumpBy::reverse() const { return create(m_duration, -m_delta, m_height, m_jumps); }
@@ -88,13 +86,12 @@ void JumpBy::update(float t) {
 }
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
-    auto* a = new JumpTo();
-    a->initWithDuration(duration);
-    a->m_end = position;
-    a->m_height = height;
-    a->m_jumps = jumps < 0 ? 0 : jumps;
-    a->autorelease();
-    return a;
+    return createAutoreleased<JumpTo>([&](JumpTo* a) {
+        a->m_end = position;
+        a->m_height = height;
+        a->m_jumps = jumps < 0 ? 0 : jumps;
+        return a->initWithDuration(duration);
+    });
 }
 JumpTo* JumpTo::clone() const { return create(m_duration, m_end, m_height, m_jumps); }
 JumpTo* JumpTo::reverse() const {
@@ -113,11 +110,10 @@ void JumpTo::update(float t) {
 // ---- BezierBy / BezierTo -----------------------------------------------------------------------
 
 BezierBy* BezierBy::create(float duration, const BezierConfig& config) {
-    auto* a = new BezierBy();
-    a->initWithDuration(duration);
-    a->m_config = config;
-    a->autorelease();
-    return a;
+    return createAutoreleased<BezierBy>([&](BezierBy* a) {
+        a->m_config = config;
+        return a->initWithDuration(duration);
+    });
 }
 BezierBy* BezierBy::clone() const { return create(m_duration, m_config); }
 BezierBy* BezierBy::reverse() const {
@@ -145,12 +141,11 @@ void BezierBy::update(float t) {
 }
 
 BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
-    auto* a = new BezierTo();
-    a->initWithDuration(duration);
-    a->m_absolute = config;
-    a->m_config = config;
-    a->autorelease();
-    return a;
+    return createAutoreleased<BezierTo>([&](BezierTo* a) {
+        a->m_absolute = config;
+        a->m_config = config;
+        return a->initWithDuration(duration);
+    });
 }
 BezierTo* BezierTo::clone() const { return create(m_duration, m_absolute); }
 BezierTo* BezierTo::reverse() const {

@@ -1,5 +1,6 @@
 #include "engine/actions/ProgressActions.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/scene/ProgressTimer.h"
 
@@ -14,11 +15,10 @@ ProgressTimer* asTimer(Node* target, const char* action) {
 } // namespace
 
 ProgressTo* ProgressTo::create(float duration, float percentage) {
-    auto* a = new ProgressTo();
-    a->initWithDuration(duration);
-    a->m_to = percentage;
-    a->autorelease();
-    return a;
+    return createAutoreleased<ProgressTo>([&](ProgressTo* a) {
+        a->m_to = percentage;
+        return a->initWithDuration(duration);
+    });
 }
 ProgressTo* ProgressTo::clone() const { return create(m_duration, m_to); }
 ProgressTo* ProgressTo::reverse() const {
@@ -35,12 +35,11 @@ void ProgressTo::update(float t) {
 }
 
 ProgressFromTo* ProgressFromTo::create(float duration, float from, float to) {
-    auto* a = new ProgressFromTo();
-    a->initWithDuration(duration);
-    a->m_from = from;
-    a->m_to = to;
-    a->autorelease();
-    return a;
+    return createAutoreleased<ProgressFromTo>([&](ProgressFromTo* a) {
+        a->m_from = from;
+        a->m_to = to;
+        return a->initWithDuration(duration);
+    });
 }
 ProgressFromTo* ProgressFromTo::clone() const { return create(m_duration, m_from, m_to); }
 ProgressFromTo* ProgressFromTo::reverse() const { return create(m_duration, m_to, m_from); }

@@ -1,5 +1,6 @@
 #include "engine/actions/Repeat.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 #include <cmath>
@@ -13,17 +14,11 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
         engineLog("Repeat::create: null action");
         return nullptr;
     }
-    auto* r = new Repeat();
-    action->retain();
-    r->m_inner = action;
-    r->m_times = times;
-    r->initWithDuration(action->getDuration() * static_cast<float>(times));
-    r->autorelease();
-    return r;
-}
-
-Repeat::~Repeat() {
-    if (m_inner) m_inner->release();
+    return createAutoreleased<Repeat>([&](Repeat* r) {
+        r->m_inner = action;
+        r->m_times = times;
+        return r->initWithDuration(action->getDuration() * static_cast<float>(times));
+    });
 }
 
 Repeat* Repeat::clone() const {
@@ -113,16 +108,10 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
         engineLog("RepeatForever::create: null action");
         return nullptr;
     }
-    auto* r = new RepeatForever();
-    action->retain();
-    r->m_inner = action;
-    r->initWithDuration(0);
-    r->autorelease();
-    return r;
-}
-
-RepeatForever::~RepeatForever() {
-    if (m_inner) m_inner->release();
+    return createAutoreleased<RepeatForever>([&](RepeatForever* r) {
+        r->m_inner = action;
+        return r->initWithDuration(0);
+    });
 }
 
 RepeatForever* RepeatForever::clone() const {

@@ -17,20 +17,19 @@ public:
     // Null action gives null. times = 0 does nothing.
     static Repeat* create(FiniteTimeAction* action, unsigned times);
 
-    ~Repeat() override;
     Repeat* clone() const override;
     Repeat* reverse() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
 
-    FiniteTimeAction* getInnerAction() const { return m_inner; }
+    FiniteTimeAction* getInnerAction() const { return m_inner.get(); }
     unsigned getTimes() const { return m_times; }
 
 protected:
     void restartCycle();
 
-    FiniteTimeAction* m_inner = nullptr; // retained
+    RefPtr<FiniteTimeAction> m_inner;
     unsigned m_times = 0;
     unsigned m_cycle = 0;       // the cycle being run
     double m_cycleStart = 0;    // its start time
@@ -42,7 +41,6 @@ class RepeatForever : public ActionInterval {
 public:
     static RepeatForever* create(ActionInterval* action);
 
-    ~RepeatForever() override;
     RepeatForever* clone() const override;
     RepeatForever* reverse() const override;
     bool isDone() const override { return false; }
@@ -50,10 +48,10 @@ public:
     void stop() override;
     void step(float dt) override;
 
-    ActionInterval* getInnerAction() const { return m_inner; }
+    ActionInterval* getInnerAction() const { return m_inner.get(); }
 
 protected:
-    ActionInterval* m_inner = nullptr; // retained
+    RefPtr<ActionInterval> m_inner;
     double m_cycleTime = 0;
     bool m_innerRunning = false;
 };

@@ -1,17 +1,12 @@
 #include "engine/actions/Spawn.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 namespace eng {
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-    auto* s = new Spawn();
-    if (!s->initWithActions(actions)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createAutoreleased<Spawn>([&](Spawn* s) { return s->initWithActions(actions); });
 }
 
 bool Spawn::initWithActions(const std::vector<FiniteTimeAction*>& actions) {

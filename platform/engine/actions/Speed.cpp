@@ -1,5 +1,6 @@
 #include "engine/actions/Speed.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -9,16 +10,11 @@ Speed* Speed::create(ActionInterval* action, float speed) {
         engineLog("Speed::create: null action");
         return nullptr;
     }
-    auto* s = new Speed();
-    action->retain();
-    s->m_inner = action;
-    s->setSpeed(speed);
-    s->autorelease();
-    return s;
-}
-
-Speed::~Speed() {
-    if (m_inner) m_inner->release();
+    return createAutoreleased<Speed>([&](Speed* s) {
+        s->m_inner = action;
+        s->setSpeed(speed);
+        return true;
+    });
 }
 
 Speed* Speed::clone() const {

@@ -10,7 +10,6 @@ class Speed : public Action {
 public:
     static Speed* create(ActionInterval* action, float speed);
 
-    ~Speed() override;
     Speed* clone() const override;
     Speed* reverse() const override;
     bool isDone() const override;
@@ -20,10 +19,10 @@ public:
 
     float getSpeed() const { return m_speed; }
     void setSpeed(float speed) { m_speed = speed > 0 ? speed : 0; }
-    ActionInterval* getInnerAction() const { return m_inner; }
+    ActionInterval* getInnerAction() const { return m_inner.get(); }
 
 protected:
-    ActionInterval* m_inner = nullptr; // retained
+    RefPtr<ActionInterval> m_inner;
     float m_speed = 1;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/actions/TargetedAction.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
@@ -10,17 +11,11 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
         engineLog("TargetedAction::create: %s", !target ? "null target" : "null action");
         return nullptr;
     }
-    auto* a = new TargetedAction();
-    a->m_forcedTarget = target;
-    action->retain();
-    a->m_inner = action;
-    a->initWithDuration(action->getDuration());
-    a->autorelease();
-    return a;
-}
-
-TargetedAction::~TargetedAction() {
-    if (m_inner) m_inner->release();
+    return createAutoreleased<TargetedAction>([&](TargetedAction* a) {
+        a->m_forcedTarget = target;
+        a->m_inner = action;
+        return a->initWithDuration(action->getDuration());
+    });
 }
 
 TargetedAction* TargetedAction::clone() const {

@@ -12,7 +12,6 @@ public:
     // Null target or action gives null.
     static TargetedAction* create(Node* target, FiniteTimeAction* action);
 
-    ~TargetedAction() override;
     TargetedAction* clone() const override;
     TargetedAction* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -23,7 +22,7 @@ public:
 
 protected:
     RefPtr<Node> m_forcedTarget;
-    FiniteTimeAction* m_inner = nullptr; // retained
+    RefPtr<FiniteTimeAction> m_inner;
     bool m_innerRunning = false;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/actions/TransformActions.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
@@ -31,12 +32,11 @@ void setRotations(Node* n, float x, float y) {
 // ---- scale -------------------------------------------------------------------------------------
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
-    auto* a = new ScaleTo();
-    a->initWithDuration(duration);
-    a->m_endX = scaleX;
-    a->m_endY = scaleY;
-    a->autorelease();
-    return a;
+    return createAutoreleased<ScaleTo>([&](ScaleTo* a) {
+        a->m_endX = scaleX;
+        a->m_endY = scaleY;
+        return a->initWithDuration(duration);
+    });
 }
 ScaleTo* ScaleTo::clone() const { return create(m_duration, m_endX, m_endY); }
 ScaleTo* ScaleTo::reverse() const {
@@ -58,12 +58,11 @@ void ScaleTo::update(float t) {
 }
 
 ScaleBy* ScaleBy::create(float duration, float factorX, float factorY) {
-    auto* a = new ScaleBy();
-    a->initWithDuration(duration);
-    a->m_factorX = factorX;
-    a->m_factorY = factorY;
-    a->autorelease();
-    return a;
+    return createAutoreleased<ScaleBy>([&](ScaleBy* a) {
+        a->m_factorX = factorX;
+        a->m_factorY = factorY;
+        return a->initWithDuration(duration);
+    });
 }
 ScaleBy* ScaleBy::clone() const { return create(m_duration, m_factorX, m_factorY); }
 ScaleBy* ScaleBy::reverse() const {
@@ -82,12 +81,11 @@ void ScaleBy::startWithTarget(Node* target) {
 // ---- rotation ----------------------------------------------------------------------------------
 
 RotateTo* RotateTo::create(float duration, float degreesX, float degreesY) {
-    auto* a = new RotateTo();
-    a->initWithDuration(duration);
-    a->m_endX = degreesX;
-    a->m_endY = degreesY;
-    a->autorelease();
-    return a;
+    return createAutoreleased<RotateTo>([&](RotateTo* a) {
+        a->m_endX = degreesX;
+        a->m_endY = degreesY;
+        return a->initWithDuration(duration);
+    });
 }
 RotateTo* RotateTo::clone() const { return create(m_duration, m_endX, m_endY); }
 RotateTo* RotateTo::reverse() const {
@@ -111,12 +109,11 @@ void RotateTo::update(float t) {
 }
 
 RotateBy* RotateBy::create(float duration, float degreesX, float degreesY) {
-    auto* a = new RotateBy();
-    a->initWithDuration(duration);
-    a->m_deltaX = degreesX;
-    a->m_deltaY = degreesY;
-    a->autorelease();
-    return a;
+    return createAutoreleased<RotateBy>([&](RotateBy* a) {
+        a->m_deltaX = degreesX;
+        a->m_deltaY = degreesY;
+        return a->initWithDuration(duration);
+    });
 }
 RotateBy* RotateBy::clone() const { return create(m_duration, m_deltaX, m_deltaY); }
 RotateBy* RotateBy::reverse() const { return create(m_duration, -m_deltaX, -m_deltaY); }
@@ -134,12 +131,11 @@ void RotateBy::update(float t) {
 // ---- skew --------------------------------------------------------------------------------------
 
 SkewTo* SkewTo::create(float duration, float skewX, float skewY) {
-    auto* a = new SkewTo();
-    a->initWithDuration(duration);
-    a->m_endX = skewX;
-    a->m_endY = skewY;
-    a->autorelease();
-    return a;
+    return createAutoreleased<SkewTo>([&](SkewTo* a) {
+        a->m_endX = skewX;
+        a->m_endY = skewY;
+        return a->initWithDuration(duration);
+    });
 }
 SkewTo* SkewTo::clone() const { return create(m_duration, m_endX, m_endY); }
 SkewTo* SkewTo::reverse() const {
@@ -159,12 +155,11 @@ void SkewTo::update(float t) {
 }
 
 SkewBy* SkewBy::create(float duration, float deltaX, float deltaY) {
-    auto* a = new SkewBy();
-    a->initWithDuration(duration);
-    a->m_deltaX = deltaX;
-    a->m_deltaY = deltaY;
-    a->autorelease();
-    return a;
+    return createAutoreleased<SkewBy>([&](SkewBy* a) {
+        a->m_deltaX = deltaX;
+        a->m_deltaY = deltaY;
+        return a->initWithDuration(duration);
+    });
 }
 SkewBy* SkewBy::clone() const { return create(m_duration, m_deltaX, m_deltaY); }
 SkewBy* SkewBy::reverse() const { return create(m_duration, -m_deltaX, -m_deltaY); }

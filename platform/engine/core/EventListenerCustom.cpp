@@ -1,5 +1,6 @@
 #include "engine/core/EventListenerCustom.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -9,9 +10,7 @@ EventListenerCustom* EventListenerCustom::create(const std::string& eventName, c
         engineLog("EventListenerCustom::create: empty event name");
         return nullptr;
     }
-    auto* l = new EventListenerCustom(eventName, callback);
-    l->autorelease();
-    return l;
+    return createAutoreleased<EventListenerCustom>([](EventListenerCustom*) { return true; }, eventName, callback);
 }
 
 EventListenerCustom::EventListenerCustom(const std::string& eventName, const Callback& callback)

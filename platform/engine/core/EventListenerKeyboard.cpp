@@ -1,12 +1,10 @@
 #include "engine/core/EventListenerKeyboard.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 namespace eng {
 
-EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* l = new EventListenerKeyboard();
-    l->autorelease();
-    return l;
-}
+EventListenerKeyboard* EventListenerKeyboard::create() { return createAutoreleased<EventListenerKeyboard>(); }
 
 EventListenerKeyboard::EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 

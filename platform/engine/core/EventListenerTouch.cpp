@@ -1,5 +1,6 @@
 #include "engine/core/EventListenerTouch.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Touch.h"
 
 #include <algorithm>
@@ -7,9 +8,7 @@
 namespace eng {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* l = new EventListenerTouchOneByOne();
-    l->autorelease();
-    return l;
+    return createAutoreleased<EventListenerTouchOneByOne>();
 }
 
 EventListenerTouchOneByOne::EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
@@ -48,9 +47,7 @@ void EventListenerTouchOneByOne::unclaimAll() {
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    auto* l = new EventListenerTouchAllAtOnce();
-    l->autorelease();
-    return l;
+    return createAutoreleased<EventListenerTouchAllAtOnce>();
 }
 
 EventListenerTouchAllAtOnce::EventListenerTouchAllAtOnce() : EventListener(Type::TouchAllAtOnce) {}

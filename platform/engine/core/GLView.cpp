@@ -1,5 +1,6 @@
 #include "engine/core/GLView.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/TouchInput.h"
@@ -20,9 +21,7 @@ void GLView::setGLContextAttributes(const GLContextAttributes& attrs) { g_contex
 GLContextAttributes GLView::getGLContextAttributes() { return g_contextAttributes; }
 
 GLView* GLView::create(const std::string& title) {
-    GLView* v = new GLView(title);
-    v->autorelease();
-    return v;
+    return createAutoreleased<GLView>([](GLView*) { return true; }, title);
 }
 
 GLView::GLView(const std::string& title) : m_title(title) {}

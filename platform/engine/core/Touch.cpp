@@ -1,5 +1,6 @@
 #include "engine/core/Touch.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 
 namespace eng {
@@ -9,21 +10,21 @@ Vec2 toView(const Vec2& p) { return {p.x, Director::getInstance()->getWinSize().
 } // namespace
 
 Touch* Touch::create(int id, const Vec2& location) {
-    auto* t = new Touch();
-    t->setTouchInfo(id, location);
-    t->autorelease();
-    return t;
+    return createAutoreleased<Touch>([&](Touch* t) {
+        t->setTouchInfo(id, location);
+        return true;
+    });
 }
 
 Touch* Touch::createCopy(const Touch& other) {
-    auto* t = new Touch();
-    t->m_id = other.m_id;
-    t->m_started = other.m_started;
-    t->m_location = other.m_location;
-    t->m_previous = other.m_previous;
-    t->m_start = other.m_start;
-    t->autorelease();
-    return t;
+    return createAutoreleased<Touch>([&](Touch* t) {
+        t->m_id = other.m_id;
+        t->m_started = other.m_started;
+        t->m_location = other.m_location;
+        t->m_previous = other.m_previous;
+        t->m_start = other.m_start;
+        return true;
+    });
 }
 
 Vec2 Touch::getLocationInView() const { return toView(m_location); }

@@ -1,17 +1,13 @@
 #include "engine/core/TransitionFade.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/scene/LayerColor.h"
 
 namespace eng {
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Rgb8& color) {
-    auto* t = new TransitionFade();
-    if (t->initWithDuration(duration, scene, color)) {
-        t->autorelease();
-        return t;
-    }
-    t->release();
-    return nullptr;
+    return createAutoreleased<TransitionFade>(
+        [&](TransitionFade* t) { return t->initWithDuration(duration, scene, color); });
 }
 
 bool TransitionFade::initWithDuration(float duration, Scene* scene, const Rgb8& color) {

@@ -1,5 +1,6 @@
 #include "engine/core/TransitionScene.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -7,21 +8,13 @@
 namespace eng {
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
-    auto* t = new TransitionScene();
-    if (t->initWithDuration(duration, scene)) {
-        t->autorelease();
-        return t;
-    }
-    t->release();
-    return nullptr;
+    return createAutoreleased<TransitionScene>(
+        [&](TransitionScene* t) { return t->initWithDuration(duration, scene); });
 }
 
 TransitionScene::TransitionScene() = default;
 
-TransitionScene::~TransitionScene() {
-    if (m_inScene) m_inScene->release();
-    if (m_outScene) m_outScene->release();
-}
+TransitionScene::~TransitionScene() = default;
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     if (!scene) {
@@ -36,12 +29,9 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     if (!Scene::init()) return false;
     m_duration = duration > 0 ? duration : 0;
     m_inScene = scene;
-    m_inScene->retain();
     // Without a running scene the change starts from an empty one.
     m_outScene = out ? out : Scene::create();
-    if (!m_outScene) return false;
-    m_outScene->retain();
-    return true;
+    return static_cast<bool>(m_outScene);
 }
 
 void TransitionScene::onEnter() {
@@ -69,7 +59,7 @@ void TransitionScene::finish() {
     m_inScene->setVisible(true);
     // A transition that another transition replaced only settles; it does not take the stage back.
     Director* dir = Director::getInstance();
-    if (dir->getRunningScene() == this && !dir->getNextScene()) dir->replaceScene(m_inScene);
+    if (dir->getRunningScene() == this && !dir->getNextScene()) dir->replaceScene(m_inScene.get());
 }
 
 void TransitionScene::onExit() {

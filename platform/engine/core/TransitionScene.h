@@ -19,8 +19,8 @@ class TransitionScene : public Scene {
     ~TransitionScene() override;
     virtual bool initWithDuration(float duration, Scene* scene);
 
-    Scene* getInScene() const { return m_inScene; }
-    Scene* getOutScene() const { return m_outScene; }
+    Scene* getInScene() const { return m_inScene.get(); }
+    Scene* getOutScene() const { return m_outScene.get(); }
     float getDuration() const { return m_duration; }
     bool isFinished() const { return m_finished; }
 
@@ -36,8 +36,8 @@ class TransitionScene : public Scene {
     // Ends the transition: the in-scene shows and the director runs it from this frame on.
     void finish();
 
-    Scene* m_inScene = nullptr;  // held
-    Scene* m_outScene = nullptr; // held
+    RefPtr<Scene> m_inScene;
+    RefPtr<Scene> m_outScene;
     float m_duration = 0;
     double m_elapsed = 0;
     bool m_finished = false;

@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/Renderer.h"
@@ -16,14 +17,11 @@ Camera* Camera::createOrthographic(float width, float height, float nearPlane, f
         logPrint(LogPriority::Warn, "engine", "camera: empty orthographic area %gx%g", width, height);
         return nullptr;
     }
-    auto* c = new Camera();
-    if (!c->init()) {
-        c->release();
-        return nullptr;
-    }
-    c->m_projection = Mat4::orthographic(0, width, 0, height, nearPlane, farPlane);
-    c->autorelease();
-    return c;
+    return createAutoreleased<Camera>([&](Camera* c) {
+        if (!c->init()) return false;
+        c->m_projection = Mat4::orthographic(0, width, 0, height, nearPlane, farPlane);
+        return true;
+    });
 }
 
 Camera* Camera::getDefaultCamera(const Size& designSize) {

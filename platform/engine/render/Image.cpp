@@ -9,6 +9,7 @@
 //   6. Saving
 #include "engine/render/Image.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
@@ -121,11 +122,7 @@ Image::FileType sniff(const uint8_t* d, size_t len) {
 
 // ---- 3. Init and pixel access --------------------------------------------------------------------
 
-Image* Image::create() {
-    auto* img = new Image();
-    img->autorelease();
-    return img;
-}
+Image* Image::create() { return createAutoreleased<Image>(); }
 
 void Image::clear() {
     m_data.clear();

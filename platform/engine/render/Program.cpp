@@ -1,5 +1,6 @@
 #include "engine/render/Program.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
@@ -52,13 +53,8 @@ constexpr int kMaxCachedLocation = 1024;
 } // namespace
 
 Program* Program::createWithSources(const char* vertexSource, const char* fragmentSource) {
-    auto* p = new Program();
-    if (!p->initWithSources(vertexSource, fragmentSource) || !p->link()) {
-        p->release();
-        return nullptr;
-    }
-    p->autorelease();
-    return p;
+    return createAutoreleased<Program>(
+        [&](Program* p) { return p->initWithSources(vertexSource, fragmentSource) && p->link(); });
 }
 
 Program::~Program() {

@@ -1,5 +1,6 @@
 #include "engine/render/ProgramState.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Program.h"
@@ -44,20 +45,14 @@ ProgramState* ProgramState::create(Program* program) {
         logPrint(LogPriority::Warn, "engine", "program state: no program");
         return nullptr;
     }
-    auto* s = new ProgramState(program);
-    s->autorelease();
-    return s;
+    return createAutoreleased<ProgramState>([](ProgramState*) { return true; }, program);
 }
 
 ProgramState* ProgramState::getShared(Program* program) { return ProgramCache::getInstance().getSharedState(program); }
 
-ProgramState::ProgramState(Program* program) : m_program(program) {
-    if (m_program) m_program->retain();
-}
+ProgramState::ProgramState(Program* program) : m_program(program) {}
 
-ProgramState::~ProgramState() {
-    if (m_program) m_program->release();
-}
+ProgramState::~ProgramState() = default;
 
 ProgramState::Value* ProgramState::slot(int location, Kind kind) {
     if (!m_program || location < 0) return nullptr;

@@ -32,7 +32,7 @@ class ProgramState : public RefCounted {
     explicit ProgramState(Program* program);
     ~ProgramState() override;
 
-    Program* getProgram() const { return m_program; }
+    Program* getProgram() const { return m_program.get(); }
 
     bool setUniformFloat(const std::string& name, float v);
     bool setUniformFloat(int location, float v);
@@ -65,7 +65,7 @@ class ProgramState : public RefCounted {
     Value* slot(int location, Kind kind);
     int locationOf(const std::string& name) const;
 
-    Program* m_program = nullptr;
+    RefPtr<Program> m_program;
     std::vector<Value> m_values;
     int m_nextUnit = 1;
 };

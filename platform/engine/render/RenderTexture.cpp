@@ -2,6 +2,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/FramebufferClear.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GroupCommand.h"
@@ -64,13 +65,8 @@ MatrixStack& stacks() { return Renderer::instance().getMatrixStack(); }
 
 // ---- 2. creation -------------------------------------------------------------------------------------
 RenderTexture* RenderTexture::create(int width, int height, PixelFormat format, unsigned depthStencilFormat) {
-    auto* rt = new RenderTexture();
-    if (rt->initWithWidthAndHeight(width, height, format, depthStencilFormat)) {
-        rt->autorelease();
-        return rt;
-    }
-    rt->release();
-    return nullptr;
+    return createAutoreleased<RenderTexture>(
+        [&](RenderTexture* rt) { return rt->initWithWidthAndHeight(width, height, format, depthStencilFormat); });
 }
 
 RenderTexture::RenderTexture() = default;

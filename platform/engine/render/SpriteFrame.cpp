@@ -1,5 +1,6 @@
 #include "engine/render/SpriteFrame.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/Texture2D.h"
 
@@ -11,28 +12,21 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect, bool rota
         engineLog("SpriteFrame: needs a texture and a non-empty rectangle");
         return nullptr;
     }
-    auto* f = new SpriteFrame();
-    f->setTexture(texture);
-    f->m_rect = rect;
-    f->m_rotated = rotated;
-    f->m_offset = offset;
-    // An untrimmed frame's original picture is the frame itself.
-    f->m_originalSize = (originalSize.width > 0 && originalSize.height > 0) ? originalSize : rect.size;
-    f->autorelease();
-    return f;
+    return createAutoreleased<SpriteFrame>([&](SpriteFrame* f) {
+        f->setTexture(texture);
+        f->m_rect = rect;
+        f->m_rotated = rotated;
+        f->m_offset = offset;
+        // An untrimmed frame's original picture is the frame itself.
+        f->m_originalSize = (originalSize.width > 0 && originalSize.height > 0) ? originalSize : rect.size;
+        return true;
+    });
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (m_texture) m_texture->release();
-}
+SpriteFrame::~SpriteFrame() = default;
 
-void SpriteFrame::setTexture(Texture2D* texture) {
-    if (texture == m_texture) return;
-    if (texture) texture->retain();
-    if (m_texture) m_texture->release();
-    m_texture = texture;
-}
+void SpriteFrame::setTexture(Texture2D* texture) { m_texture = texture; }
 
-SpriteFrame* SpriteFrame::clone() const { return create(m_texture, m_rect, m_rotated, m_offset, m_originalSize); }
+SpriteFrame* SpriteFrame::clone() const { return create(m_texture.get(), m_rect, m_rotated, m_offset, m_originalSize); }
 
 } // namespace eng

@@ -10,6 +10,7 @@
 // - originalSize: the size of the untrimmed picture.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Math.h"
 #include "engine/base/RefCounted.h"
 
@@ -24,7 +25,7 @@ class SpriteFrame : public RefCounted {
                                const Size& originalSize = Size());
     ~SpriteFrame() override;
 
-    Texture2D* getTexture() const { return m_texture; }
+    Texture2D* getTexture() const { return m_texture.get(); }
     void setTexture(Texture2D* texture);
 
     const Rect& getRect() const { return m_rect; }
@@ -39,8 +40,9 @@ class SpriteFrame : public RefCounted {
     SpriteFrame* clone() const;
 
   private:
+    template <class T, class Init> friend T* createAutoreleased(Init&& init);
     SpriteFrame() = default;
-    Texture2D* m_texture = nullptr; // one reference held
+    RefPtr<Texture2D> m_texture;
     Rect m_rect;
     bool m_rotated = false;
     Vec2 m_offset;

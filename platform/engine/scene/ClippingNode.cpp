@@ -10,6 +10,7 @@
 //   end            the saved stencil and depth-write state back as they were.
 #include "engine/scene/ClippingNode.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/CustomCommand.h"
@@ -48,24 +49,14 @@ struct ClippingNode::Use {
 ClippingNode* ClippingNode::create() { return create(nullptr); }
 
 ClippingNode* ClippingNode::create(Node* stencil) {
-    auto* n = new ClippingNode();
-    if (n->init(stencil)) {
-        n->autorelease();
-        return n;
-    }
-    n->release();
-    return nullptr;
+    return createAutoreleased<ClippingNode>([&](ClippingNode* n) { return n->init(stencil); });
 }
 
 ClippingNode::ClippingNode() = default;
 
 ClippingNode::~ClippingNode() {
     restoreStencilPrograms();
-    if (m_stencil) {
-        if (m_running) m_stencil->onExit();
-        m_stencil->release();
-    }
-    if (m_alphaTestState) m_alphaTestState->release();
+    if (m_stencil && m_running) m_stencil->onExit();
 }
 
 bool ClippingNode::init() { return init(nullptr); }
@@ -77,16 +68,13 @@ bool ClippingNode::init(Node* stencil) {
 }
 
 void ClippingNode::setStencil(Node* stencil) {
-    if (stencil == m_stencil) return;
-    if (stencil) stencil->retain();
-    if (m_stencil) {
-        if (m_running) {
-            m_stencil->onExitTransitionDidStart();
-            m_stencil->onExit();
-        }
-        m_stencil->release();
+    if (m_stencil == stencil) return;
+    RefPtr<Node> incoming(stencil);
+    if (m_stencil && m_running) {
+        m_stencil->onExitTransitionDidStart();
+        m_stencil->onExit();
     }
-    m_stencil = stencil;
+    m_stencil = std::move(incoming);
     if (m_stencil && m_running) {
         m_stencil->onEnter();
         if (m_transitionFinished) m_stencil->onEnterTransitionDidFinish();
@@ -183,13 +171,12 @@ void ClippingNode::swapStencilPrograms() {
         Program* program = ProgramCache::getInstance().getProgram(ProgramCache::kPositionTextureColorAlphaTest);
         m_alphaTestState = ProgramState::create(program);
         if (!m_alphaTestState) return;
-        m_alphaTestState->retain();
     }
     m_alphaTestState->setUniformFloat(shader::kUniformAlphaThreshold, m_alphaThreshold);
     // Depth first over the stencil's subtree, without recursion.
     std::vector<Node*>& todo = m_walk;
     todo.clear();
-    todo.push_back(m_stencil);
+    todo.push_back(m_stencil.get());
     while (!todo.empty()) {
         Node* n = todo.back();
         todo.pop_back();
@@ -197,7 +184,7 @@ void ClippingNode::swapStencilPrograms() {
             ProgramState* own = sprite->getProgramState();
             if (own) own->retain();
             m_swapped.emplace_back(sprite, own);
-            sprite->setProgramState(m_alphaTestState);
+            sprite->setProgramState(m_alphaTestState.get());
         }
         for (Node* c : n->getChildren())
             todo.push_back(c);

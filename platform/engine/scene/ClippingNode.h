@@ -38,7 +38,7 @@ class ClippingNode : public Node {
     bool init() override;
     virtual bool init(Node* stencil);
 
-    Node* getStencil() const { return m_stencil; }
+    Node* getStencil() const { return m_stencil.get(); }
     // Retained; a running clipping node lets the old stencil exit and the new one enter.
     void setStencil(Node* stencil);
     // Texels with alpha at most the threshold leave the stencil unmarked (0..1; 1 = no test).
@@ -63,10 +63,10 @@ class ClippingNode : public Node {
     void swapStencilPrograms();
     void restoreStencilPrograms();
 
-    Node* m_stencil = nullptr; // retained
+    RefPtr<Node> m_stencil;
     float m_alphaThreshold = 1;
     bool m_inverted = false;
-    ProgramState* m_alphaTestState = nullptr; // retained, made on first use
+    RefPtr<ProgramState> m_alphaTestState; // made on first use
 
     std::vector<std::unique_ptr<Use>> m_uses;
     std::vector<std::pair<Sprite*, ProgramState*>> m_swapped; // stencil sprites and their own states (retained)

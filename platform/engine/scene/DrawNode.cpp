@@ -1,5 +1,6 @@
 #include "engine/scene/DrawNode.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Program.h"
@@ -40,13 +41,7 @@ int segmentsForRadius(float r) { return std::max(12, std::min(64, static_cast<in
 // ---- 1. creation ----------------------------------------------------------------------------------------
 
 DrawNode* DrawNode::create() {
-    auto* n = new DrawNode();
-    if (!n->init()) {
-        n->release();
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createAutoreleased<DrawNode>([](DrawNode* n) { return n->init(); });
 }
 
 DrawNode::DrawNode() {

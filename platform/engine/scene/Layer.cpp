@@ -1,17 +1,12 @@
 #include "engine/scene/Layer.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 
 namespace eng {
 
 Layer* Layer::create() {
-    Layer* l = new Layer();
-    if (l->init()) {
-        l->autorelease();
-        return l;
-    }
-    l->release();
-    return nullptr;
+    return createAutoreleased<Layer>([](Layer* l) { return l->init(); });
 }
 
 bool Layer::init() {

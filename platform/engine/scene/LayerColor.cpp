@@ -1,5 +1,6 @@
 #include "engine/scene/LayerColor.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
@@ -8,33 +9,15 @@
 namespace eng {
 
 LayerColor* LayerColor::create() {
-    LayerColor* l = new LayerColor();
-    if (l->init()) {
-        l->autorelease();
-        return l;
-    }
-    l->release();
-    return nullptr;
+    return createAutoreleased<LayerColor>([](LayerColor* l) { return l->init(); });
 }
 
 LayerColor* LayerColor::create(const Rgba8& color) {
-    LayerColor* l = new LayerColor();
-    if (l->initWithColor(color)) {
-        l->autorelease();
-        return l;
-    }
-    l->release();
-    return nullptr;
+    return createAutoreleased<LayerColor>([&](LayerColor* l) { return l->initWithColor(color); });
 }
 
 LayerColor* LayerColor::create(const Rgba8& color, float width, float height) {
-    LayerColor* l = new LayerColor();
-    if (l->initWithColor(color, width, height)) {
-        l->autorelease();
-        return l;
-    }
-    l->release();
-    return nullptr;
+    return createAutoreleased<LayerColor>([&](LayerColor* l) { return l->initWithColor(color, width, height); });
 }
 
 LayerColor::LayerColor() = default;

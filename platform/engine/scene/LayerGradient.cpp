@@ -1,29 +1,19 @@
 #include "engine/scene/LayerGradient.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 #include <cmath>
 
 namespace eng {
 
 LayerGradient* LayerGradient::create() {
-    LayerGradient* l = new LayerGradient();
-    if (l->init()) {
-        l->autorelease();
-        return l;
-    }
-    l->release();
-    return nullptr;
+    return createAutoreleased<LayerGradient>([](LayerGradient* l) { return l->init(); });
 }
 
 LayerGradient* LayerGradient::create(const Rgba8& start, const Rgba8& end) { return create(start, end, Vec2(0, -1)); }
 
 LayerGradient* LayerGradient::create(const Rgba8& start, const Rgba8& end, const Vec2& vector) {
-    LayerGradient* l = new LayerGradient();
-    if (l->initWithColor(start, end, vector)) {
-        l->autorelease();
-        return l;
-    }
-    l->release();
-    return nullptr;
+    return createAutoreleased<LayerGradient>([&](LayerGradient* l) { return l->initWithColor(start, end, vector); });
 }
 
 bool LayerGradient::init() { return initWithColor(Rgba8(0, 0, 0, 255), Rgba8(0, 0, 0, 255), Vec2(0, -1)); }

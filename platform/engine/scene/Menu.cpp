@@ -1,5 +1,6 @@
 #include "engine/scene/Menu.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
@@ -11,19 +12,10 @@ namespace eng {
 Menu* Menu::create() { return createWithItems({}); }
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
-    auto* m = new Menu();
-    if (m->initWithItems(items)) {
-        m->autorelease();
-        return m;
-    }
-    m->release();
-    return nullptr;
+    return createAutoreleased<Menu>([&](Menu* m) { return m->initWithItems(items); });
 }
 
-Menu::~Menu() {
-    if (m_selectedItem) m_selectedItem->release();
-    if (m_listener) m_listener->release();
-}
+Menu::~Menu() = default;
 
 bool Menu::init() { return initWithItems({}); }
 
@@ -37,7 +29,6 @@ bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
 
     m_listener = EventListenerTouchOneByOne::create();
     if (!m_listener) return false;
-    m_listener->retain();
     m_listener->setSwallowTouches(true);
     m_listener->onBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
     m_listener->onMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
@@ -50,14 +41,13 @@ bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
 void Menu::onEnter() {
     Layer::onEnter();
     if (m_listener && !m_listener->isRegistered() && m_eventDispatcher)
-        m_eventDispatcher->addEventListenerWithSceneGraphPriority(m_listener, this);
+        m_eventDispatcher->addEventListenerWithSceneGraphPriority(m_listener.get(), this);
 }
 
 void Menu::onExit() {
     if (m_selectedItem) {
         m_selectedItem->unselected();
-        m_selectedItem->release();
-        m_selectedItem = nullptr;
+        m_selectedItem.reset();
     }
     Layer::onExit();
 }
@@ -88,7 +78,6 @@ bool Menu::onTouchBegan(Touch* touch) {
     if (!m_enabled || !m_running || !isShownOnScreen() || m_selectedItem) return false;
     MenuItem* item = itemForTouch(touch);
     if (!item) return false;
-    item->retain();
     m_selectedItem = item;
     item->selected();
     return true;
@@ -96,33 +85,22 @@ bool Menu::onTouchBegan(Touch* touch) {
 
 void Menu::onTouchMoved(Touch* touch) {
     MenuItem* current = itemForTouch(touch);
-    if (current == m_selectedItem) return;
-    if (m_selectedItem) {
-        m_selectedItem->unselected();
-        m_selectedItem->release();
-    }
+    if (m_selectedItem == current) return;
+    if (m_selectedItem) m_selectedItem->unselected();
     m_selectedItem = current;
-    if (current) {
-        current->retain();
-        current->selected();
-    }
+    if (current) current->selected();
 }
 
 void Menu::onTouchEnded(Touch* touch) {
-    MenuItem* item = m_selectedItem;
-    m_selectedItem = nullptr;
+    RefPtr<MenuItem> item = std::move(m_selectedItem);
     if (!item) return;
     item->unselected();
     item->activate();
-    item->release();
 }
 
 void Menu::onTouchCancelled(Touch* touch) {
-    MenuItem* item = m_selectedItem;
-    m_selectedItem = nullptr;
-    if (!item) return;
-    item->unselected();
-    item->release();
+    RefPtr<MenuItem> item = std::move(m_selectedItem);
+    if (item) item->unselected();
 }
 
 void Menu::alignItemsVertically(float padding) {

@@ -45,8 +45,8 @@ class Menu : public Layer {
     bool isShownOnScreen() const;
 
     bool m_enabled = true;
-    MenuItem* m_selectedItem = nullptr;               // held while a touch tracks it
-    EventListenerTouchOneByOne* m_listener = nullptr; // held
+    RefPtr<MenuItem> m_selectedItem; // while a touch tracks it
+    RefPtr<EventListenerTouchOneByOne> m_listener;
 };
 
 } // namespace eng

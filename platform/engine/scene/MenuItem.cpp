@@ -1,5 +1,6 @@
 #include "engine/scene/MenuItem.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/text/Label.h"
 
 #include "engine/base/Log.h"
@@ -20,13 +21,7 @@ void MenuItem::setDefaultFontSize(float size) {
 }
 
 MenuItem* MenuItem::create(Node* label, const Callback& callback) {
-    auto* item = new MenuItem();
-    if (item->initWithLabel(label, callback)) {
-        item->autorelease();
-        return item;
-    }
-    item->release();
-    return nullptr;
+    return createAutoreleased<MenuItem>([&](MenuItem* item) { return item->initWithLabel(label, callback); });
 }
 
 bool MenuItem::initWithLabel(Node* label, const Callback& callback) {

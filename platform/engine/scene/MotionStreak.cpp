@@ -1,5 +1,6 @@
 #include "engine/scene/MotionStreak.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Renderer.h"
@@ -22,13 +23,8 @@ MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const
 }
 
 MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Rgb8& color, Texture2D* texture) {
-    auto* s = new MotionStreak();
-    if (!s->initWithFade(fade, minSeg, stroke, color, texture)) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createAutoreleased<MotionStreak>(
+        [&](MotionStreak* s) { return s->initWithFade(fade, minSeg, stroke, color, texture); });
 }
 
 MotionStreak::MotionStreak() = default;

@@ -30,6 +30,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Check.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -59,13 +60,7 @@ struct KeepAlive {
 
 // ---- 1. life of a node -----------------------------------------------------------------------------
 Node* Node::create() {
-    Node* n = new Node();
-    if (n->init()) {
-        n->autorelease();
-        return n;
-    }
-    n->release();
-    return nullptr;
+    return createAutoreleased<Node>([](Node* n) { return n->init(); });
 }
 
 Node::Node() {

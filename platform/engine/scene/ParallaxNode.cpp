@@ -1,5 +1,6 @@
 #include "engine/scene/ParallaxNode.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -9,13 +10,7 @@ namespace eng {
 Vec2 ParallaxNode::s_visitPosOffset;
 
 ParallaxNode* ParallaxNode::create() {
-    auto* n = new ParallaxNode();
-    if (!n->init()) {
-        n->release();
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createAutoreleased<ParallaxNode>([](ParallaxNode* n) { return n->init(); });
 }
 
 void ParallaxNode::addChild(Node* child, int localZOrder, const Vec2& ratio, const Vec2& offset) {

@@ -1,5 +1,6 @@
 #include "engine/scene/ProgressTimer.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -11,20 +12,12 @@
 namespace eng {
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
-    auto* t = new ProgressTimer();
-    if (!t->initWithSprite(sprite)) {
-        t->release();
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return createAutoreleased<ProgressTimer>([&](ProgressTimer* t) { return t->initWithSprite(sprite); });
 }
 
 ProgressTimer::ProgressTimer() = default;
 
-ProgressTimer::~ProgressTimer() {
-    if (m_sprite) m_sprite->release();
-}
+ProgressTimer::~ProgressTimer() = default;
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {
     if (!sprite) {
@@ -43,9 +36,7 @@ bool ProgressTimer::initWithSprite(Sprite* sprite) {
 }
 
 void ProgressTimer::setSprite(Sprite* sprite) {
-    if (sprite == m_sprite) return;
-    if (sprite) sprite->retain();
-    if (m_sprite) m_sprite->release();
+    if (m_sprite == sprite) return;
     m_sprite = sprite;
     setContentSize(sprite ? sprite->getContentSize() : Size::ZERO);
     m_dirty = true;

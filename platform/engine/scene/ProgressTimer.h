@@ -34,7 +34,7 @@ class ProgressTimer : public Node {
     bool initWithSprite(Sprite* sprite);
 
     void setSprite(Sprite* sprite);
-    Sprite* getSprite() const { return m_sprite; }
+    Sprite* getSprite() const { return m_sprite.get(); }
     void setType(Type type);
     Type getType() const { return m_type; }
     void setPercentage(float percentage);
@@ -60,7 +60,7 @@ class ProgressTimer : public Node {
     void rebuild();
     QuadVertex vertexAt(float s, float t) const;
 
-    Sprite* m_sprite = nullptr; // retained
+    RefPtr<Sprite> m_sprite;
     Type m_type = Type::RADIAL;
     float m_percentage = 0;
     Vec2 m_midpoint{0.5f, 0.5f};

@@ -1,18 +1,13 @@
 #include "engine/scene/Scene.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/render/Camera.h"
 
 namespace eng {
 
 Scene* Scene::create() {
-    Scene* s = new Scene();
-    if (s->init()) {
-        s->autorelease();
-        return s;
-    }
-    s->release();
-    return nullptr;
+    return createAutoreleased<Scene>([](Scene* s) { return s->init(); });
 }
 
 bool Scene::init() {

@@ -1,5 +1,6 @@
 #include "engine/scene3d/Animation3D.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
@@ -30,21 +31,15 @@ Animate3D* Animate3D::create(Animation3D* animation) {
 
 Animate3D* Animate3D::create(Animation3D* animation, float fromTime, float duration) {
     if (!animation || !(duration > 0) || fromTime < 0) return nullptr;
-    auto* a = new Animate3D();
-    a->initWithDuration(duration);
-    a->m_animation = animation;
-    animation->retain();
-    a->m_from = fromTime;
-    a->autorelease();
-    return a;
+    return createAutoreleased<Animate3D>([&](Animate3D* a) {
+        a->m_animation = animation;
+        a->m_from = fromTime;
+        return a->initWithDuration(duration);
+    });
 }
 
-Animate3D::~Animate3D() {
-    if (m_animation) m_animation->release();
-}
+Animate3D* Animate3D::clone() const { return create(m_animation.get(), m_from, m_duration); }
 
-Animate3D* Animate3D::clone() const { return create(m_animation, m_from, m_duration); }
-
-Animate3D* Animate3D::reverse() const { return create(m_animation, m_from, m_duration); }
+Animate3D* Animate3D::reverse() const { return create(m_animation.get(), m_from, m_duration); }
 
 } // namespace eng

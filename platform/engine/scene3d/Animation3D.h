@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/actions/Action.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/RefCounted.h"
 
 #include <string>
@@ -33,9 +34,8 @@ class Animate3D : public ActionInterval {
     static Animate3D* create(Animation3D* animation);
     // `duration` seconds of it from `fromTime`; null when `animation` is null or the span is empty.
     static Animate3D* create(Animation3D* animation, float fromTime, float duration);
-    ~Animate3D() override;
 
-    Animation3D* getAnimation() const { return m_animation; }
+    Animation3D* getAnimation() const { return m_animation.get(); }
     float getFromTime() const { return m_from; }
 
     Animate3D* clone() const override;
@@ -44,8 +44,9 @@ class Animate3D : public ActionInterval {
     void update(float t) override {}
 
   private:
+    template <class T, class Init> friend T* createAutoreleased(Init&& init);
     Animate3D() = default;
-    Animation3D* m_animation = nullptr; // retained
+    RefPtr<Animation3D> m_animation;
     float m_from = 0;
 };
 

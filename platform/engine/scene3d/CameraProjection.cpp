@@ -1,6 +1,7 @@
 // The 3D part of Camera (declared in render/Camera.h): perspective, look-at, (un)projection.
 #include "engine/render/Camera.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 #include <cmath>
@@ -13,14 +14,11 @@ Camera* Camera::createPerspective(float fovYDegrees, float aspect, float nearPla
                  fovYDegrees, aspect, nearPlane, farPlane);
         return nullptr;
     }
-    auto* c = new Camera();
-    if (!c->init()) {
-        c->release();
-        return nullptr;
-    }
-    c->setProjectionMatrix(Mat4::perspective(fovYDegrees, aspect, nearPlane, farPlane));
-    c->autorelease();
-    return c;
+    return createAutoreleased<Camera>([&](Camera* c) {
+        if (!c->init()) return false;
+        c->setProjectionMatrix(Mat4::perspective(fovYDegrees, aspect, nearPlane, farPlane));
+        return true;
+    });
 }
 
 void Camera::lookAt(const Vec3& target) {

@@ -1,5 +1,7 @@
 #include "engine/scene3d/Mesh.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 #include <GLES2/gl2.h>
 
 namespace eng {
@@ -8,12 +10,12 @@ static_assert(sizeof(Mesh::Vertex) == 20, "mesh vertices are uploaded as they ar
 
 Mesh* Mesh::create(const std::string& name, std::vector<Vertex> vertices) {
     if (vertices.empty()) return nullptr;
-    auto* m = new Mesh();
-    m->m_name = name;
-    m->m_vertices = std::move(vertices);
-    m->calculateAABB();
-    m->autorelease();
-    return m;
+    return createAutoreleased<Mesh>([&](Mesh* m) {
+        m->m_name = name;
+        m->m_vertices = std::move(vertices);
+        m->calculateAABB();
+        return true;
+    });
 }
 
 Mesh::~Mesh() {

@@ -5,6 +5,7 @@
 // with the mesh.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Math.h"
 #include "engine/base/RefCounted.h"
 #include "engine/render/Texture2D.h"
@@ -49,6 +50,7 @@ class Mesh : public RefCounted {
     unsigned getVertexBuffer();
 
   private:
+    template <class T, class Init> friend T* createAutoreleased(Init&& init);
     Mesh() = default;
 
     std::string m_name;

@@ -1,5 +1,6 @@
 #include "engine/scene3d/Sprite3D.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Program.h"
@@ -15,23 +16,11 @@
 namespace eng {
 
 Sprite3D* Sprite3D::create() {
-    auto* s = new Sprite3D();
-    if (!s->init()) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createAutoreleased<Sprite3D>([](Sprite3D* s) { return s->init(); });
 }
 
 Sprite3D* Sprite3D::create(const std::string& modelFile) {
-    auto* s = new Sprite3D();
-    if (!s->init() || !s->initWithFile(modelFile)) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createAutoreleased<Sprite3D>([&](Sprite3D* s) { return s->init() && s->initWithFile(modelFile); });
 }
 
 Sprite3D* Sprite3D::create(const std::string& modelFile, const std::string& textureFile) {

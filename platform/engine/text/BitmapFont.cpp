@@ -1,6 +1,7 @@
 // Contents: 1. line tokens  2. parsing  3. glyphs and pages
 #include "engine/text/BitmapFont.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Texture2D.h"
@@ -107,13 +108,8 @@ BitmapFont* BitmapFont::create(const std::string& fntFile, const Vec2& imageOffs
 
 BitmapFont* BitmapFont::createFromText(const std::string& text, const std::string& folder, const Vec2& imageOffset,
                                        const std::string& nameForLog) {
-    auto* f = new BitmapFont();
-    if (!f->parse(text, folder, imageOffset, nameForLog)) {
-        delete f;
-        return nullptr;
-    }
-    f->autorelease();
-    return f;
+    return createAutoreleased<BitmapFont>(
+        [&](BitmapFont* f) { return f->parse(text, folder, imageOffset, nameForLog); });
 }
 
 bool BitmapFont::parse(const std::string& text, const std::string& folder, const Vec2& offset,

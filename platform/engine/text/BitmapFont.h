@@ -10,6 +10,7 @@
 // packed into a larger sheet. Page textures come from the texture cache when first drawn.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Math.h"
 #include "engine/base/RefCounted.h"
 #include "engine/text/FontAtlas.h"
@@ -42,6 +43,7 @@ class BitmapFont : public FontAtlas {
     size_t glyphCount() const { return m_glyphs.size(); }
 
   private:
+    template <class T, class Init> friend T* createAutoreleased(Init&& init);
     BitmapFont() = default;
     bool parse(const std::string& text, const std::string& folder, const Vec2& offset, const std::string& name);
 

@@ -1,6 +1,7 @@
 // Contents: 1. FreeType library and faces  2. creation  3. glyphs  4. packing  5. page upload
 #include "engine/text/FontFreeType.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Texture2D.h"
@@ -143,23 +144,13 @@ FontFreeType* FontFreeType::createWithFile(const std::string& fontFile, float si
         engineLog("FontFreeType: font file \"%s\" not found", fontFile.c_str());
         return nullptr;
     }
-    auto* f = new FontFreeType();
-    if (!f->init(full, std::string(), size, outline)) {
-        delete f;
-        return nullptr;
-    }
-    f->autorelease();
-    return f;
+    return createAutoreleased<FontFreeType>(
+        [&](FontFreeType* f) { return f->init(full, std::string(), size, outline); });
 }
 
 FontFreeType* FontFreeType::createWithSystemFont(const std::string& name, float size, int outline) {
-    auto* f = new FontFreeType();
-    if (!f->init(std::string(), name, size, outline)) {
-        delete f;
-        return nullptr;
-    }
-    f->autorelease();
-    return f;
+    return createAutoreleased<FontFreeType>(
+        [&](FontFreeType* f) { return f->init(std::string(), name, size, outline); });
 }
 
 bool FontFreeType::init(const std::string& file, const std::string& systemName, float size, int outline) {

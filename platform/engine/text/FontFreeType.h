@@ -13,6 +13,7 @@
 // Sizes are points from 1 to 512; outlines from 0 to 64 points.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/RefCounted.h"
 #include "engine/text/FontAtlas.h"
 
@@ -53,6 +54,7 @@ class FontFreeType : public FontAtlas {
 
   private:
     struct Impl;
+    template <class T, class Init> friend T* createAutoreleased(Init&& init);
     FontFreeType();
     bool init(const std::string& file, const std::string& systemName, float size, int outline);
     // Copies 8-bit coverage into a page and fills in the box (left as it is when it does not fit).

@@ -1,6 +1,7 @@
 // Contents: 1. creation  2. tiles  3. quads  4. drawing
 #include "engine/tilemap/TMXLayer.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/render/QuadTransform.h"
 #include "engine/render/Renderer.h"
@@ -30,33 +31,30 @@ TMXLayer* TMXLayer::create(TMXLayerInfo info, const RefVector<TMXTilesetInfo>& t
                  info.tiles.size(), info.width, info.height);
         return nullptr;
     }
-    auto* layer = new TMXLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->m_info = std::move(info);
-    layer->m_tilesets = tilesets;
-    layer->m_mapTileSize = mapTileSize;
-    for (TMXTilesetInfo* set : layer->m_tilesets) {
-        auto batch = std::make_unique<Batch>();
-        batch->set = set;
-        layer->m_batches.push_back(std::move(batch));
-    }
-    layer->setName(layer->m_info.name);
-    layer->setContentSize(Size(layer->m_info.width * mapTileSize.width, layer->m_info.height * mapTileSize.height));
-    layer->setPosition(layer->m_info.offset.x, -layer->m_info.offset.y);
-    layer->setVisible(layer->m_info.visible);
-    layer->setOpacity(static_cast<uint8_t>(std::lround(layer->m_info.opacity * 255)));
+    return createAutoreleased<TMXLayer>([&](TMXLayer* layer) {
+        if (!layer->init()) return false;
+        layer->m_info = std::move(info);
+        layer->m_tilesets = tilesets;
+        layer->m_mapTileSize = mapTileSize;
+        for (TMXTilesetInfo* set : layer->m_tilesets) {
+            auto batch = std::make_unique<Batch>();
+            batch->set = set;
+            layer->m_batches.push_back(std::move(batch));
+        }
+        layer->setName(layer->m_info.name);
+        layer->setContentSize(Size(layer->m_info.width * mapTileSize.width, layer->m_info.height * mapTileSize.height));
+        layer->setPosition(layer->m_info.offset.x, -layer->m_info.offset.y);
+        layer->setVisible(layer->m_info.visible);
+        layer->setOpacity(static_cast<uint8_t>(std::lround(layer->m_info.opacity * 255)));
 
-    size_t undrawable = 0;
-    for (uint32_t raw : layer->m_info.tiles)
-        if (tileGidOf(raw) != 0 && !layer->getTilesetForGID(raw)) ++undrawable;
-    if (undrawable)
-        logPrint(LogPriority::Warn, "engine", "TMX layer %s: %zu tiles name no tile of any tile set; not drawn",
-                 layer->m_info.name.c_str(), undrawable);
-    layer->autorelease();
-    return layer;
+        size_t undrawable = 0;
+        for (uint32_t raw : layer->m_info.tiles)
+            if (tileGidOf(raw) != 0 && !layer->getTilesetForGID(raw)) ++undrawable;
+        if (undrawable)
+            logPrint(LogPriority::Warn, "engine", "TMX layer %s: %zu tiles name no tile of any tile set; not drawn",
+                     layer->m_info.name.c_str(), undrawable);
+        return true;
+    });
 }
 
 // ---- 2. tiles --------------------------------------------------------------------------------------

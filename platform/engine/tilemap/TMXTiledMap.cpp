@@ -1,5 +1,6 @@
 #include "engine/tilemap/TMXTiledMap.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/tilemap/TMXMapReader.h"
@@ -14,13 +15,8 @@ TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
     }
     TMXMapInfo info;
     if (!readTMXMap(text, tmxFile, tmxFolderOf(tmxFile), info)) return nullptr;
-    auto* map = new TMXTiledMap();
-    if (!map->init() || !map->initWithInfo(info, tmxFile)) {
-        map->release();
-        return nullptr;
-    }
-    map->autorelease();
-    return map;
+    return createAutoreleased<TMXTiledMap>(
+        [&](TMXTiledMap* map) { return map->init() && map->initWithInfo(info, tmxFile); });
 }
 
 TMXTiledMap* TMXTiledMap::createWithXML(const std::string& tmxText, const std::string& resourcePath) {
@@ -28,13 +24,8 @@ TMXTiledMap* TMXTiledMap::createWithXML(const std::string& tmxText, const std::s
     if (!dir.empty() && dir.back() != '/') dir += '/';
     TMXMapInfo info;
     if (!readTMXMap(tmxText, "(text)", dir, info)) return nullptr;
-    auto* map = new TMXTiledMap();
-    if (!map->init() || !map->initWithInfo(info, std::string())) {
-        map->release();
-        return nullptr;
-    }
-    map->autorelease();
-    return map;
+    return createAutoreleased<TMXTiledMap>(
+        [&](TMXTiledMap* map) { return map->init() && map->initWithInfo(info, std::string()); });
 }
 
 bool TMXTiledMap::initWithInfo(TMXMapInfo& info, const std::string& name) {

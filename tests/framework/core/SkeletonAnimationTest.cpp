@@ -9,6 +9,7 @@
 #include "framework/core/XKSkeletonDataCache.h"
 #include "framework/core/XKTouchEvent.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
@@ -57,10 +58,10 @@ struct CountedNode : eng::Node {
     CountedNode() { ++alive(); }
     ~CountedNode() override { --alive(); }
     static CountedNode* create() {
-        auto* n = new CountedNode();
-        n->init();
-        n->autorelease();
-        return n;
+        return eng::createAutoreleased<CountedNode>([&](CountedNode* n) {
+            n->init();
+            return true;
+        });
     }
 };
 

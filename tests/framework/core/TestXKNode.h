@@ -5,6 +5,7 @@
 
 #include "framework/core/XKBase.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/scene/Node.h"
 
 #include <string>
@@ -13,12 +14,12 @@
 class TestXKNode : public eng::Node, public XKBase {
   public:
     static TestXKNode* create(const eng::Size& size = eng::Size(100, 100), int kind = kTypeOther) {
-        auto* n = new TestXKNode();
-        n->init();
-        n->setContentSize(size);
-        n->m_kind = kind;
-        n->autorelease();
-        return n;
+        return eng::createAutoreleased<TestXKNode>([&](TestXKNode* n) {
+            n->init();
+            n->setContentSize(size);
+            n->m_kind = kind;
+            return true;
+        });
     }
 
     // Alive-count, so tests can see a node was really freed.

@@ -11,6 +11,7 @@
 #include "framework/widgets/XKButton.h"
 
 #include "engine/base/Clock.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
@@ -64,10 +65,10 @@ std::string bytes(const std::string& path) {
 // Records the capture state while it is drawn.
 struct CaptureProbe : eng::Node {
     static CaptureProbe* create() {
-        auto* p = new CaptureProbe();
-        p->init();
-        p->autorelease();
-        return p;
+        return eng::createAutoreleased<CaptureProbe>([&](CaptureProbe* p) {
+            p->init();
+            return true;
+        });
     }
     void visit(eng::Renderer* r, const eng::Mat4& t, uint32_t f) override {
         if (XKUtils::s_isCaptureScreen) {

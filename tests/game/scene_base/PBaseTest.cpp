@@ -6,6 +6,7 @@
 
 #include "engine/actions/MoveActions.h"
 #include "engine/base/Clock.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -49,12 +50,12 @@ namespace {
 class TestScene : public PBase {
   public:
     static TestScene* createSceneNode(GameNumber number, void* arg) {
-        auto* scene = new TestScene();
-        scene->m_number = number;
-        scene->setSceneArg(arg);
-        scene->autorelease();
-        scene->init();
-        return scene;
+        return eng::createAutoreleased<TestScene>([&](TestScene* scene) {
+            scene->m_number = number;
+            scene->setSceneArg(arg);
+            scene->init();
+            return true;
+        });
     }
     GameNumber getGameNumber() override { return m_number; }
     void onRealGamePause() override { ++pauses; }

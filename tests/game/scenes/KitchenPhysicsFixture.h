@@ -3,7 +3,9 @@
 // the kitchen.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
+
 #include "engine/core/Director.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
@@ -19,10 +21,10 @@
 class HandLayout : public XKLayerJson {
   public:
     static HandLayout* create() {
-        auto* layout = new HandLayout();
-        layout->init();
-        layout->autorelease();
-        return layout;
+        return eng::createAutoreleased<HandLayout>([&](HandLayout* layout) {
+            layout->init();
+            return true;
+        });
     }
     XKActionTimeline* playAllAnimation(bool, bool, eng::Node*, const AnimationStartCallback&) override {
         return nullptr;

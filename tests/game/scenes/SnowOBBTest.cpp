@@ -2,6 +2,7 @@
 // test on touching, separated, turned and degenerate boxes.
 #include "game/scenes/attic_snow_ski/MYOBB.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 #include "support/AppFixture.h"
@@ -15,13 +16,13 @@ class SnowOBBTest : public AppFixture {};
 
 // A box from its centre, size and counter-clockwise turn in degrees.
 MYOBB* box(float cx, float cy, float w, float h, float degrees = 0) {
-    auto* b = new MYOBB();
-    b->autorelease();
     const float a = degrees * 3.14159265f / 180.f, c = std::cos(a), s = std::sin(a);
     const float corners[4][2] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
-    for (int i = 0; i < 4; ++i)
-        b->setVertex(i, cx + corners[i][0] * c - corners[i][1] * s, cy + corners[i][0] * s + corners[i][1] * c);
-    return b;
+    return eng::createAutoreleased<MYOBB>([&](MYOBB* b) {
+        for (int i = 0; i < 4; ++i)
+            b->setVertex(i, cx + corners[i][0] * c - corners[i][1] * s, cy + corners[i][0] * s + corners[i][1] * c);
+        return true;
+    });
 }
 
 } // namespace

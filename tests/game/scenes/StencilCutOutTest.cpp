@@ -3,6 +3,7 @@
 // cutting, moved stencils leaving no stale hole, and the GL stencil state put back afterwards.
 #include "game/scenes/dining_dadroom/HStencilNode.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/RenderTexture.h"
@@ -58,11 +59,11 @@ class StencilCutOutTest : public AppFixture {
 // A texture of 2 x 1 texels: the left opaque white, the right white at alpha 20 (below 0.1).
 eng::Texture2D* halfFaintTexture() {
     const uint8_t texels[8] = {255, 255, 255, 255, 20, 20, 20, 20};
-    auto* t = new eng::Texture2D();
-    t->autorelease();
-    t->initWithData(texels, sizeof texels, eng::PixelFormat::RGBA8888, 2, 1, eng::Size(2, 1));
-    t->setAliasTexParameters();
-    return t;
+    return eng::createAutoreleased<eng::Texture2D>([&](eng::Texture2D* t) {
+        t->initWithData(texels, sizeof texels, eng::PixelFormat::RGBA8888, 2, 1, eng::Size(2, 1));
+        t->setAliasTexParameters();
+        return true;
+    });
 }
 
 } // namespace

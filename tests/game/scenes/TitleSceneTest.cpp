@@ -4,6 +4,7 @@
 #include "framework/services/JavaSide.h"
 
 #include "engine/base/Clock.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Scene.h"
@@ -51,9 +52,10 @@ Entered g_entered;
 class StandIn : public XKLayer {
   public:
     static eng::Node* make(int number, void* arg) {
-        auto* layer = new StandIn();
-        layer->init();
-        layer->autorelease();
+        StandIn* layer = eng::createAutoreleased<StandIn>([](StandIn* made) {
+            made->init();
+            return true;
+        });
         g_entered.number = number;
         g_entered.arg = arg;
         ++g_entered.made;

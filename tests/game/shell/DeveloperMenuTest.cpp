@@ -3,6 +3,7 @@
 // "AddHeart10". The kitchen and the fireworks are stood in for by small layers.
 #include "framework/services/JavaSide.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Menu.h"
@@ -38,9 +39,10 @@ int g_made = 0;
 class MenuStandIn : public XKLayer {
   public:
     static eng::Node* make(int number) {
-        auto* layer = new MenuStandIn();
-        layer->init();
-        layer->autorelease();
+        MenuStandIn* layer = eng::createAutoreleased<MenuStandIn>([](MenuStandIn* made) {
+            made->init();
+            return true;
+        });
         g_madeNumber = number;
         ++g_made;
         return layer;

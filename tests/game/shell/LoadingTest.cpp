@@ -4,6 +4,7 @@
 #include "framework/services/JavaSide.h"
 
 #include "engine/base/BackgroundWork.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -49,10 +50,11 @@ std::map<int, Visit> g_visits;
 class StandIn : public XKLayer {
   public:
     static StandIn* create(int number, void* arg) {
-        auto* layer = new StandIn();
-        layer->m_number = number;
-        layer->init();
-        layer->autorelease();
+        StandIn* layer = eng::createAutoreleased<StandIn>([&](StandIn* made) {
+            made->m_number = number;
+            made->init();
+            return true;
+        });
         Visit& v = g_visits[number];
         ++v.made;
         v.arg = arg;

@@ -3,6 +3,7 @@
 #include "framework/services/JavaSide.h"
 
 #include "engine/base/Clock.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -47,10 +48,10 @@ unsigned g_titleEnterFrame = 0;
 class TitleStandIn : public eng::Layer {
   public:
     static TitleStandIn* create() {
-        auto* layer = new TitleStandIn();
-        layer->init();
-        layer->autorelease();
-        return layer;
+        return eng::createAutoreleased<TitleStandIn>([&](TitleStandIn* layer) {
+            layer->init();
+            return true;
+        });
     }
     void onEnter() override {
         eng::Layer::onEnter();

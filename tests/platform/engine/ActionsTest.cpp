@@ -3,6 +3,8 @@
 // Frame arithmetic used below: an action run between frames takes its first step (t = 0) on the
 // next frame, so an action of n/60 s ends on the (n + 1)-th frame after runAction.
 #include "engine/actions/Actions.h"
+
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Node.h"
@@ -54,10 +56,10 @@ struct Tracked : Node {
     static int destroyed;
     ~Tracked() override { ++destroyed; }
     static Tracked* create() {
-        auto* t = new Tracked();
-        t->init();
-        t->autorelease();
-        return t;
+        return eng::createAutoreleased<Tracked>([&](Tracked* t) {
+            t->init();
+            return true;
+        });
     }
 };
 int Tracked::destroyed = 0;
@@ -195,10 +197,10 @@ TEST_F(ActionsTest, RepeatForeverKeepsExactCyclesAndStopsByTag) {
 struct DrawnDelay : Delay {
     float next = 0.1f;
     static DrawnDelay* create() {
-        auto* d = new DrawnDelay();
-        d->initWithDuration(0.5f); // the length drawn at creation, never used
-        d->autorelease();
-        return d;
+        return eng::createAutoreleased<DrawnDelay>([&](DrawnDelay* d) {
+            d->initWithDuration(0.5f); // the length drawn at creation, never used
+            return true;
+        });
     }
     void startWithTarget(Node* target) override {
         Delay::startWithTarget(target);

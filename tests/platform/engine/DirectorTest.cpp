@@ -1,6 +1,8 @@
 // The director and its GL view: scene switching with and without a fade, the frame loop's
 // stop/start, pause, end, purge hooks, the fixture's clock, and the view geometry.
 #include "engine/core/Director.h"
+#include "engine/base/CreateAutoreleased.h"
+
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/core/EventDispatcher.h"
@@ -28,12 +30,12 @@ using Log = std::vector<std::string>;
 class RecordingScene : public Scene {
   public:
     static RecordingScene* create(const std::string& name, Log* log) {
-        auto* s = new RecordingScene();
-        s->m_log = log;
-        s->setName(name);
-        s->init();
-        s->autorelease();
-        return s;
+        return eng::createAutoreleased<RecordingScene>([&](RecordingScene* s) {
+            s->m_log = log;
+            s->setName(name);
+            s->init();
+            return true;
+        });
     }
     void onEnter() override {
         m_log->push_back(getName() + ":enter");
@@ -211,11 +213,7 @@ TEST_F(DirectorTest, EndTearsDownAndPurgeRunsTheRegisteredHooks) {
 // Records its draws and the model-view the visit loaded for it.
 class DrawCounter : public Node {
   public:
-    static DrawCounter* create() {
-        auto* n = new DrawCounter();
-        n->autorelease();
-        return n;
-    }
+    static DrawCounter* create() { return eng::createAutoreleased<DrawCounter>(); }
     void draw(Renderer*, const Mat4& transform, uint32_t) override {
         ++draws;
         loaded = Director::getInstance()->getMatrix(Director::MatrixStack::MODELVIEW);

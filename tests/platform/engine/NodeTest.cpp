@@ -1,6 +1,8 @@
 // Nodes: transforms and conversions, cascades, the life-cycle order, z-order and visit order,
 // running state of schedules and actions, layers, menus.
 #include "engine/scene/Node.h"
+#include "engine/base/CreateAutoreleased.h"
+
 #include "engine/actions/MoveActions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -31,12 +33,12 @@ using Log = std::vector<std::string>;
 class RecordingNode : public Node {
   public:
     static RecordingNode* create(const std::string& name, Log* log) {
-        auto* n = new RecordingNode();
-        n->setName(name);
-        n->m_log = log;
-        n->init();
-        n->autorelease();
-        return n;
+        return eng::createAutoreleased<RecordingNode>([&](RecordingNode* n) {
+            n->setName(name);
+            n->m_log = log;
+            n->init();
+            return true;
+        });
     }
     ~RecordingNode() override {
         if (m_log) m_log->push_back(getName() + ":destroyed");

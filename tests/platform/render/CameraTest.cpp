@@ -1,5 +1,6 @@
 #include "support/GLFixture.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/Renderer.h"
@@ -14,12 +15,12 @@ namespace {
 class LabelNode : public Node {
   public:
     static LabelNode* create(char label, std::string* log) {
-        auto* n = new LabelNode();
-        n->init();
-        n->m_label = label;
-        n->m_log = log;
-        n->autorelease();
-        return n;
+        return eng::createAutoreleased<LabelNode>([&](LabelNode* n) {
+            n->init();
+            n->m_label = label;
+            n->m_log = log;
+            return true;
+        });
     }
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override {
         m_cmd.init(m_globalZOrder, transform, flags);

@@ -3,6 +3,7 @@
 #include "TextureHelpers.h"
 #include "support/GLFixture.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -30,9 +31,10 @@ Texture2D* halfOpaqueTexture() {
 Sprite* stencilRect(float x, float y, float w, float h, Texture2D* texture = nullptr) {
     if (!texture) {
         const uint8_t white[4] = {255, 255, 255, 255};
-        texture = new Texture2D();
-        texture->autorelease();
-        texture->initWithData(white, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1));
+        texture = createAutoreleased<Texture2D>([&](Texture2D* made) {
+            made->initWithData(white, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1));
+            return true;
+        });
     }
     Sprite* s = Sprite::createWithTexture(texture);
     s->setAnchorPoint(Vec2(0, 0));

@@ -1,6 +1,7 @@
 // Engine textures made from texels in memory, for the render tests' sprites.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Math.h"
 #include "engine/render/Texture2D.h"
 
@@ -12,14 +13,14 @@ namespace texturetest {
 // A texture of w x h texels (w * h colours), rows top to bottom as sprites show them, nearest
 // filtering; autoreleased. Null when the texture cannot be made.
 inline eng::Texture2D* makeTexture(const std::vector<eng::Rgba8>& texels, int w, int h, bool premultiplied = true) {
-    auto* t = new eng::Texture2D();
-    t->autorelease();
-    if (!t->initWithData(texels.data(), texels.size() * 4, eng::PixelFormat::RGBA8888, w, h,
-                         eng::Size(float(w), float(h))))
-        return nullptr;
-    t->setAliasTexParameters();
-    t->setPremultipliedAlpha(premultiplied);
-    return t;
+    return eng::createAutoreleased<eng::Texture2D>([&](eng::Texture2D* t) {
+        if (!t->initWithData(texels.data(), texels.size() * 4, eng::PixelFormat::RGBA8888, w, h,
+                             eng::Size(float(w), float(h))))
+            return false;
+        t->setAliasTexParameters();
+        t->setPremultipliedAlpha(premultiplied);
+        return true;
+    });
 }
 
 // A w x h texture of one colour.
