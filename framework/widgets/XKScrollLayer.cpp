@@ -263,13 +263,7 @@ void XKScrollLayer::setScrollContentLength(float length) {
 }
 
 void XKScrollLayer::refreshScrollContent() {
-    float sum = 0;
-    for (XKScrollItem* item : m_items)
-        sum += (isHScrollbox() ? item->getWidth() : item->getHeight()) + m_itemSpacing;
-    if (isHScrollbox())
-        m_contentLengthX = sum * getScaleX();
-    else
-        m_contentLengthY = sum * getScaleY();
+    setScrollContentLength(extentUpTo(getItemCount() - 1));
     if (!m_scrollPaused) updateScrollPosition(0, 0);
 }
 
@@ -348,65 +342,48 @@ float XKScrollLayer::getPageFromPosition(float position) {
 
 float XKScrollLayer::getCurrentPage() { return m_pageMode ? m_currentPage : getPageFromPosition(axisPosition()); }
 
+float XKScrollLayer::itemExtent(int index) const {
+    XKScrollItem* item = getItem(index);
+    return isHScrollbox() ? item->getWidth() : item->getHeight();
+}
+
+float XKScrollLayer::axisScale() const { return isHScrollbox() ? getScaleX() : getScaleY(); }
+
 void XKScrollLayer::getPageItems(float page, int* firstItem, int* lastItem, float* pageStart) {
     *firstItem = -1;
-    const float scale = getScaleX();
-    const float W = m_scrollRect.size.width;
-    float withGaps = 0, widthsOnly = 0;
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        const float w = m_items.at(i)->getWidth() * scale;
+    const bool horizontal = isHScrollbox();
+    const float scale = axisScale();
+    const float window = horizontal ? m_scrollRect.size.width : m_scrollRect.size.height;
+    // Pages count from the first page's position: leftwards along x, upwards along y.
+    const float startOffset = horizontal ? -m_firstPagePosition.x : m_firstPagePosition.y;
+    float withGaps = 0, extentsOnly = 0;
+    for (int i = 0; i < getItemCount(); ++i) {
+        const float extent = itemExtent(i) * scale;
         const float before = withGaps;
-        withGaps += (m_items.at(i)->getWidth() + m_itemSpacing) * scale;
-        widthsOnly += w;
-        if (*firstItem == -1 && widthsOnly - page * W > w / 2) {
-            *firstItem = static_cast<int>(i);
-            *pageStart = before - m_firstPagePosition.x;
+        withGaps += (itemExtent(i) + m_itemSpacing) * scale;
+        extentsOnly += extent;
+        if (*firstItem == -1 && extentsOnly - page * window > extent / 2) {
+            *firstItem = i;
+            *pageStart = before + startOffset;
         }
-        if (withGaps >= (page + 1) * W - 1) {
-            *lastItem = static_cast<int>(i);
+        if (withGaps >= (page + 1) * window - 1) {
+            *lastItem = i;
             return;
         }
     }
-    *lastItem = static_cast<int>(m_items.size()) - 1;
+    *lastItem = getItemCount() - 1;
 }
 
-void XKVScrollLayer::getPageItems(float page, int* firstItem, int* lastItem, float* pageStart) {
-    *firstItem = -1;
-    const float scale = getScaleY();
-    const float H = m_scrollRect.size.height;
-    float withGaps = 0, heightsOnly = 0;
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        const float h = m_items.at(i)->getHeight() * scale;
-        const float before = withGaps;
-        withGaps += (m_items.at(i)->getHeight() + m_itemSpacing) * scale;
-        heightsOnly += h;
-        if (*firstItem == -1 && heightsOnly - page * H > h / 2) {
-            *firstItem = static_cast<int>(i);
-            *pageStart = before + m_firstPagePosition.y;
-        }
-        if (withGaps >= (page + 1) * H - 1) {
-            *lastItem = static_cast<int>(i);
-            return;
-        }
-    }
-    *lastItem = static_cast<int>(m_items.size()) - 1;
-}
-
-float XKHScrollLayer::getItemScrollPosition(int index) {
+float XKScrollLayer::extentUpTo(int index) const {
     float s = 0;
     for (int i = 0; i <= index && i < getItemCount(); ++i)
-        s += getItem(i)->getWidth() + m_itemSpacing;
-    s *= getScaleX();
-    return -std::max(s, getMinPosition());
+        s += itemExtent(i) + m_itemSpacing;
+    return s * axisScale();
 }
 
-float XKVScrollLayer::getItemScrollPosition(int index) {
-    float s = 0;
-    for (int i = 0; i <= index && i < getItemCount(); ++i)
-        s += getItem(i)->getHeight() + m_itemSpacing;
-    s *= getScaleY();
-    return std::min(s, getMaxPosition());
-}
+float XKHScrollLayer::getItemScrollPosition(int index) { return -std::max(extentUpTo(index), getMinPosition()); }
+
+float XKVScrollLayer::getItemScrollPosition(int index) { return std::min(extentUpTo(index), getMaxPosition()); }
 
 XKScrollItem* XKScrollLayer::getCurrentPageFirstItem() {
     int first = -1, last = -1;

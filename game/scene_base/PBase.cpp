@@ -4,6 +4,7 @@
 #include "game/scene_base/PBase.h"
 #include "game/shell/ShellLog.h"
 
+#include "android/JavaActions.h"
 #include "engine/actions/Delay.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/MoveActions.h"
@@ -58,7 +59,7 @@ bool PBase::init() {
     const int n = getGameNumber();
     if (n == kP041Home) {
         // The title screen's back key belongs to the Java side.
-        addChild(ZPToolbar::createBackKey([] { XKUtils::callaction_void(16, ""); }), 0);
+        addChild(ZPToolbar::createBackKey([] { XKUtils::callaction_void(eng::jni::action::kBackKey, ""); }), 0);
     } else {
         initSnapshot();
     }

@@ -1,6 +1,7 @@
 // The parts of the scene base that face the parents rather than the game: the house map's popup
 // menu, the snapshot with mail, share and album, and the info dialog.
 // Contents: 1. popup menu and its taps  2. snapshot layer  3. info dialog
+#include "android/JavaActions.h"
 #include "game/scene_base/PBase.h"
 #include "game/shell/ShellLog.h"
 
@@ -155,7 +156,7 @@ void PBase::onSnapshotClick(eng::Node* node, XKTouchEvent*) {
         std::string mail = CommonTemplate::composeAttachmentMail("EMAIL_SHARE", path);
         // The mail always goes, also when the store has no template for it (the table logs that).
         if (mail.empty()) mail = path;
-        XKUtils::callaction_void(2, mail.c_str());
+        XKUtils::callaction_void(eng::jni::action::kSendMail, mail.c_str());
         break;
     }
     case kTagSnapshotShare: {
@@ -207,9 +208,9 @@ void PBase::showInfoDialog() {
             XKUtils::openURL(chinese ? kMakerPageChinese : kMakerPageOther, false);
         } else if (name == "contactUs") {
             Common::sound.play("Common:button");
-            const std::string version = XKUtils::callaction_retstr(18, "");
+            const std::string version = XKUtils::callaction_retstr(eng::jni::action::kAppVersion, "");
             const std::string mail = CommonTemplate::composeFeedbackMail(version);
-            if (!mail.empty()) XKUtils::callaction_void(2, mail.c_str());
+            if (!mail.empty()) XKUtils::callaction_void(eng::jni::action::kSendMail, mail.c_str());
         } else if (name == "rateUs") {
             Common::sound.play("Common:button");
             const bool oppo = XKUtils::getVormaChannel() == "OPPO";
