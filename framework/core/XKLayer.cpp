@@ -131,7 +131,9 @@ eng::Rect XKLayer::getSelfRectInWorld() { return getNodeToWorldAffineTransform()
 eng::Rect XKLayer::getContentRectInWorld() {
     const auto& children = getChildren();
     if (children.empty()) return getSelfRectInWorld();
-    float minX = 99999, minY = 99999, maxX = -99999, maxY = -99999;
+    // Edges no content reaches; a box still at them means no framework child was measured.
+    constexpr float kNoEdge = 99999;
+    float minX = kNoEdge, minY = kNoEdge, maxX = -kNoEdge, maxY = -kNoEdge;
     initContentRectInWorldEdge(&minX, &minY, &maxX, &maxY);
     for (size_t i = 0; i < children.size(); ++i) {
         XKBase* b = convertToXKBase(children.at(i));
@@ -142,7 +144,7 @@ eng::Rect XKLayer::getContentRectInWorld() {
         maxX = std::max(maxX, r.getMaxX());
         maxY = std::max(maxY, r.getMaxY());
     }
-    if (minX == 99999) return getSelfRectInWorld();
+    if (minX == kNoEdge) return getSelfRectInWorld();
     return eng::Rect(minX, minY, maxX - minX, maxY - minY);
 }
 

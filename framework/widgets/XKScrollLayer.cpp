@@ -23,6 +23,9 @@ constexpr float kPageSwipe = 100.0f; // a longer swipe flips the page
 constexpr float kFlickMinDistance = 30.0f;
 constexpr float kOvershoot = 50.0f; // how far a flick past an end goes before it returns
 constexpr float kRubberBand = 50.0f;
+// The move-able rectangle of a limited list leaves the other axis free: this far either way.
+constexpr float kFreeAxisReach = 10000.0f;
+constexpr int kBackgroundZOrder = -1000;
 
 eng::ActionInterval* easeMove(float duration, const eng::Vec2& to, eng::ease::Type type) {
     return eng::Ease::create(eng::MoveTo::create(duration, to), type);
@@ -185,47 +188,10 @@ void XKScrollLayer::initWithItems(const eng::RefVector<XKScrollItem>& itemsIn, c
         XKBase* base = item->getContentBase();
         if (!node || !base) continue;
         node->setTag(static_cast<int>(i));
-        float offset;
-        if (horizontal) {
-            if (spacing > 0) {
-                node->setAnchorPoint(eng::Vec2(0, node->getAnchorPoint().y));
-                offset = 0;
-            } else {
-                offset = item->getWidth() * node->getAnchorPoint().x;
-            }
-            node->setPosition(cursor + offset, node->getPositionY());
-            cursor += item->getWidth() + spacing;
-            m_contentLengthX += item->getWidth() + spacing;
-        } else {
-            if (spacing > 0) {
-                node->setAnchorPoint(eng::Vec2(node->getAnchorPoint().x, 1));
-                offset = 0;
-            } else {
-                offset = item->getHeight() * (1 - node->getAnchorPoint().y);
-            }
-            node->setPosition(node->getPositionX(), cursor - offset);
-            cursor -= item->getHeight() + spacing;
-            m_contentLengthY += item->getHeight() + spacing;
-        }
-        base->saveCurrentProperties();
-        base->setTouchSwallowsTouches(false);
-        if (getTouchPriority() != 0) base->setTouchPriority(getTouchPriority() - 1);
-        base->setClickAble(clickAble);
-        if (noEffect) {
-            base->noClickMoveEffect();
-        } else {
-            base->setEffectOpacity(effectOpacity);
-            base->setEffectColor(effectColor);
-        }
-        if (m_itemSelectedSuffix) base->setSelectedSpriteSuffix(m_itemSelectedSuffix, m_itemSelectedExtra, false);
-        if (layerItemTouchRect && base->getXKInstanceType() == kTypeLayer) {
-            if (horizontal)
-                base->setCustomizeTouchRect(eng::Rect(-offset, m_touchRect.origin.y - node->getPositionY(),
-                                                      item->getWidth(), m_touchRect.size.height));
-            else
-                base->setCustomizeTouchRect(eng::Rect(m_touchRect.origin.x - node->getPositionX(), -offset,
-                                                      m_touchRect.size.width, item->getHeight()));
-        }
+        const float offset = placeItemAlongAxis(item, node, spacing, &cursor);
+        setUpItemLook(base, noEffect, effectOpacity, effectColor, clickAble);
+        if (layerItemTouchRect && base->getXKInstanceType() == kTypeLayer)
+            base->setCustomizeTouchRect(itemTouchRect(item, node, offset));
         if (clickAble) base->setOnClick([this](eng::Node* n, XKTouchEvent* e) { onItemClick(n, e); });
         addChild(node);
     }
@@ -235,6 +201,50 @@ void XKScrollLayer::initWithItems(const eng::RefVector<XKScrollItem>& itemsIn, c
     computePageCount();
     m_firstPageLoaded = false;
     m_currentPage = m_previousPage = 0;
+}
+
+float XKScrollLayer::placeItemAlongAxis(XKScrollItem* item, eng::Node* node, float spacing, float* cursor) {
+    float offset = 0;
+    if (isHScrollbox()) {
+        if (spacing > 0)
+            node->setAnchorPoint(eng::Vec2(0, node->getAnchorPoint().y));
+        else
+            offset = item->getWidth() * node->getAnchorPoint().x;
+        node->setPosition(*cursor + offset, node->getPositionY());
+        *cursor += item->getWidth() + spacing;
+        m_contentLengthX += item->getWidth() + spacing;
+    } else {
+        if (spacing > 0)
+            node->setAnchorPoint(eng::Vec2(node->getAnchorPoint().x, 1));
+        else
+            offset = item->getHeight() * (1 - node->getAnchorPoint().y);
+        node->setPosition(node->getPositionX(), *cursor - offset);
+        *cursor -= item->getHeight() + spacing;
+        m_contentLengthY += item->getHeight() + spacing;
+    }
+    return offset;
+}
+
+void XKScrollLayer::setUpItemLook(XKBase* base, bool noEffect, uint8_t effectOpacity, const eng::Rgb8& effectColor,
+                                  bool clickAble) {
+    base->saveCurrentProperties();
+    base->setTouchSwallowsTouches(false);
+    if (getTouchPriority() != 0) base->setTouchPriority(getTouchPriority() - 1);
+    base->setClickAble(clickAble);
+    if (noEffect) {
+        base->noClickMoveEffect();
+    } else {
+        base->setEffectOpacity(effectOpacity);
+        base->setEffectColor(effectColor);
+    }
+    if (m_itemSelectedSuffix) base->setSelectedSpriteSuffix(m_itemSelectedSuffix, m_itemSelectedExtra, false);
+}
+
+eng::Rect XKScrollLayer::itemTouchRect(XKScrollItem* item, eng::Node* node, float offset) const {
+    if (isHScrollbox())
+        return eng::Rect(-offset, m_touchRect.origin.y - node->getPositionY(), item->getWidth(),
+                         m_touchRect.size.height);
+    return eng::Rect(m_touchRect.origin.x - node->getPositionX(), -offset, m_touchRect.size.width, item->getHeight());
 }
 
 void XKScrollLayer::setScrollRect(const eng::Rect& rect) {
@@ -276,9 +286,9 @@ void XKScrollLayer::setLimitScroll(bool limit, float beyondMax, float beyondMin)
     const float lo = getMinPosition(), hi = getMaxPosition();
     const float extent = hi - lo + beyondMin + beyondMax;
     if (isHScrollbox())
-        setMoveAbleRect(eng::Rect(lo - beyondMin, -10000, extent, 20000));
+        setMoveAbleRect(eng::Rect(lo - beyondMin, -kFreeAxisReach, extent, 2 * kFreeAxisReach));
     else
-        setMoveAbleRect(eng::Rect(-10000, lo - beyondMin, 20000, extent));
+        setMoveAbleRect(eng::Rect(-kFreeAxisReach, lo - beyondMin, 2 * kFreeAxisReach, extent));
 }
 
 void XKScrollLayer::setBackground(XKBase* node, float x, float y) {
@@ -290,7 +300,7 @@ void XKScrollLayer::setBackground(XKBase* node, float x, float y) {
     if (!n) return;
     m_background = n;
     n->setPosition(x, y);
-    addChild(n, -1000);
+    addChild(n, kBackgroundZOrder);
 }
 
 XKBase* XKScrollLayer::getBackground() const { return convertToXKBase(m_background.get()); }

@@ -163,6 +163,13 @@ class XKScrollLayer : public XKLayer {
     float axisScale() const;
     // The scaled sum of the extents and spacings of the entries 0..index.
     float extentUpTo(int index) const;
+    // initWithItems' steps for one entry: its place from the cursor along the axis (answers the
+    // anchor's offset from the cursor; the cursor moves past the entry), its pressed look and
+    // touch settings, and its own touch rectangle across the window.
+    float placeItemAlongAxis(XKScrollItem* item, eng::Node* node, float spacing, float* cursor);
+    void setUpItemLook(XKBase* base, bool noEffect, uint8_t effectOpacity, const eng::Rgb8& effectColor,
+                       bool clickAble);
+    eng::Rect itemTouchRect(XKScrollItem* item, eng::Node* node, float offset) const;
     void computePageCount();
     // Stops the running scroll move and runs a (then b) followed by the stop callback, tagged 3101.
     void runScrollSequence(eng::FiniteTimeAction* a, eng::FiniteTimeAction* b = nullptr);

@@ -12,6 +12,13 @@
 
 namespace dressup {
 
+namespace {
+constexpr const char* kSparkleFile = "particles/change01.plist";
+// The sparkle rises half the skeleton's box height above it, less this; drawn over the layout's nodes.
+constexpr float kSparkleDrop = 40;
+constexpr int kSparkleZOrder = 1000;
+} // namespace
+
 const char* const kSlotTypes[4] = {"hat", "head", "cloth", "item"};
 
 void applyParts(XKSkeletonAnimation* skeleton, const std::map<std::string, std::string>& slotToPath) {
@@ -36,16 +43,16 @@ void clearParts(XKSkeletonAnimation* skeleton, const std::vector<std::string>& f
 bool playChangeSparkle(XKLayerJson* layout, XKSkeletonAnimation* skeleton, float scale) {
     if (!XKUtils::canClick("playChangeParticle", 500)) return false;
     if (!layout || !skeleton) return true;
-    ParticleSystemQuadEx* sparkle = ParticleSystemQuadEx::create("particles/change01.plist");
+    ParticleSystemQuadEx* sparkle = ParticleSystemQuadEx::create(kSparkleFile);
     if (!sparkle) {
-        shellLog("playChangeParticle", "particles/change01.plist not loaded");
+        shellLog("playChangeParticle", std::string(kSparkleFile) + " not loaded");
         return true;
     }
     if (scale != 1) sparkle->setScale(scale);
     const eng::Vec2 at = skeleton->getPosition();
-    sparkle->setPosition(at.x, at.y + 0.5f * skeleton->getBoundingBox().size.height - 40);
+    sparkle->setPosition(at.x, at.y + 0.5f * skeleton->getBoundingBox().size.height - kSparkleDrop);
     sparkle->setAutoRemoveOnFinish(true);
-    layout->addChild(sparkle, 1000);
+    layout->addChild(sparkle, kSparkleZOrder);
     return true;
 }
 

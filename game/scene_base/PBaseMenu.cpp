@@ -32,7 +32,9 @@ const char* const kMakerPageOther = "https://pemmyhouse.example/en";
 const char* const kOppoRatingLink = "https://pemmyhouse.example/oppo-rate";
 const char* const kRatingMessage = "If you like this game please rate it to keep free updates coming. Thanks!";
 const char* const kAlbumPrefix = "PemmyHolidays";
-
+// The menu button's centre and the maker's mark stand this far in from their screen corners.
+constexpr float kMenuButtonInset = 60;
+constexpr float kMarkInset = 20;
 
 void pressLook(XKButton* button) {
     if (!button) return;
@@ -52,8 +54,9 @@ void PBase::initPopupMenu() {
         return;
     }
     m_popupMenu->setAutoCloseMenu(true);
-    pressLook(m_popupMenu->setMainButton("button/menu.png", m_visibleOrigin.x + 60, m_visibleRect.getMaxY() - 60,
-                                         kTagMenu, 1.0f, nullptr, nullptr, 100, 0));
+    pressLook(m_popupMenu->setMainButton("button/menu.png", m_visibleOrigin.x + kMenuButtonInset,
+                                         m_visibleRect.getMaxY() - kMenuButtonInset, kTagMenu, 1.0f, nullptr, nullptr,
+                                         100, 0));
     pressLook(m_popupMenu->addHorizontalButton("button/home.png", kTagHome, 1.0f, nullptr, nullptr, 0));
     pressLook(m_popupMenu->addVerticalButton("button/music_on.png", kTagMusic, 1.0f, nullptr, nullptr, 0));
     pressLook(m_popupMenu->addVerticalButton("button/camera.png", kTagCamera, 1.0f, nullptr, nullptr, 0));
@@ -119,7 +122,7 @@ void PBase::showSnapshot(const char*) {
     if (mark) {
         mark->setScale(TO_SCALE_HEIGHT);
         mark->setAnchorPoint(eng::Vec2(1, 0));
-        mark->setPosition(eng::Vec2(m_visibleRect.getMaxX() - 20, m_visibleOrigin.y + 20));
+        mark->setPosition(eng::Vec2(m_visibleRect.getMaxX() - kMarkInset, m_visibleOrigin.y + kMarkInset));
         addChild(mark, kZSnapshot);
     }
     m_snapshotLayer->snapShow(this, eng::Rect(), true, true);
