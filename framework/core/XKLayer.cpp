@@ -1,8 +1,7 @@
 // XKLayer: clip area, protected node, content rectangles, texture passing and cloning.
 #include "framework/core/XKLayer.h"
 
-#include "framework/core/XKProtectedNode.h"
-
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/render/RenderState.h"
@@ -17,27 +16,16 @@ eng::Vec2 s_isCaptureScreenOffset;
 } // namespace xkcapture
 
 XKLayer* XKLayer::create() {
-    auto* layer = new XKLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return eng::createAutoreleased<XKLayer>([](XKLayer* layer) { return layer->init(); });
 }
 
 XKLayer::XKLayer() {
-    setCascadeOpacityEnabled(true);
-    setCascadeColorEnabled(true);
     // Set once: assigning a function every frame would be needless work on the frame path.
     m_beforeClipCommand.func = [this] { onBeforeVisitScissor(); };
     m_afterClipCommand.func = [this] { onAfterVisitScissor(); };
 }
 
-XKLayer::~XKLayer() {
-    xkprotected::release(m_protectedNode);
-    m_protectedNode = nullptr;
-}
+XKLayer::~XKLayer() = default;
 
 bool XKLayer::init() { return eng::Layer::init(); }
 
@@ -118,10 +106,7 @@ void XKLayer::onAfterVisitScissor() {
 }
 
 void XKLayer::visitContent(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
-    if (m_protectedNode)
-        xkprotected::visit(this, m_protectedNode, renderer, parentTransform, parentFlags);
-    else
-        eng::Layer::visit(renderer, parentTransform, parentFlags);
+    visitWithProtectedNode(renderer, parentTransform, parentFlags);
 }
 
 void XKLayer::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
@@ -137,13 +122,6 @@ void XKLayer::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, u
     renderer->addCommand(&m_afterClipCommand);
 }
 
-// ---- protected node -------------------------------------------------------------------------------
-
-eng::Node* XKLayer::getProtectedNode() {
-    if (!m_protectedNode) m_protectedNode = xkprotected::create(this);
-    return m_protectedNode;
-}
-
 // ---- content rectangles ---------------------------------------------------------------------------
 
 eng::Rect XKLayer::getSelfRectInNode() { return eng::Rect(eng::Vec2(), getContentSize()); }
@@ -153,7 +131,9 @@ eng::Rect XKLayer::getSelfRectInWorld() { return getNodeToWorldAffineTransform()
 eng::Rect XKLayer::getContentRectInWorld() {
     const auto& children = getChildren();
     if (children.empty()) return getSelfRectInWorld();
-    float minX = 99999, minY = 99999, maxX = -99999, maxY = -99999;
+    // Edges no content reaches; a box still at them means no framework child was measured.
+    constexpr float kNoEdge = 99999;
+    float minX = kNoEdge, minY = kNoEdge, maxX = -kNoEdge, maxY = -kNoEdge;
     initContentRectInWorldEdge(&minX, &minY, &maxX, &maxY);
     for (size_t i = 0; i < children.size(); ++i) {
         XKBase* b = convertToXKBase(children.at(i));
@@ -164,7 +144,7 @@ eng::Rect XKLayer::getContentRectInWorld() {
         maxX = std::max(maxX, r.getMaxX());
         maxY = std::max(maxY, r.getMaxY());
     }
-    if (minX == 99999) return getSelfRectInWorld();
+    if (minX == kNoEdge) return getSelfRectInWorld();
     return eng::Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
@@ -208,61 +188,6 @@ XKBase* XKLayer::clone(bool withTouch, bool withPlainChildren) {
     copy->setContentSize(getContentSize());
     copy->setIgnoreAnchorPointForPosition(isIgnoreAnchorPointForPosition());
     copyProperties(this, copy, withTouch);
-    if (m_protectedNode) cloneSubNodes(m_protectedNode, copy->getProtectedNode(), withTouch, withPlainChildren);
-    cloneSubNodes(this, copy, withTouch, withPlainChildren);
+    cloneProtectedAndChildren(copy, withTouch, withPlainChildren);
     return copy;
-}
-
-// ---- engine hooks ---------------------------------------------------------------------------------
-
-void XKLayer::onEnter() {
-    doOnEnter();
-    eng::Layer::onEnter();
-    if (m_protectedNode) m_protectedNode->onEnter();
-}
-
-void XKLayer::onExit() {
-    doOnExit();
-    eng::Layer::onExit();
-    if (m_protectedNode) m_protectedNode->onExit();
-}
-
-void XKLayer::onEnterTransitionDidFinish() {
-    eng::Layer::onEnterTransitionDidFinish();
-    if (m_protectedNode) m_protectedNode->onEnterTransitionDidFinish();
-}
-
-void XKLayer::onExitTransitionDidStart() {
-    eng::Layer::onExitTransitionDidStart();
-    if (m_protectedNode) m_protectedNode->onExitTransitionDidStart();
-}
-
-void XKLayer::cleanup() {
-    eng::Layer::cleanup();
-    if (m_protectedNode) m_protectedNode->cleanup();
-}
-
-void XKLayer::updateDisplayedOpacity(uint8_t parentOpacity) {
-    eng::Layer::updateDisplayedOpacity(parentOpacity);
-    if (m_protectedNode) m_protectedNode->updateDisplayedOpacity(getDisplayedOpacity());
-}
-
-void XKLayer::updateDisplayedColor(const eng::Rgb8& parentColor) {
-    eng::Layer::updateDisplayedColor(parentColor);
-    if (m_protectedNode) m_protectedNode->updateDisplayedColor(getDisplayedColor());
-}
-
-void XKLayer::disableCascadeOpacity() {
-    eng::Layer::disableCascadeOpacity();
-    if (m_protectedNode) m_protectedNode->updateDisplayedOpacity(255);
-}
-
-void XKLayer::disableCascadeColor() {
-    eng::Layer::disableCascadeColor();
-    if (m_protectedNode) m_protectedNode->updateDisplayedColor(eng::Rgb8::WHITE);
-}
-
-void XKLayer::setCameraMask(unsigned short mask, bool applyChildren) {
-    eng::Layer::setCameraMask(mask, applyChildren);
-    if (m_protectedNode) m_protectedNode->setCameraMask(mask, applyChildren);
 }

@@ -5,20 +5,17 @@
 //   - an optional rectangular clip area, enforced with the GL scissor test by two custom render
 //     commands around the layer's drawing and intersected with any scissor box already in force
 //     (nested clips work at any depth: each puts back the box it found);
-//   - a protected node (XKProtectedNode.h), drawn between the children of negative z-order and
-//     the others;
+//   - a protected node (XKProtectedHost.h, XKProtectedNode.h), drawn between the children of
+//     negative z-order and the others;
 //   - the mixin's content rectangles, answered from the framework children;
 //   - texture loading, unloading and suffix swaps, passed on to every framework child (plain
 //     engine children and everything below them are skipped);
 //   - cloning with the protected node's children and the layer's children (not the clip).
 //
-// Life cycle: entering runs the mixin's doOnEnter, then the engine's handling, then the protected
-// node's; leaving runs doOnExit, the engine's, then the protected node's. Transitions, clean-up,
-// opacity and colour propagation and the camera mask go to the engine first, then to the
-// protected node.
+// Life cycle and the other engine hooks: XKProtectedHost.h.
 #pragma once
 
-#include "framework/core/XKBase.h"
+#include "framework/core/XKProtectedHost.h"
 
 #include "engine/render/CustomCommand.h"
 #include "engine/scene/Layer.h"
@@ -33,7 +30,7 @@ extern bool s_isCaptureScreenFrameSize;
 extern eng::Vec2 s_isCaptureScreenOffset;
 } // namespace xkcapture
 
-class XKLayer : public eng::Layer, public XKBase {
+class XKLayer : public XKProtectedHost<eng::Layer> {
   public:
     static XKLayer* create();
     XKLayer();
@@ -50,11 +47,6 @@ class XKLayer : public eng::Layer, public XKBase {
     bool isClipInParentSpace() const { return m_clipInParentSpace; }
     // The box last applied on screen, in GL window pixels (reused while a capture renders).
     const eng::Rect& getScissorRect() const { return m_scissorRect; }
-
-    // ---- protected node ------------------------------------------------------------------------
-    bool hasProtectedNode() const { return m_protectedNode != nullptr; }
-    // Made on first use.
-    eng::Node* getProtectedNode();
 
     // ---- content and mixin operations ----------------------------------------------------------
     // May seed the four edges before getContentRectInWorld gathers the children.
@@ -73,17 +65,7 @@ class XKLayer : public eng::Layer, public XKBase {
     void loadSpriteTextureAddSuffix(const char* suffix, const char* extra, bool async) override;
     void loadSpriteTextureRemoveSuffix(const char* suffix, bool async) override;
 
-    // ---- engine hooks --------------------------------------------------------------------------
-    void onEnter() override;
-    void onExit() override;
-    void onEnterTransitionDidFinish() override;
-    void onExitTransitionDidStart() override;
-    void cleanup() override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
-    void updateDisplayedColor(const eng::Rgb8& parentColor) override;
-    void disableCascadeOpacity() override;
-    void disableCascadeColor() override;
-    void setCameraMask(unsigned short mask, bool applyChildren = true) override;
+    // ---- engine hooks (the others: XKProtectedHost) ----------------------------------------------
     void visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) override;
 
   protected:
@@ -103,5 +85,4 @@ class XKLayer : public eng::Layer, public XKBase {
     eng::Rect m_savedScissorBox;
     eng::CustomCommand m_beforeClipCommand;
     eng::CustomCommand m_afterClipCommand;
-    eng::Node* m_protectedNode = nullptr; // one reference held
 };

@@ -195,132 +195,81 @@ eng::Node* XKLayerJson1x::readJsonNode(const skel::Json* o, eng::Node* node) {
 
 // ---- 3. options ---------------------------------------------------------------------------------
 
-eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::Node* node, int kind,
-                                              const std::string& name) {
-    const bool isRoot = node == this;
-    const int applyKind = getJsonNodeType(str(options, "classname", nullptr));
-    const float width = numf(options, "width", 0);
-    const float height = numf(options, "height", 0);
-    const bool ignoreSize = flag(options, "ignoreSize", true);
+namespace {
 
-    // Kinds that are built from their options: the skeleton and the three lists.
-    if (!node && kind == JsonNodeSkeleton) {
-        const skel::Json* custom = member(options, "customProperty");
-        std::unique_ptr<skel::JsonDocument> doc;
-        if (custom && custom->isString()) doc = skel::JsonDocument::parse(custom->valueString, custom->stringLength);
-        const skel::Json* props = doc ? doc->root() : nullptr;
-        const char* jsonFile = props ? props->getString("JsonFile", nullptr) : nullptr;
-        const char* atlasFile = props ? props->getString("AtlasFile", nullptr) : nullptr;
-        if (!jsonFile || !atlasFile) {
-            xkLog("readJsonNodeOptions", "skeleton without \"JsonFile\" and \"AtlasFile\", skipped: " + name);
-            return nullptr;
+// The size the options give a node, and whether the node keeps its own.
+struct OptionSize {
+    float width, height;
+    bool ignore;
+};
+
+void applySpriteOptions(XKSprite* sprite, const skel::Json* options, int applyKind, const OptionSize& size,
+                        bool spriteSheetMode) {
+    auto loadImage = [sprite, spriteSheetMode](const char* path) {
+        const bool ok = spriteSheetMode ? sprite->initWithSpriteFrameName(path) : sprite->initWithFile(path, true);
+        if (!ok) xkLog("readJsonNodeOptions", std::string("image not loaded: ") + path);
+    };
+    if (applyKind == JsonNodeSprite) {
+        if (const char* path = pathOf(options, "fileNameData")) loadImage(path);
+    } else {
+        if (const char* path = pathOf(options, "normalData")) {
+            sprite->setNormalFileName(path);
+            loadImage(path);
         }
-        node = createJsonNodeByType(name, JsonNodeSkeleton, jsonFile, atlasFile, false);
-        auto* skeleton = dynamic_cast<XKSkeletonAnimation*>(node);
-        if (!skeleton) {
-            xkLog("readJsonNodeOptions", std::string("skeleton not loaded, skipped: ") + jsonFile);
-            return nullptr;
+        if (const char* path = pathOf(options, "pressedData")) {
+            sprite->setSelectedFileName(path);
+            sprite->noClickMoveEffect();
         }
-        if (const char* skin = props->getString("Skin", nullptr)) skeleton->setSkin(skin);
-        if (const char* animation = props->getString("Animation", nullptr))
-            skeleton->playAnimation(animation, flag(props, "AniLoop", false), 0);
-    } else if (!node && isScrollKind(kind)) {
-        node = createJsonNodeByType(name, kind, nullptr, nullptr, num(options, "direction", 2) != 1);
-        if (!node) return nullptr;
+        if (const char* path = pathOf(options, "disabledData")) sprite->setDisabledFileName(path);
+        auto* button = dynamic_cast<XKButton*>(sprite);
+        const char* text = str(options, "text", nullptr);
+        const char* font = str(options, "fontName", nullptr);
+        if (button && text && font)
+            button->setTitle(text, font, numf(options, "fontSize", 20),
+                             colourOf(options, "textColorR", "textColorG", "textColorB"));
     }
-    if (!node) return nullptr;
+    sprite->setColor(colourOf(options, "colorR", "colorG", "colorB"));
+    sprite->setOpacity(byte(num(options, "opacity", 255)));
+    sprite->setFlippedX(flag(options, "flipX", false));
+    sprite->setFlippedY(flag(options, "flipY", false));
+    if (!size.ignore) sprite->setContentSize(eng::Size(size.width, size.height));
+}
 
-    // The kind's own part (the root, a layer, takes only the panel's)
-    if (!isRoot || applyKind == JsonNodeLayer) switch (applyKind) {
-        case JsonNodeSprite:
-        case JsonNodeButton:
-            if (auto* sprite = dynamic_cast<XKSprite*>(node)) {
-                auto loadImage = [this, sprite](const char* path) {
-                    const bool ok =
-                        m_spriteSheetMode ? sprite->initWithSpriteFrameName(path) : sprite->initWithFile(path, true);
-                    if (!ok) xkLog("readJsonNodeOptions", std::string("image not loaded: ") + path);
-                };
-                if (applyKind == JsonNodeSprite) {
-                    if (const char* path = pathOf(options, "fileNameData")) loadImage(path);
-                } else {
-                    if (const char* path = pathOf(options, "normalData")) {
-                        sprite->setNormalFileName(path);
-                        loadImage(path);
-                    }
-                    if (const char* path = pathOf(options, "pressedData")) {
-                        sprite->setSelectedFileName(path);
-                        sprite->noClickMoveEffect();
-                    }
-                    if (const char* path = pathOf(options, "disabledData")) sprite->setDisabledFileName(path);
-                    auto* button = dynamic_cast<XKButton*>(sprite);
-                    const char* text = str(options, "text", nullptr);
-                    const char* font = str(options, "fontName", nullptr);
-                    if (button && text && font)
-                        button->setTitle(text, font, numf(options, "fontSize", 20),
-                                         colourOf(options, "textColorR", "textColorG", "textColorB"));
-                }
-                sprite->setColor(colourOf(options, "colorR", "colorG", "colorB"));
-                sprite->setOpacity(byte(num(options, "opacity", 255)));
-                sprite->setFlippedX(flag(options, "flipX", false));
-                sprite->setFlippedY(flag(options, "flipY", false));
-                if (!ignoreSize) sprite->setContentSize(eng::Size(width, height));
-            }
-            break;
-        case JsonNodeLayer:
-            node->setContentSize(eng::Size(width, height));
-            if (auto* layer = dynamic_cast<XKLayer*>(node))
-                if (flag(options, "clipAble", false)) layer->setClipArea(eng::Rect(0, 0, width, height), false);
-            break;
-        case JsonNodeScroll:
-        case JsonNodeList:
-        case JsonNodePage:
-            node->setContentSize(eng::Size(width, height));
-            if (auto* scroll = dynamic_cast<XKScrollLayer*>(node)) {
-                // The real clip area comes with initWithSubNodes.
-                if (flag(options, "editorClipAble", false)) scroll->setClipArea(eng::Rect(), false);
-                scroll->setPageMode(applyKind == JsonNodePage);
-            }
-            break;
-        case JsonNodeText:
-            if (auto* label = dynamic_cast<eng::Label*>(node)) {
-                eng::TTFConfig config = label->getTTFConfig();
-                const float areaWidth = numf(options, "areaWidth", 0);
-                const float areaHeight = numf(options, "areaHeight", 0);
-                if (areaWidth != 0 && areaHeight != 0)
-                    label->setDimensions(static_cast<float>(eng::saturatedInt(areaWidth)),
-                                         static_cast<float>(eng::saturatedInt(areaHeight)));
-                label->setTextColor(eng::Rgba8(colourOf(options, "colorR", "colorG", "colorB"), 255));
-                label->setOpacity(byte(num(options, "opacity", 255)));
-                config.fontSize = static_cast<float>(eng::saturatedInt(numf(options, "fontSize", 20)));
-                if (const char* font = str(options, "fontName", nullptr)) config.fontFilePath = font;
-                label->setHorizontalAlignment(
-                    static_cast<eng::TextHAlignment>(std::min(2, std::max(0, num(options, "hAlignment", 1)))));
-                label->setVerticalAlignment(
-                    static_cast<eng::TextVAlignment>(std::min(2, std::max(0, num(options, "vAlignment", 1)))));
-                if (const char* text = str(options, "text", nullptr)) label->setString(text);
-                // Without a font file the label stays in the system font, at the size asked for.
-                if (config.fontFilePath.empty())
-                    label->setSystemFontSize(config.fontSize);
-                else if (!label->setTTFConfig(config))
-                    xkLog("readJsonNodeOptions", "font not loaded: " + config.fontFilePath);
-            }
-            break;
-        case JsonNodeBitmapText:
-            if (auto* label = dynamic_cast<eng::Label*>(node)) {
-                label->setColor(colourOf(options, "colorR", "colorG", "colorB"));
-                label->setOpacity(byte(num(options, "opacity", 255)));
-                if (const char* font = pathOf(options, "fileNameData"))
-                    if (!label->setBMFontFilePath(font, eng::Vec2::ZERO))
-                        xkLog("readJsonNodeOptions", std::string("bitmap font not loaded: ") + font);
-                if (const char* text = str(options, "text", nullptr)) label->setString(text);
-                if (!ignoreSize) label->setContentSize(eng::Size(width, height));
-            }
-            break;
-        default:
-            break;
-        }
+void applyTextOptions(eng::Label* label, const skel::Json* options) {
+    eng::TTFConfig config = label->getTTFConfig();
+    const float areaWidth = numf(options, "areaWidth", 0);
+    const float areaHeight = numf(options, "areaHeight", 0);
+    if (areaWidth != 0 && areaHeight != 0)
+        label->setDimensions(static_cast<float>(eng::saturatedInt(areaWidth)),
+                             static_cast<float>(eng::saturatedInt(areaHeight)));
+    label->setTextColor(eng::Rgba8(colourOf(options, "colorR", "colorG", "colorB"), 255));
+    label->setOpacity(byte(num(options, "opacity", 255)));
+    config.fontSize = static_cast<float>(eng::saturatedInt(numf(options, "fontSize", 20)));
+    if (const char* font = str(options, "fontName", nullptr)) config.fontFilePath = font;
+    label->setHorizontalAlignment(
+        static_cast<eng::TextHAlignment>(std::min(2, std::max(0, num(options, "hAlignment", 1)))));
+    label->setVerticalAlignment(
+        static_cast<eng::TextVAlignment>(std::min(2, std::max(0, num(options, "vAlignment", 1)))));
+    if (const char* text = str(options, "text", nullptr)) label->setString(text);
+    // Without a font file the label stays in the system font, at the size asked for.
+    if (config.fontFilePath.empty())
+        label->setSystemFontSize(config.fontSize);
+    else if (!label->setTTFConfig(config))
+        xkLog("readJsonNodeOptions", "font not loaded: " + config.fontFilePath);
+}
 
-    // The common part
+void applyBitmapTextOptions(eng::Label* label, const skel::Json* options, const OptionSize& size) {
+    label->setColor(colourOf(options, "colorR", "colorG", "colorB"));
+    label->setOpacity(byte(num(options, "opacity", 255)));
+    if (const char* font = pathOf(options, "fileNameData"))
+        if (!label->setBMFontFilePath(font, eng::Vec2::ZERO))
+            xkLog("readJsonNodeOptions", std::string("bitmap font not loaded: ") + font);
+    if (const char* text = str(options, "text", nullptr)) label->setString(text);
+    if (!size.ignore) label->setContentSize(eng::Size(size.width, size.height));
+}
+
+// What every kind reads: z-order, position, scale, anchor, rotation, tag and visibility.
+void applyCommonOptions(eng::Node* node, const skel::Json* options) {
     node->setLocalZOrder(num(options, "ZOrder", 0));
     node->setPosition(eng::Vec2(numf(options, "x", 0), numf(options, "y", 0)));
     node->setScaleX(numf(options, "scaleX", 1));
@@ -329,10 +278,87 @@ eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::No
     node->setRotation(numf(options, "rotation", 0));
     node->setTag(num(options, "tag", 0));
     node->setVisible(flag(options, "visible", true));
+}
+
+} // namespace
+
+eng::Node* XKLayerJson1x::createSkeletonFromOptions(const skel::Json* options, const std::string& name) {
+    const skel::Json* custom = member(options, "customProperty");
+    std::unique_ptr<skel::JsonDocument> doc;
+    if (custom && custom->isString()) doc = skel::JsonDocument::parse(custom->valueString, custom->stringLength);
+    const skel::Json* props = doc ? doc->root() : nullptr;
+    const char* jsonFile = props ? props->getString("JsonFile", nullptr) : nullptr;
+    const char* atlasFile = props ? props->getString("AtlasFile", nullptr) : nullptr;
+    if (!jsonFile || !atlasFile) {
+        xkLog("readJsonNodeOptions", "skeleton without \"JsonFile\" and \"AtlasFile\", skipped: " + name);
+        return nullptr;
+    }
+    eng::Node* node = createJsonNodeByType(name, JsonNodeSkeleton, jsonFile, atlasFile, false);
+    auto* skeleton = dynamic_cast<XKSkeletonAnimation*>(node);
+    if (!skeleton) {
+        xkLog("readJsonNodeOptions", std::string("skeleton not loaded, skipped: ") + jsonFile);
+        return nullptr;
+    }
+    if (const char* skin = props->getString("Skin", nullptr)) skeleton->setSkin(skin);
+    if (const char* animation = props->getString("Animation", nullptr))
+        skeleton->playAnimation(animation, flag(props, "AniLoop", false), 0);
+    return node;
+}
+
+void XKLayerJson1x::applyKindOptions(eng::Node* node, const skel::Json* options, int applyKind) {
+    const OptionSize size{numf(options, "width", 0), numf(options, "height", 0), flag(options, "ignoreSize", true)};
+    switch (applyKind) {
+    case JsonNodeSprite:
+    case JsonNodeButton:
+        if (auto* sprite = dynamic_cast<XKSprite*>(node))
+            applySpriteOptions(sprite, options, applyKind, size, m_spriteSheetMode);
+        break;
+    case JsonNodeLayer:
+        node->setContentSize(eng::Size(size.width, size.height));
+        if (auto* layer = dynamic_cast<XKLayer*>(node))
+            if (flag(options, "clipAble", false)) layer->setClipArea(eng::Rect(0, 0, size.width, size.height), false);
+        break;
+    case JsonNodeScroll:
+    case JsonNodeList:
+    case JsonNodePage:
+        node->setContentSize(eng::Size(size.width, size.height));
+        if (auto* scroll = dynamic_cast<XKScrollLayer*>(node)) {
+            // The real clip area comes with initWithSubNodes.
+            if (flag(options, "editorClipAble", false)) scroll->setClipArea(eng::Rect(), false);
+            scroll->setPageMode(applyKind == JsonNodePage);
+        }
+        break;
+    case JsonNodeText:
+        if (auto* label = dynamic_cast<eng::Label*>(node)) applyTextOptions(label, options);
+        break;
+    case JsonNodeBitmapText:
+        if (auto* label = dynamic_cast<eng::Label*>(node)) applyBitmapTextOptions(label, options, size);
+        break;
+    default:
+        break;
+    }
+}
+
+eng::Node* XKLayerJson1x::readJsonNodeOptions(const skel::Json* options, eng::Node* node, int kind,
+                                              const std::string& name) {
+    const bool isRoot = node == this;
+    const int applyKind = getJsonNodeType(str(options, "classname", nullptr));
+
+    // Kinds that are built from their options: the skeleton and the three lists.
+    if (!node && kind == JsonNodeSkeleton)
+        node = createSkeletonFromOptions(options, name);
+    else if (!node && isScrollKind(kind))
+        node = createJsonNodeByType(name, kind, nullptr, nullptr, num(options, "direction", 2) != 1);
+    if (!node) return nullptr;
+
+    // The kind's own part (the root, a layer, takes only the panel's), then the common part.
+    if (!isRoot || applyKind == JsonNodeLayer) applyKindOptions(node, options, applyKind);
+    applyCommonOptions(node, options);
 
     // A skeleton's touch size, the properties to restore later, and the name in the layout.
     if (auto* skeleton = dynamic_cast<XKSkeletonAnimation*>(node))
-        if (!ignoreSize) skeleton->setTouchAbleSize(eng::Size(width, height));
+        if (!flag(options, "ignoreSize", true))
+            skeleton->setTouchAbleSize(eng::Size(numf(options, "width", 0), numf(options, "height", 0)));
     if (XKBase* base = XKBase::convertToXKBase(node)) base->saveCurrentProperties();
     if (!isRoot) {
         addSubNode(name, node);

@@ -66,6 +66,10 @@ class XKLayerJson1x : public XKLayerJson {
     eng::Node* createAndReadJsonNode(const skel::Json* o);
     eng::Node* readJsonNode(const skel::Json* o, eng::Node* node);
     eng::Node* readJsonNodeOptions(const skel::Json* options, eng::Node* node, int kind, const std::string& name);
+    // Null (with a log line) when the options name no skeleton files or the skeleton does not load.
+    eng::Node* createSkeletonFromOptions(const skel::Json* options, const std::string& name);
+    // The part of the options that belongs to the node's kind.
+    void applyKindOptions(eng::Node* node, const skel::Json* options, int applyKind);
     void readJsonAnimation(const skel::Json* animation);
     eng::Action* readJsonNodeAnimation(const skel::Json* nodeAnimation, eng::Node* node, float unitTime, bool loop,
                                        float* end);

@@ -170,8 +170,8 @@ const char* XKLayerJson2x::parseJsonFilePath(const skel::Json* o) {
 eng::BlendFunc XKLayerJson2x::parseJsonBlendFunc(const skel::Json* o) {
     if (!o) return eng::BlendFunc::ALPHA_PREMULTIPLIED;
     eng::BlendFunc blend;
-    blend.src = static_cast<unsigned>(num(o, "Src", 1));
-    blend.dst = static_cast<unsigned>(num(o, "Dst", 771));
+    blend.src = static_cast<unsigned>(num(o, "Src", eng::blend::kOne));
+    blend.dst = static_cast<unsigned>(num(o, "Dst", eng::blend::kOneMinusSrcAlpha));
     return blend;
 }
 

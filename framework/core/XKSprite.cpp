@@ -1,7 +1,6 @@
 // XKSprite: creation, lazy and asynchronous loading, suffix swaps, content, cloning, engine hooks.
 #include "framework/core/XKSprite.h"
 
-#include "framework/core/XKProtectedNode.h"
 #include "framework/services/XKUtils.h"
 
 #include "engine/base/CreateAutoreleased.h"
@@ -78,15 +77,9 @@ XKSprite* XKSprite::createWithSpriteFrame() {
     return s;
 }
 
-XKSprite::XKSprite() {
-    setCascadeOpacityEnabled(true);
-    setCascadeColorEnabled(true);
-}
+XKSprite::XKSprite() = default;
 
-XKSprite::~XKSprite() {
-    xkprotected::release(m_protectedNode);
-    m_protectedNode = nullptr;
-}
+XKSprite::~XKSprite() = default;
 
 // ---- initialisation -------------------------------------------------------------------------------
 
@@ -250,77 +243,16 @@ XKBase* XKSprite::clone(bool withTouch, bool withPlainChildren) {
     copy->setBlendFunc(getBlendFunc());
     copy->setFlippedX(isFlippedX());
     copy->setFlippedY(isFlippedY());
-    if (m_protectedNode) cloneSubNodes(m_protectedNode, copy->getProtectedNode(), withTouch, withPlainChildren);
-    cloneSubNodes(this, copy, withTouch, withPlainChildren);
+    cloneProtectedAndChildren(copy, withTouch, withPlainChildren);
     return copy;
 }
 
-// ---- protected node and engine hooks --------------------------------------------------------------
-
-eng::Node* XKSprite::getProtectedNode() {
-    if (!m_protectedNode) m_protectedNode = xkprotected::create(this);
-    return m_protectedNode;
-}
+// ---- drawing --------------------------------------------------------------------------------------
 
 void XKSprite::visitSprite(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
-    if (m_protectedNode)
-        xkprotected::visit(this, m_protectedNode, renderer, parentTransform, parentFlags);
-    else
-        eng::Sprite::visit(renderer, parentTransform, parentFlags);
+    visitWithProtectedNode(renderer, parentTransform, parentFlags);
 }
 
 void XKSprite::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
     visitSprite(renderer, parentTransform, parentFlags);
-}
-
-void XKSprite::onEnter() {
-    doOnEnter();
-    eng::Sprite::onEnter();
-    if (m_protectedNode) m_protectedNode->onEnter();
-}
-
-void XKSprite::onExit() {
-    doOnExit();
-    eng::Sprite::onExit();
-    if (m_protectedNode) m_protectedNode->onExit();
-}
-
-void XKSprite::onEnterTransitionDidFinish() {
-    eng::Sprite::onEnterTransitionDidFinish();
-    if (m_protectedNode) m_protectedNode->onEnterTransitionDidFinish();
-}
-
-void XKSprite::onExitTransitionDidStart() {
-    eng::Sprite::onExitTransitionDidStart();
-    if (m_protectedNode) m_protectedNode->onExitTransitionDidStart();
-}
-
-void XKSprite::cleanup() {
-    eng::Sprite::cleanup();
-    if (m_protectedNode) m_protectedNode->cleanup();
-}
-
-void XKSprite::updateDisplayedOpacity(uint8_t parentOpacity) {
-    eng::Sprite::updateDisplayedOpacity(parentOpacity);
-    if (m_protectedNode) m_protectedNode->updateDisplayedOpacity(getDisplayedOpacity());
-}
-
-void XKSprite::updateDisplayedColor(const eng::Rgb8& parentColor) {
-    eng::Sprite::updateDisplayedColor(parentColor);
-    if (m_protectedNode) m_protectedNode->updateDisplayedColor(getDisplayedColor());
-}
-
-void XKSprite::disableCascadeOpacity() {
-    eng::Sprite::disableCascadeOpacity();
-    if (m_protectedNode) m_protectedNode->updateDisplayedOpacity(255);
-}
-
-void XKSprite::disableCascadeColor() {
-    eng::Sprite::disableCascadeColor();
-    if (m_protectedNode) m_protectedNode->updateDisplayedColor(eng::Rgb8::WHITE);
-}
-
-void XKSprite::setCameraMask(unsigned short mask, bool applyChildren) {
-    eng::Sprite::setCameraMask(mask, applyChildren);
-    if (m_protectedNode) m_protectedNode->setCameraMask(mask, applyChildren);
 }

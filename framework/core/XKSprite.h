@@ -6,7 +6,7 @@
 //   - asynchronous loads that keep the sprite alive (one extra reference) until the load ends;
 //   - per-load decoding without alpha premultiplication;
 //   - texture swaps by file-name suffix (pressed, selected, disabled looks) or to a whole file;
-//   - a protected node (XKProtectedNode.h) and the mixin's content operations and cloning.
+//   - a protected node (XKProtectedHost.h) and the mixin's content operations and cloning.
 //
 // Loaded state: true after creation from a file, texture or frame, after loadSpriteTexture (at
 // once, also while an asynchronous load is on its way) and after a failed asynchronous load;
@@ -16,7 +16,7 @@
 // Life cycle and drawing as XKLayer's (mixin hooks first, then the engine, then the protected node).
 #pragma once
 
-#include "framework/core/XKBase.h"
+#include "framework/core/XKProtectedHost.h"
 
 #include "engine/scene/Sprite.h"
 
@@ -27,7 +27,7 @@ class SpriteFrame;
 class Texture2D;
 } // namespace eng
 
-class XKSprite : public eng::Sprite, public XKBase {
+class XKSprite : public XKProtectedHost<eng::Sprite> {
   public:
     static constexpr const char* kPlaceholderFile = "base/none.png";
 
@@ -89,21 +89,7 @@ class XKSprite : public eng::Sprite, public XKBase {
     // A plain XKSprite (whatever this class is).
     XKBase* clone(bool withTouch, bool withPlainChildren) override;
 
-    // ---- protected node ------------------------------------------------------------------------
-    bool hasProtectedNode() const { return m_protectedNode != nullptr; }
-    eng::Node* getProtectedNode();
-
-    // ---- engine hooks --------------------------------------------------------------------------
-    void onEnter() override;
-    void onExit() override;
-    void onEnterTransitionDidFinish() override;
-    void onExitTransitionDidStart() override;
-    void cleanup() override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
-    void updateDisplayedColor(const eng::Rgb8& parentColor) override;
-    void disableCascadeOpacity() override;
-    void disableCascadeColor() override;
-    void setCameraMask(unsigned short mask, bool applyChildren = true) override;
+    // ---- engine hooks (the others: XKProtectedHost) ----------------------------------------------
     void visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) override;
 
   protected:
@@ -117,5 +103,4 @@ class XKSprite : public eng::Sprite, public XKBase {
     std::string m_fileName;
     bool m_spriteLoaded = true;
     bool m_fromSpriteFrame = false;
-    eng::Node* m_protectedNode = nullptr; // one reference held
 };

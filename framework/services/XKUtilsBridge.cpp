@@ -11,6 +11,7 @@
 #include "framework/services/XKUtils.h"
 #include "framework/services/XKUtilsTimer.h"
 
+#include "android/JavaActions.h"
 #include "android/Jni.h"
 #include "engine/base/Value.h"
 #include "engine/core/Director.h"
@@ -30,6 +31,8 @@ std::string XKUtils::s_answerText;
 std::vector<std::pair<int, std::string>> XKUtils::s_undelivered;
 
 namespace {
+
+namespace answer = eng::jni::answer;
 
 constexpr const char* kVoidMethod = "cpp_actionvoid";
 constexpr const char* kVoidSignature = "(ILjava/lang/String;)V";
@@ -117,11 +120,11 @@ void XKUtils::installAnswerHandler() {
 
 void XKUtils::onJavaAnswer(int code, const char* text, int type) {
     const std::string answer(text ? text : "");
-    if (code == 15) {
+    if (code == eng::jni::answer_code::kCleanTextureCache) {
         eng::TextureCache::getInstance()->removeUnusedTextures();
         return;
     }
-    if (type == 56) {
+    if (type == answer::kNamedEvent) {
         // "name,value": a named event, posted at once; no name, no event.
         const size_t comma = answer.find(',');
         if (comma == std::string::npos || comma == 0) return;
@@ -142,30 +145,30 @@ void XKUtils::onJavaAnswer(int code, const char* text, int type) {
 bool XKUtils::handleActionCallback() {
     eng::Director* director = eng::Director::getInstance();
     switch (s_answerType) {
-    case 16:
+    case answer::kEndApp:
         director->end();
         return true;
-    case 68:
+    case answer::kMoreGameShow:
         postTextLater("zpMoreGameEvent", "show");
         return true;
-    case 69:
+    case answer::kMoreGameClose:
         postTextLater("zpMoreGameEvent", "close");
         return true;
-    case 70:
+    case answer::kMoreGameSelected:
         postTextLater("zpMoreGameEvent", "selected");
         return true;
-    case 76:
-    case 95:
+    case answer::kResumeSound:
+    case answer::kResumeSoundToo:
         resumeGameSound();
         return true;
-    case 91:
+    case answer::kOfferwall:
         // The code of this answer, taken now: an answer arriving before the post must not change it.
         postLater("zpOfferwallNotifi", eng::Value(s_answerCode));
         return true;
-    case 94:
+    case answer::kPauseSound:
         pauseGameSound();
         return true;
-    case 119: {
+    case answer::kAdStarted: {
         pauseGameSound();
         // Scheduled before the loop stops, so they are posted once it runs again.
         std::string text = s_answerText;
@@ -177,24 +180,24 @@ bool XKUtils::handleActionCallback() {
         director->stopAnimation();
         return true;
     }
-    case 120:
+    case answer::kAdClosed:
         director->startAnimation();
         resumeGameSound();
         postLater("zpInterstitialClosedNotif", eng::Value(s_answerText));
         return true;
-    case 121:
+    case answer::kAdFailed:
         postLater("zpInterstitialFailNotif", eng::Value(s_answerText));
         return true;
-    case 122:
+    case answer::kAdClicked:
         postLater("zpAdsClick", eng::Value(s_answerText));
         return true;
-    case 141:
+    case answer::kFeedShown:
         postLater("zpFeedListShowNotif", eng::Value(s_answerText));
         return true;
-    case 142:
+    case answer::kFeedHidden:
         postLater("zpFeedListHideNotif", eng::Value(s_answerText));
         return true;
-    case 6002:
+    case answer::kPermission:
         postLater("zpAndroidPermissionNotif",
                   eng::Value(s_answerText == "Y" ? permission2Str(permissionListCache) : std::string()));
         return true;

@@ -8,6 +8,7 @@
 #include "framework/widgets/XKGraphics.h"
 
 #include "android/AndroidLog.h"
+#include "android/JavaActions.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/io/FileUtils.h"
@@ -231,7 +232,7 @@ std::string XKUtils::saveLastScreenShot(bool asJpeg, bool unpremultiply) {
 }
 
 bool XKUtils::saveLastScreenShotToSystemAlbum(const char* name, bool asJpeg, bool unpremultiply) {
-    std::string path = callaction_retstr(5, name ? name : "");
+    std::string path = callaction_retstr(eng::jni::action::kAlbumFolder, name ? name : "");
     if (path.empty()) {
         // "/" + name would write at the file-system root.
         xkLog("saveLastScreenShotToSystemAlbum", "no album folder");
@@ -246,7 +247,7 @@ bool XKUtils::saveLastScreenShotToSystemAlbum(const char* name, bool asJpeg, boo
         xkLog("saveLastScreenShotToSystemAlbum", "not saved " + path);
         return false;
     }
-    callaction_void(17, path.c_str());
-    callaction_void(34, "");
+    callaction_void(eng::jni::action::kAlbumAddPicture, path.c_str());
+    callaction_void(eng::jni::action::kAlbumRefresh, "");
     return true;
 }

@@ -12,6 +12,7 @@
 #include "framework/services/XKUtilsTimer.h"
 
 #include "android/AndroidLog.h"
+#include "android/JavaActions.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/io/SettingsStore.h"
@@ -34,6 +35,8 @@ int XKUtils::s_interstitialCount = 0;
 XKUtils::PermissionList XKUtils::permissionListCache;
 
 namespace {
+
+namespace action = eng::jni::action;
 
 constexpr const char* kFirstRunKey = "isFirstRunAfterInstall";
 constexpr const char* kInstallRunKey = "isFirstRunAfterInstall2";
@@ -135,44 +138,46 @@ float XKUtils::runtime2DesignW(int w) { return w / viewMetrics().scaleX; }
 float XKUtils::runtime2DesignH(int h) { return h / viewMetrics().scaleY; }
 
 // ---- 4. links, mail, messages, sharing ----------------------------------------------------------------------------
-void XKUtils::openURL(const char* url, bool flag) { sendVoid(1, str(url) + (flag ? "|||1" : "")); }
+void XKUtils::openURL(const char* url, bool flag) { sendVoid(action::kOpenUrl, str(url) + (flag ? "|||1" : "")); }
 
 void XKUtils::openPemmyStory(const char* url) { openURL(url ? url : kStoryAlbumUrl, false); }
 
 void XKUtils::sendEMail(const char* to, const char* subject, const char* body, const char* attachment) {
-    sendVoid(2, join({str(to), str(subject), str(body), str(attachment)}, "|"));
+    sendVoid(action::kSendMail, join({str(to), str(subject), str(body), str(attachment)}, "|"));
 }
 
 void XKUtils::showMessageYesNo(const char* title, const char* message, int requestId, const ActionCallback& callback) {
     const std::string arg = title ? str(title) + "|" + str(message) : str(message);
-    callaction_void_callback(3, requestId, arg.c_str(), callback);
+    callaction_void_callback(action::kMessageYesNo, requestId, arg.c_str(), callback);
 }
 
 void XKUtils::showMessageYesNo(const char* text, int requestId, const ActionCallback& callback) {
-    callaction_void_callback(3, requestId, str(text).c_str(), callback);
+    callaction_void_callback(action::kMessageYesNo, requestId, str(text).c_str(), callback);
 }
 
 void XKUtils::showMessage(const char* title, const char* message) {
     const std::string arg = title ? str(title) + "|" + str(message) : str(message);
-    callaction_void_callback(7, -1, arg.c_str(), ActionCallback());
+    callaction_void_callback(action::kMessage, -1, arg.c_str(), ActionCallback());
 }
 
-void XKUtils::showMessage(const char* text) { callaction_void_callback(7, -1, str(text).c_str(), ActionCallback()); }
+void XKUtils::showMessage(const char* text) {
+    callaction_void_callback(action::kMessage, -1, str(text).c_str(), ActionCallback());
+}
 
 void XKUtils::showMessage3Button(const char* title, const char* message, const char* button1, const char* button2,
                                  const char* button3, int requestId, const ActionCallback& callback) {
     std::string arg = join({str(title), str(message), str(button1)}, "|");
     if (button2) arg += "|" + str(button2);
     if (button3) arg += "|" + str(button3);
-    callaction_void_callback(27, requestId, arg.c_str(), callback);
+    callaction_void_callback(action::kMessage3Button, requestId, arg.c_str(), callback);
 }
 
 void XKUtils::showMessage3Button(const char* text, int requestId, const ActionCallback& callback) {
-    callaction_void_callback(27, requestId, str(text).c_str(), callback);
+    callaction_void_callback(action::kMessage3Button, requestId, str(text).c_str(), callback);
 }
 
 void XKUtils::facebookUploadPhoto(const char* image, const char* text, const char* appId) {
-    sendVoid(8, join({str(appId), str(image), str(text)}, "|"));
+    sendVoid(action::kSharePhoto, join({str(appId), str(image), str(text)}, "|"));
 }
 
 void XKUtils::sharePhoto(const char* image, const char* text, const char* appId) {
@@ -203,28 +208,28 @@ void XKUtils::showAds(const char* adUnitId, char kind, int x, int y, int w, int 
     const int sh = design2RuntimeH(static_cast<int>(size.y));
     std::string arg = formatted("%c,%d,%d,%d,%d,%s,%d,%d", kind, x, y, w, h, str(adUnitId).c_str(), sw, sh);
     if (arg.size() > 254) arg.resize(254);
-    sendVoid(12, arg);
+    sendVoid(action::kShowBanner, arg);
 }
 
-void XKUtils::hideAds() { sendVoid(13, ""); }
+void XKUtils::hideAds() { sendVoid(action::kHideBanner, ""); }
 
 eng::Size XKUtils::getAdsSize(char kind) {
     const char arg[2] = {kind, '\0'};
-    const std::string answer = askString(102, arg);
+    const std::string answer = askString(action::kBannerSize, arg);
     float w = 0, h = 0;
     parsePositionCString(answer.c_str(), w, h);
     return eng::Size(runtime2DesignW(static_cast<int>(w)), runtime2DesignH(static_cast<int>(h)));
 }
 
-bool XKUtils::isAdsVisible() { return askYes(36); }
-bool XKUtils::isAdsReallyVisible() { return askYes(57); }
+bool XKUtils::isAdsVisible() { return askYes(action::kBannerVisible); }
+bool XKUtils::isAdsReallyVisible() { return askYes(action::kBannerReallyVisible); }
 
 void XKUtils::prepareAdsFullScreen(const char* adUnitId) {
-    if (!s_adsDisabled) sendVoid(41, str(adUnitId));
+    if (!s_adsDisabled) sendVoid(action::kPrepareFullScreenAd, str(adUnitId));
 }
 
 void XKUtils::showAdsFullScreen() {
-    if (!s_adsDisabled) sendVoid(42, "");
+    if (!s_adsDisabled) sendVoid(action::kFullScreenAd, "");
 }
 
 void XKUtils::setAdsDisabled(bool disabled) { s_adsDisabled = disabled; }
@@ -232,7 +237,7 @@ bool XKUtils::isAdsDisabled() { return s_adsDisabled; }
 int XKUtils::getAdsLastPosY() { return s_adsLastPosY; }
 
 void XKUtils::showChartboost(XKChartboostLocation location) {
-    if (!s_adsDisabled) sendVoid(31, std::to_string(static_cast<int>(location)));
+    if (!s_adsDisabled) sendVoid(action::kFullScreenAdAt, std::to_string(static_cast<int>(location)));
 }
 
 void XKUtils::showChartboost(int n, bool force1, bool force2, XKChartboostLocation location) {
@@ -262,18 +267,18 @@ void XKUtils::showChartboostOnPlayButton(bool, bool force1, bool force2, int n) 
 
 bool XKUtils::isInterstitialReady(XKChartboostLocation) {
     if (s_adsDisabled) return false;
-    return askString(118) == "1";
+    return askString(action::kInterstitialReady) == "1";
 }
 
-void XKUtils::setChartboostParentControlEnabled() { sendVoid(97, ""); }
+void XKUtils::setChartboostParentControlEnabled() { sendVoid(action::kParentControl, ""); }
 
 void XKUtils::showVormaCrossInterstitial() {
     xkLog("showVormaCrossInterstitial", "XKUtils::showVormaCrossInterstitial Play Ads");
-    sendVoid(135, "");
+    sendVoid(action::kCrossInterstitial, "");
 }
 
 void XKUtils::setVormaNativeAndroidVersion(int n) {
-    if (askString(136, formatted("%d", n)) == "Y") settings()->setInt(kNewAdRuleKey, 1);
+    if (askString(action::kNewAdRule, formatted("%d", n)) == "Y") settings()->setInt(kNewAdRuleKey, 1);
 }
 
 // ---- 6. cross-promotion
@@ -286,7 +291,7 @@ void XKUtils::showMoreGameButton(int x, int y, int w, int h, const char* text1, 
     h = design2RuntimeH(h);
     std::string arg = formatted("%d,%d,%d,%d,%c", x, y, w, h, kind);
     if (arg.size() > 29) arg.resize(29);
-    sendVoid(19, arg + "," + str(text1) + "," + str(text2));
+    sendVoid(action::kShowMoreGameButton, arg + "," + str(text1) + "," + str(text2));
 }
 
 void XKUtils::showMoreGameButtonNew(int w, int h, int alignH, int alignV, bool flag) {
@@ -295,10 +300,11 @@ void XKUtils::showMoreGameButtonNew(int w, int h, int alignH, int alignV, bool f
         xkLog("showMoreGameButtonNew", "Wrong Alignment Parameter for showMoreGameButtonNew.");
         return;
     }
-    sendVoid(19, formatted("%d,%d,%d,%d,%d", design2RuntimeW(w), design2RuntimeH(h), alignH, alignV, flag ? 1 : 0));
+    sendVoid(action::kShowMoreGameButton,
+             formatted("%d,%d,%d,%d,%d", design2RuntimeW(w), design2RuntimeH(h), alignH, alignV, flag ? 1 : 0));
 }
 
-void XKUtils::hideMoreGameButton() { sendVoid(20, ""); }
+void XKUtils::hideMoreGameButton() { sendVoid(action::kHideMoreGameButton, ""); }
 
 void XKUtils::updateMoreGameData(const char* text, bool flag, const char* appId) {
     if (!appId || !*appId || std::string(appId) == "debug_appid") showMessage("ERROR", "please set APPID");
@@ -307,19 +313,24 @@ void XKUtils::updateMoreGameData(const char* text, bool flag, const char* appId)
         eng::Director::getInstance()->end();
         return;
     }
-    sendVoid(21, join({str(text), flagText(flag), str(appId)}, ","));
+    sendVoid(action::kUpdateMoreGameData, join({str(text), flagText(flag), str(appId)}, ","));
 }
 
-void XKUtils::setMoreGameFolder(const char* folder) { sendVoid(24, str(folder)); }
-void XKUtils::showMoreGameDialog(const char* a, const char* b) { sendVoid(25, join({str(a), str(b)}, ",")); }
-bool XKUtils::isMoreGameEnabled() { return askString(79) != "0"; }
-void XKUtils::setMoreGameDialogClickCallbackEnabled(bool flag) { sendVoid(83, flagText(flag)); }
-void XKUtils::setMoreGameEventCallbackEnabled() { sendVoid(89, ""); }
+void XKUtils::setMoreGameFolder(const char* folder) { sendVoid(action::kMoreGameFolder, str(folder)); }
+void XKUtils::showMoreGameDialog(const char* a, const char* b) {
+    sendVoid(action::kMoreGameDialog, join({str(a), str(b)}, ","));
+}
+bool XKUtils::isMoreGameEnabled() { return askString(action::kMoreGameEnabled) != "0"; }
+void XKUtils::setMoreGameDialogClickCallbackEnabled(bool flag) {
+    sendVoid(action::kMoreGameClickCallback, flagText(flag));
+}
+void XKUtils::setMoreGameEventCallbackEnabled() { sendVoid(action::kMoreGameEventCallback, ""); }
 
 // ---- 7. rating and analytics
 // -------------------------------------------------------------------------------------------
 void XKUtils::callRating(bool prompt, const char* a, const char* message, const char* link, bool flag) {
-    sendVoid(prompt ? 23 : 22, join({str(a), str(message), str(link), flagText(flag)}, ","));
+    sendVoid(prompt ? action::kRatePrompt : action::kRate,
+             join({str(a), str(message), str(link), flagText(flag)}, ","));
 }
 
 void XKUtils::checkRatingOnStartup(const char* a, const char* message, const char* link, bool flag) {
@@ -334,12 +345,12 @@ void XKUtils::promptForRating(const char* a, const char* message, const char* li
 void XKUtils::firstTimeRating(const char* a, const char* message, const char* link) {
     const std::string channel = getVormaChannel();
     if (channel == "GOOGLE_PLAY" || channel == "CAFE_BAZAAR")
-        sendVoid(124, join({str(a), str(message), str(link)}, ","));
+        sendVoid(action::kFirstTimeRating, join({str(a), str(message), str(link)}, ","));
     else
         callRating(false, a, message, link, false);
 }
 
-void XKUtils::setRateClickCallbackEnabled(bool flag) { sendVoid(86, flagText(flag)); }
+void XKUtils::setRateClickCallbackEnabled(bool flag) { sendVoid(action::kRateClickCallback, flagText(flag)); }
 
 void XKUtils::umengEvent(const char* name, ...) {
     std::string arg = str(name);
@@ -348,11 +359,13 @@ void XKUtils::umengEvent(const char* name, ...) {
     while (const char* p = va_arg(ap, const char*))
         arg += std::string(",") + p;
     va_end(ap);
-    sendVoid(43, arg);
+    sendVoid(action::kAnalyticsEvent, arg);
 }
 
-void XKUtils::umengEvent0(const char* name) { sendVoid(43, str(name)); }
-void XKUtils::umengEvent1(const char* name, const char* p) { sendVoid(43, str(name) + "," + str(p)); }
+void XKUtils::umengEvent0(const char* name) { sendVoid(action::kAnalyticsEvent, str(name)); }
+void XKUtils::umengEvent1(const char* name, const char* p) {
+    sendVoid(action::kAnalyticsEvent, str(name) + "," + str(p));
+}
 
 // ---- 8. files and folders
 // -----------------------------------------------------------------------------------------------
@@ -361,7 +374,7 @@ void XKUtils::getFolderFiles(const char* folder, std::vector<std::string>& out, 
     const std::string ext = str(extension);
     if (dir.compare(0, 11, "/data/data/") != 0) {
         // The Java side lists it: every name is followed by "|"; text after the last "|" is no name.
-        const std::string answer = askString(28, dir + "|" + ext);
+        const std::string answer = askString(action::kFolderFiles, dir + "|" + ext);
         size_t start = 0;
         for (size_t bar = answer.find('|'); bar != std::string::npos; bar = answer.find('|', start)) {
             out.push_back(dir + "/" + answer.substr(start, bar - start));
@@ -387,19 +400,23 @@ void XKUtils::getFolderFiles(const char* folder, std::vector<std::string>& out, 
         std::reverse(out.begin(), out.end());
 }
 
-std::string XKUtils::getTemporaryFolderPath() { return askString(40); }
+std::string XKUtils::getTemporaryFolderPath() { return askString(action::kTemporaryFolder); }
 
 // ---- 9. camera, voice, video, notifications, dialogs
 // -------------------------------------------------------------------
-void XKUtils::showAwardDialog(const char* a, const char* b) { sendVoid(29, join({str(a), str(b)}, "|")); }
-void XKUtils::showForParentDialog(const char* a, const char* b) { sendVoid(63, join({str(a), str(b)}, "|")); }
-void XKUtils::showVerificationDialog(int n) { sendVoid(108, std::to_string(n)); }
+void XKUtils::showAwardDialog(const char* a, const char* b) {
+    sendVoid(action::kAwardDialog, join({str(a), str(b)}, "|"));
+}
+void XKUtils::showForParentDialog(const char* a, const char* b) {
+    sendVoid(action::kParentDialog, join({str(a), str(b)}, "|"));
+}
+void XKUtils::showVerificationDialog(int n) { sendVoid(action::kVerificationDialog, std::to_string(n)); }
 
 void XKUtils::showARCamera(int requestId, const char* text, bool f1, bool f2, bool f3, bool f4,
                            const ActionCallback& callback, bool f5, const char* extra) {
     const std::string arg =
         join({str(text), flagText(f1), flagText(f2), flagText(f3), flagText(f4), flagText(f5), str(extra)}, "|");
-    callaction_void_callback(30, requestId, arg.c_str(), callback);
+    callaction_void_callback(action::kCamera, requestId, arg.c_str(), callback);
 }
 
 void XKUtils::selectPhotoFromDeviceAlbum(int requestId, const ActionCallback& callback, bool flag) {
@@ -415,16 +432,16 @@ void XKUtils::selectPhotoFromDeviceCamera(int requestId, const ActionCallback& c
 void XKUtils::talkingStartRecord(float a, float b, float c, bool flag, float d, int requestId,
                                  const ActionCallback& callback) {
     const std::string arg = formatted("%f,%f,%f,%c,%f", a, b, c, flag ? '1' : '0', d);
-    callaction_void_callback(45, requestId, arg.c_str(), callback);
+    callaction_void_callback(action::kStartRecording, requestId, arg.c_str(), callback);
 }
 
-void XKUtils::talkingStopRecord() { sendVoid(46, ""); }
+void XKUtils::talkingStopRecord() { sendVoid(action::kStopRecording, ""); }
 
 void XKUtils::talkingStartPlayLast(float a, int requestId, const ActionCallback& callback) {
-    callaction_void_callback(47, requestId, formatted("%f", a).c_str(), callback);
+    callaction_void_callback(action::kPlayLastRecording, requestId, formatted("%f", a).c_str(), callback);
 }
 
-void XKUtils::talkingStopPlaying(bool flag) { sendVoid(48, flagText(flag)); }
+void XKUtils::talkingStopPlaying(bool flag) { sendVoid(action::kStopPlaying, flagText(flag)); }
 
 void XKUtils::playVideo(const char* file, const ActionCallback& callback, const char* extra, const eng::Rect& r1,
                         const eng::Rect& r2) {
@@ -435,51 +452,51 @@ void XKUtils::playVideo(const char* file, const ActionCallback& callback, const 
                          design2RuntimeH(static_cast<int>(r.size.height)));
     };
     const std::string arg = join({str(file), str(extra), rect(r1), rect(r2)}, "|");
-    callaction_void_callback(90, 0, arg.c_str(), callback);
+    callaction_void_callback(action::kPlayVideo, 0, arg.c_str(), callback);
 }
 
-void XKUtils::clearAllLocalNotifications() { sendVoid(49, ""); }
+void XKUtils::clearAllLocalNotifications() { sendVoid(action::kClearNotifications, ""); }
 
 void XKUtils::addLocalNotification(const char* text, float seconds, bool flag, const char* extra) {
-    sendVoid(50, join({str(text), formatted("%f", seconds), flagText(flag), str(extra)}, "|"));
+    sendVoid(action::kAddNotification, join({str(text), formatted("%f", seconds), flagText(flag), str(extra)}, "|"));
 }
 
-void XKUtils::showOfferwall() { sendVoid(92, ""); }
-bool XKUtils::isOfferwallReady() { return askString(93) == "1"; }
-void XKUtils::checkOfferwallRewardOnStartup() { sendVoid(96, ""); }
+void XKUtils::showOfferwall() { sendVoid(action::kOfferwall, ""); }
+bool XKUtils::isOfferwallReady() { return askString(action::kOfferwallReady) == "1"; }
+void XKUtils::checkOfferwallRewardOnStartup() { sendVoid(action::kOfferwallRewardCheck, ""); }
 
 void XKUtils::showFeedList(float x, float y, float w, float h) {
-    sendVoid(139, formatted("%.2f|||%.2f|||%.2f|||%.2f", x, y, w, h));
+    sendVoid(action::kShowFeedList, formatted("%.2f|||%.2f|||%.2f|||%.2f", x, y, w, h));
 }
 
-void XKUtils::hideFeedList() { sendVoid(140, ""); }
-void XKUtils::playVibrateEffect() { sendVoid(117, ""); }
-void XKUtils::playUIImpactFeedback(int n) { sendVoid(133, std::to_string(n)); }
+void XKUtils::hideFeedList() { sendVoid(action::kHideFeedList, ""); }
+void XKUtils::playVibrateEffect() { sendVoid(action::kVibrate, ""); }
+void XKUtils::playUIImpactFeedback(int n) { sendVoid(action::kImpactFeedback, std::to_string(n)); }
 
 // ---- 10. device and network queries
 // --------------------------------------------------------------------------------------
-bool XKUtils::backPressed() { return askString(32).compare(0, 1, "1") == 0; }
-bool XKUtils::isNetworkAvailable() { return askYes(64); }
-bool XKUtils::isWifiNetworkAvailable() { return askYes(104); }
-int XKUtils::getSystemUptime() { return std::atoi(askString(80).c_str()); }
-std::string XKUtils::getLocalizedString(const std::string& key) { return askString(114, key); }
-std::string XKUtils::getDeviceOSFullname() { return askString(106); }
-std::string XKUtils::getQuobalBIStyleDeviceType() { return askString(107); }
+bool XKUtils::backPressed() { return askString(action::kBackPressed).compare(0, 1, "1") == 0; }
+bool XKUtils::isNetworkAvailable() { return askYes(action::kNetworkAvailable); }
+bool XKUtils::isWifiNetworkAvailable() { return askYes(action::kWifiAvailable); }
+int XKUtils::getSystemUptime() { return std::atoi(askString(action::kUptime).c_str()); }
+std::string XKUtils::getLocalizedString(const std::string& key) { return askString(action::kLocalizedString, key); }
+std::string XKUtils::getDeviceOSFullname() { return askString(action::kOsName); }
+std::string XKUtils::getQuobalBIStyleDeviceType() { return askString(action::kDeviceClass); }
 
 std::string XKUtils::getDeviceType() {
-    if (s_deviceType.empty()) s_deviceType = askString(33);
+    if (s_deviceType.empty()) s_deviceType = askString(action::kDeviceType);
     return s_deviceType;
 }
 
 std::string XKUtils::getPlatformStoreName() {
     static std::string s_storeName;
-    if (s_storeName.empty()) s_storeName = askString(78);
+    if (s_storeName.empty()) s_storeName = askString(action::kStoreName);
     return s_storeName;
 }
 
 std::string XKUtils::getVormaChannel() {
     static std::string s_channel;
-    if (s_channel.empty()) s_channel = askString(126);
+    if (s_channel.empty()) s_channel = askString(action::kChannel);
     return s_channel;
 }
 
@@ -551,7 +568,9 @@ XKUtils::PermissionList XKUtils::str2Permission(const std::string& text) {
     return out;
 }
 
-bool XKUtils::hasAndroidPermission(const PermissionList& list) { return askString(6000, permission2Str(list)) == "Y"; }
+bool XKUtils::hasAndroidPermission(const PermissionList& list) {
+    return askString(action::kHasPermission, permission2Str(list)) == "Y";
+}
 bool XKUtils::hasAndroidPermission(AndroidPermission permission) {
     return hasAndroidPermission(PermissionList{permission});
 }
@@ -559,7 +578,7 @@ bool XKUtils::hasAndroidPermission(AndroidPermission permission) {
 void XKUtils::requestAndroidPermission(const PermissionList& list) {
     permissionListCache = list;
     const std::string codes = permission2Str(list);
-    sendVoid(6001, codes);
+    sendVoid(action::kRequestPermission, codes);
     xkLogf("XKUtils Request Android Permission : %s.", codes.c_str());
 }
 

@@ -6,6 +6,7 @@
 #include "framework/widgets/XKButton.h"
 
 #include "android/AndroidLog.h"
+#include "android/JavaActions.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerKeyboard.h"
@@ -139,7 +140,7 @@ void ZPToolbar::onKeyReleased(eng::KeyCode code, eng::Event*) {
     if (code == eng::KeyCode::Menu) {
         if (now - s_keyMenuClickedTime > kKeyIntervalMs) {
             s_keyMenuClickedTime = now;
-            XKUtils::callaction_void(16, "");
+            XKUtils::callaction_void(eng::jni::action::kBackKey, "");
         }
     }
 }

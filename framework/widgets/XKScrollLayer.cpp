@@ -24,6 +24,9 @@ constexpr float kPageSwipe = 100.0f; // a longer swipe flips the page
 constexpr float kFlickMinDistance = 30.0f;
 constexpr float kOvershoot = 50.0f; // how far a flick past an end goes before it returns
 constexpr float kRubberBand = 50.0f;
+// The move-able rectangle of a limited list leaves the other axis free: this far either way.
+constexpr float kFreeAxisReach = 10000.0f;
+constexpr int kBackgroundZOrder = -1000;
 
 eng::ActionInterval* easeMove(float duration, const eng::Vec2& to, eng::ease::Type type) {
     return eng::Ease::create(eng::MoveTo::create(duration, to), type);
@@ -174,47 +177,10 @@ void XKScrollLayer::initWithItems(const eng::RefVector<XKScrollItem>& itemsIn, c
         XKBase* base = item->getContentBase();
         if (!node || !base) continue;
         node->setTag(static_cast<int>(i));
-        float offset;
-        if (horizontal) {
-            if (spacing > 0) {
-                node->setAnchorPoint(eng::Vec2(0, node->getAnchorPoint().y));
-                offset = 0;
-            } else {
-                offset = item->getWidth() * node->getAnchorPoint().x;
-            }
-            node->setPosition(cursor + offset, node->getPositionY());
-            cursor += item->getWidth() + spacing;
-            m_contentLengthX += item->getWidth() + spacing;
-        } else {
-            if (spacing > 0) {
-                node->setAnchorPoint(eng::Vec2(node->getAnchorPoint().x, 1));
-                offset = 0;
-            } else {
-                offset = item->getHeight() * (1 - node->getAnchorPoint().y);
-            }
-            node->setPosition(node->getPositionX(), cursor - offset);
-            cursor -= item->getHeight() + spacing;
-            m_contentLengthY += item->getHeight() + spacing;
-        }
-        base->saveCurrentProperties();
-        base->setTouchSwallowsTouches(false);
-        if (getTouchPriority() != 0) base->setTouchPriority(getTouchPriority() - 1);
-        base->setClickAble(clickAble);
-        if (noEffect) {
-            base->noClickMoveEffect();
-        } else {
-            base->setEffectOpacity(effectOpacity);
-            base->setEffectColor(effectColor);
-        }
-        if (m_itemSelectedSuffix) base->setSelectedSpriteSuffix(m_itemSelectedSuffix, m_itemSelectedExtra, false);
-        if (layerItemTouchRect && base->getXKInstanceType() == kTypeLayer) {
-            if (horizontal)
-                base->setCustomizeTouchRect(eng::Rect(-offset, m_touchRect.origin.y - node->getPositionY(),
-                                                      item->getWidth(), m_touchRect.size.height));
-            else
-                base->setCustomizeTouchRect(eng::Rect(m_touchRect.origin.x - node->getPositionX(), -offset,
-                                                      m_touchRect.size.width, item->getHeight()));
-        }
+        const float offset = placeItemAlongAxis(item, node, spacing, &cursor);
+        setUpItemLook(base, noEffect, effectOpacity, effectColor, clickAble);
+        if (layerItemTouchRect && base->getXKInstanceType() == kTypeLayer)
+            base->setCustomizeTouchRect(itemTouchRect(item, node, offset));
         if (clickAble) base->setOnClick([this](eng::Node* n, XKTouchEvent* e) { onItemClick(n, e); });
         addChild(node);
     }
@@ -224,6 +190,50 @@ void XKScrollLayer::initWithItems(const eng::RefVector<XKScrollItem>& itemsIn, c
     computePageCount();
     m_firstPageLoaded = false;
     m_currentPage = m_previousPage = 0;
+}
+
+float XKScrollLayer::placeItemAlongAxis(XKScrollItem* item, eng::Node* node, float spacing, float* cursor) {
+    float offset = 0;
+    if (isHScrollbox()) {
+        if (spacing > 0)
+            node->setAnchorPoint(eng::Vec2(0, node->getAnchorPoint().y));
+        else
+            offset = item->getWidth() * node->getAnchorPoint().x;
+        node->setPosition(*cursor + offset, node->getPositionY());
+        *cursor += item->getWidth() + spacing;
+        m_contentLengthX += item->getWidth() + spacing;
+    } else {
+        if (spacing > 0)
+            node->setAnchorPoint(eng::Vec2(node->getAnchorPoint().x, 1));
+        else
+            offset = item->getHeight() * (1 - node->getAnchorPoint().y);
+        node->setPosition(node->getPositionX(), *cursor - offset);
+        *cursor -= item->getHeight() + spacing;
+        m_contentLengthY += item->getHeight() + spacing;
+    }
+    return offset;
+}
+
+void XKScrollLayer::setUpItemLook(XKBase* base, bool noEffect, uint8_t effectOpacity, const eng::Rgb8& effectColor,
+                                  bool clickAble) {
+    base->saveCurrentProperties();
+    base->setTouchSwallowsTouches(false);
+    if (getTouchPriority() != 0) base->setTouchPriority(getTouchPriority() - 1);
+    base->setClickAble(clickAble);
+    if (noEffect) {
+        base->noClickMoveEffect();
+    } else {
+        base->setEffectOpacity(effectOpacity);
+        base->setEffectColor(effectColor);
+    }
+    if (m_itemSelectedSuffix) base->setSelectedSpriteSuffix(m_itemSelectedSuffix, m_itemSelectedExtra, false);
+}
+
+eng::Rect XKScrollLayer::itemTouchRect(XKScrollItem* item, eng::Node* node, float offset) const {
+    if (isHScrollbox())
+        return eng::Rect(-offset, m_touchRect.origin.y - node->getPositionY(), item->getWidth(),
+                         m_touchRect.size.height);
+    return eng::Rect(m_touchRect.origin.x - node->getPositionX(), -offset, m_touchRect.size.width, item->getHeight());
 }
 
 void XKScrollLayer::setScrollRect(const eng::Rect& rect) {
@@ -252,13 +262,7 @@ void XKScrollLayer::setScrollContentLength(float length) {
 }
 
 void XKScrollLayer::refreshScrollContent() {
-    float sum = 0;
-    for (XKScrollItem* item : m_items)
-        sum += (isHScrollbox() ? item->getWidth() : item->getHeight()) + m_itemSpacing;
-    if (isHScrollbox())
-        m_contentLengthX = sum * getScaleX();
-    else
-        m_contentLengthY = sum * getScaleY();
+    setScrollContentLength(extentUpTo(getItemCount() - 1));
     if (!m_scrollPaused) updateScrollPosition(0, 0);
 }
 
@@ -271,9 +275,9 @@ void XKScrollLayer::setLimitScroll(bool limit, float beyondMax, float beyondMin)
     const float lo = getMinPosition(), hi = getMaxPosition();
     const float extent = hi - lo + beyondMin + beyondMax;
     if (isHScrollbox())
-        setMoveAbleRect(eng::Rect(lo - beyondMin, -10000, extent, 20000));
+        setMoveAbleRect(eng::Rect(lo - beyondMin, -kFreeAxisReach, extent, 2 * kFreeAxisReach));
     else
-        setMoveAbleRect(eng::Rect(-10000, lo - beyondMin, 20000, extent));
+        setMoveAbleRect(eng::Rect(-kFreeAxisReach, lo - beyondMin, 2 * kFreeAxisReach, extent));
 }
 
 void XKScrollLayer::setBackground(XKBase* node, float x, float y) {
@@ -285,7 +289,7 @@ void XKScrollLayer::setBackground(XKBase* node, float x, float y) {
     if (!n) return;
     m_background = n;
     n->setPosition(x, y);
-    addChild(n, -1000);
+    addChild(n, kBackgroundZOrder);
 }
 
 XKBase* XKScrollLayer::getBackground() const { return convertToXKBase(m_background.get()); }
@@ -337,65 +341,48 @@ float XKScrollLayer::getPageFromPosition(float position) {
 
 float XKScrollLayer::getCurrentPage() { return m_pageMode ? m_currentPage : getPageFromPosition(axisPosition()); }
 
+float XKScrollLayer::itemExtent(int index) const {
+    XKScrollItem* item = getItem(index);
+    return isHScrollbox() ? item->getWidth() : item->getHeight();
+}
+
+float XKScrollLayer::axisScale() const { return isHScrollbox() ? getScaleX() : getScaleY(); }
+
 void XKScrollLayer::getPageItems(float page, int* firstItem, int* lastItem, float* pageStart) {
     *firstItem = -1;
-    const float scale = getScaleX();
-    const float W = m_scrollRect.size.width;
-    float withGaps = 0, widthsOnly = 0;
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        const float w = m_items.at(i)->getWidth() * scale;
+    const bool horizontal = isHScrollbox();
+    const float scale = axisScale();
+    const float window = horizontal ? m_scrollRect.size.width : m_scrollRect.size.height;
+    // Pages count from the first page's position: leftwards along x, upwards along y.
+    const float startOffset = horizontal ? -m_firstPagePosition.x : m_firstPagePosition.y;
+    float withGaps = 0, extentsOnly = 0;
+    for (int i = 0; i < getItemCount(); ++i) {
+        const float extent = itemExtent(i) * scale;
         const float before = withGaps;
-        withGaps += (m_items.at(i)->getWidth() + m_itemSpacing) * scale;
-        widthsOnly += w;
-        if (*firstItem == -1 && widthsOnly - page * W > w / 2) {
-            *firstItem = static_cast<int>(i);
-            *pageStart = before - m_firstPagePosition.x;
+        withGaps += (itemExtent(i) + m_itemSpacing) * scale;
+        extentsOnly += extent;
+        if (*firstItem == -1 && extentsOnly - page * window > extent / 2) {
+            *firstItem = i;
+            *pageStart = before + startOffset;
         }
-        if (withGaps >= (page + 1) * W - 1) {
-            *lastItem = static_cast<int>(i);
+        if (withGaps >= (page + 1) * window - 1) {
+            *lastItem = i;
             return;
         }
     }
-    *lastItem = static_cast<int>(m_items.size()) - 1;
+    *lastItem = getItemCount() - 1;
 }
 
-void XKVScrollLayer::getPageItems(float page, int* firstItem, int* lastItem, float* pageStart) {
-    *firstItem = -1;
-    const float scale = getScaleY();
-    const float H = m_scrollRect.size.height;
-    float withGaps = 0, heightsOnly = 0;
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        const float h = m_items.at(i)->getHeight() * scale;
-        const float before = withGaps;
-        withGaps += (m_items.at(i)->getHeight() + m_itemSpacing) * scale;
-        heightsOnly += h;
-        if (*firstItem == -1 && heightsOnly - page * H > h / 2) {
-            *firstItem = static_cast<int>(i);
-            *pageStart = before + m_firstPagePosition.y;
-        }
-        if (withGaps >= (page + 1) * H - 1) {
-            *lastItem = static_cast<int>(i);
-            return;
-        }
-    }
-    *lastItem = static_cast<int>(m_items.size()) - 1;
-}
-
-float XKHScrollLayer::getItemScrollPosition(int index) {
+float XKScrollLayer::extentUpTo(int index) const {
     float s = 0;
     for (int i = 0; i <= index && i < getItemCount(); ++i)
-        s += getItem(i)->getWidth() + m_itemSpacing;
-    s *= getScaleX();
-    return -std::max(s, getMinPosition());
+        s += itemExtent(i) + m_itemSpacing;
+    return s * axisScale();
 }
 
-float XKVScrollLayer::getItemScrollPosition(int index) {
-    float s = 0;
-    for (int i = 0; i <= index && i < getItemCount(); ++i)
-        s += getItem(i)->getHeight() + m_itemSpacing;
-    s *= getScaleY();
-    return std::min(s, getMaxPosition());
-}
+float XKHScrollLayer::getItemScrollPosition(int index) { return -std::max(extentUpTo(index), getMinPosition()); }
+
+float XKVScrollLayer::getItemScrollPosition(int index) { return std::min(extentUpTo(index), getMaxPosition()); }
 
 XKScrollItem* XKScrollLayer::getCurrentPageFirstItem() {
     int first = -1, last = -1;

@@ -106,8 +106,8 @@ class XKScrollLayer : public XKLayer {
     // Settling: updateScrollPosition(0, 0). d: drag along the axis, ms: its duration.
     void updateScrollPosition(float d, long long ms);
 
-    // First and last entry of a page and where the page starts (first stays -1 when no entry
-    // starts on it; the start is then left unchanged).
+    // First and last entry of a page and where the page starts, along the list's axis (first stays
+    // -1 when no entry starts on it; the start is then left unchanged).
     virtual void getPageItems(float page, int* firstItem, int* lastItem, float* pageStart);
     virtual void doEventScrollStoped(eng::Node* node);
     virtual bool isHScrollbox() const = 0;
@@ -158,6 +158,18 @@ class XKScrollLayer : public XKLayer {
         return isHScrollbox() ? eng::Vec2(value, getPositionY()) : eng::Vec2(getPositionX(), value);
     }
     eng::Vec2 touchInParent(eng::Touch* touch) const;
+    // The entry's width or height along the axis, unscaled.
+    float itemExtent(int index) const;
+    float axisScale() const;
+    // The scaled sum of the extents and spacings of the entries 0..index.
+    float extentUpTo(int index) const;
+    // initWithItems' steps for one entry: its place from the cursor along the axis (answers the
+    // anchor's offset from the cursor; the cursor moves past the entry), its pressed look and
+    // touch settings, and its own touch rectangle across the window.
+    float placeItemAlongAxis(XKScrollItem* item, eng::Node* node, float spacing, float* cursor);
+    void setUpItemLook(XKBase* base, bool noEffect, uint8_t effectOpacity, const eng::Rgb8& effectColor,
+                       bool clickAble);
+    eng::Rect itemTouchRect(XKScrollItem* item, eng::Node* node, float offset) const;
     void computePageCount();
     // Stops the running scroll move and runs a (then b) followed by the stop callback, tagged 3101.
     void runScrollSequence(eng::FiniteTimeAction* a, eng::FiniteTimeAction* b = nullptr);
@@ -207,7 +219,6 @@ class XKVScrollLayer : public XKScrollLayer {
     static XKVScrollLayer* create();
     XKVScrollLayer();
     bool isHScrollbox() const override { return false; }
-    void getPageItems(float page, int* firstItem, int* lastItem, float* pageStart) override;
     // The smaller of the summed extents up to index and the maximum position.
     float getItemScrollPosition(int index) override;
 };

@@ -1,14 +1,23 @@
 #include "game/scene_base/DressUpParts.h"
 
+#include "engine/io/SettingsStore.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/services/XKUtils.h"
 #include "game/scene_base/OutfitCatalogue.h"
 #include "game/scene_base/ParticleSystemQuadEx.h"
+#include "game/scene_base/ThoughtBubble.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellLog.h"
 
 namespace dressup {
+
+namespace {
+constexpr const char* kSparkleFile = "particles/change01.plist";
+// The sparkle rises half the skeleton's box height above it, less this; drawn over the layout's nodes.
+constexpr float kSparkleDrop = 40;
+constexpr int kSparkleZOrder = 1000;
+} // namespace
 
 const char* const kSlotTypes[4] = {"hat", "head", "cloth", "item"};
 
@@ -34,16 +43,16 @@ void clearParts(XKSkeletonAnimation* skeleton, const std::vector<std::string>& f
 bool playChangeSparkle(XKLayerJson* layout, XKSkeletonAnimation* skeleton, float scale) {
     if (!XKUtils::canClick("playChangeParticle", 500)) return false;
     if (!layout || !skeleton) return true;
-    ParticleSystemQuadEx* sparkle = ParticleSystemQuadEx::create("particles/change01.plist");
+    ParticleSystemQuadEx* sparkle = ParticleSystemQuadEx::create(kSparkleFile);
     if (!sparkle) {
-        shellLog("playChangeParticle", "particles/change01.plist not loaded");
+        shellLog("playChangeParticle", std::string(kSparkleFile) + " not loaded");
         return true;
     }
     if (scale != 1) sparkle->setScale(scale);
     const eng::Vec2 at = skeleton->getPosition();
-    sparkle->setPosition(at.x, at.y + 0.5f * skeleton->getBoundingBox().size.height - 40);
+    sparkle->setPosition(at.x, at.y + 0.5f * skeleton->getBoundingBox().size.height - kSparkleDrop);
     sparkle->setAutoRemoveOnFinish(true);
-    layout->addChild(sparkle, 1000);
+    layout->addChild(sparkle, kSparkleZOrder);
     return true;
 }
 
@@ -61,3 +70,59 @@ IdleAges idleAges() {
 void markIdleVoice(long long now) { GameManager::getInstance()->lastIdleVoiceTime = now; }
 
 } // namespace dressup
+
+// ---- DressUpCharacter -----------------------------------------------------------------------------
+
+DressUpCharacter::DressUpCharacter(OutfitCatalogue::Character who, const char* selectKeyPrefix, bool dressUp)
+    : filePathMap(who, false), dressUpMode(dressUp), m_selectKeyPrefix(selectKeyPrefix) {}
+
+int DressUpCharacter::getItemSelect(const std::string& type) const {
+    return eng::SettingsStore::getInstance()->getInt(m_selectKeyPrefix + type, 0);
+}
+
+void DressUpCharacter::setItemSelect(const std::string& type, int item) {
+    eng::SettingsStore::getInstance()->setInt(m_selectKeyPrefix + type, item);
+}
+
+void DressUpCharacter::storeNothingWorn() {
+    for (const char* type : dressup::kSlotTypes)
+        setItemSelect(type, 0);
+}
+
+void DressUpCharacter::applyStoredType(const std::string& type, const char* where) {
+    const std::map<std::string, std::string> parts = getSlotPathMultiple(type);
+    const int item = getItemSelect(type);
+    if (parts.empty() && item != 0) shellLog(where, "no parts for " + XKUtils::stringAddInt(type.c_str(), item, 2));
+    dressup::applyParts(skeleton, parts);
+}
+
+std::vector<std::string> DressUpCharacter::getFilesListFromVector(const std::string& type) const {
+    return filePathMap.getFilesListFromVector(type);
+}
+
+std::string DressUpCharacter::getSlotName(const std::string& fileName) {
+    return OutfitCatalogue::getSlotName(fileName);
+}
+
+std::map<std::string, std::string> DressUpCharacter::getSlotPathMultiple(const std::string& type) const {
+    return filePathMap.getSlotPathMultiple(type, getItemSelect(type));
+}
+
+void DressUpCharacter::showThoughtBubble(const char* placeName, const char* where) {
+    ThoughtBubble* bubble = ThoughtBubble::create(0.6f);
+    if (!bubble) {
+        shellLog(where, "bubble not made");
+        return;
+    }
+    bubble->setAnchorPoint(eng::Vec2(0, 0));
+    bubble->setIgnoreAnchorPointForPosition(false);
+    if (eng::Node* place = jsonLayer->getSubLayer(placeName))
+        bubble->setPosition(place->getPosition());
+    else
+        shellLog(where, std::string("no layer \"") + placeName + "\"");
+    addChild(bubble);
+    m_thoughtBubble = bubble;
+    bubble->setToughtContent(GameManager::getInstance()->getPemmyThoughtFilename());
+    bubble->setFlipX(true);
+    bubble->show();
+}

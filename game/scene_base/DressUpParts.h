@@ -1,11 +1,17 @@
 // What the two dress-up characters (Pemmy, Vampire) do alike with their skeleton: putting part
-// pictures on slots, taking them off, the change sparkle and the random-idle clock.
+// pictures on slots, taking them off, the change sparkle and the random-idle clock; and what they
+// hold and answer alike (DressUpCharacter, their common base).
 #pragma once
+
+#include "framework/core/XKLayer.h"
+#include "game/scene_base/OutfitCatalogue.h"
+#include "game/shell/GameNumber.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
+class ThoughtBubble;
 class XKLayerJson;
 class XKSkeletonAnimation;
 
@@ -42,3 +48,46 @@ IdleAges idleAges();
 void markIdleVoice(long long now);
 
 } // namespace dressup
+
+// A dress-up character's layout, skeleton, outfit catalogue, stored outfit and thought bubble.
+// The outfit is one stored item number per slot type under "<key prefix><type>" (0: nothing worn).
+class DressUpCharacter : public XKLayer {
+  public:
+    // The stored item number of the type (0 when absent), and storing one (not flushed).
+    int getItemSelect(const std::string& type) const;
+    void setItemSelect(const std::string& type, int item);
+
+    // The catalogue and its lookups (OutfitCatalogue).
+    std::vector<std::string> getFilesListFromVector(const std::string& type) const;
+    static std::string getSlotName(const std::string& fileName);
+    // Slot name -> full path of every part of the piece of the type worn now.
+    std::map<std::string, std::string> getSlotPathMultiple(const std::string& type) const;
+
+    ThoughtBubble* getThoughtBubble() const { return m_thoughtBubble; }
+    XKLayerJson* getJsonLayer() const { return jsonLayer; }
+    XKSkeletonAnimation* getSkeleton() const { return skeleton; }
+    GameNumber getGameNumber() const { return gameNumber; }
+    bool isDressUpMode() const { return dressUpMode; }
+    void setDressUpMode(bool on) { dressUpMode = on; }
+
+    // ---- members, as scenes know them ----
+    XKLayerJson* jsonLayer = nullptr; // a child of the character
+    GameNumber gameNumber = kGameNone;
+    OutfitCatalogue filePathMap;
+    XKSkeletonAnimation* skeleton = nullptr; // in the layout, owned by it
+    bool dressUpMode;
+
+  protected:
+    DressUpCharacter(OutfitCatalogue::Character who, const char* selectKeyPrefix, bool dressUp);
+    // Stores nothing worn for every slot type (not flushed).
+    void storeNothingWorn();
+    // Dresses one slot type in what is stored; `where` names the log line of a worn item without parts.
+    void applyStoredType(const std::string& type, const char* where);
+    // A thought bubble (icon scale 0.6) at the layout's `placeName` showing the progress store's
+    // thought picture, flipped and shown; `where` names its log lines.
+    void showThoughtBubble(const char* placeName, const char* where);
+
+  private:
+    const char* m_selectKeyPrefix;
+    ThoughtBubble* m_thoughtBubble = nullptr; // a child once made
+};

@@ -4,6 +4,7 @@
 #include "game/scene_base/PBase.h"
 #include "game/shell/ShellLog.h"
 
+#include "android/JavaActions.h"
 #include "engine/actions/Delay.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/MoveActions.h"
@@ -28,6 +29,17 @@
 // ---- 1. what the frame is, by number ----------------------------------------------------------------
 
 namespace {
+
+// How far the frame's buttons stand in from the edges of the visible screen, in points.
+constexpr float kBackButtonInset = 10;
+constexpr float kNextButtonInsetX = 30;
+constexpr float kNextButtonInsetY = 10;
+// The gap between the top banner and the frame's buttons it pushes down.
+constexpr float kBannerGap = 10;
+// Where the hidden top banner waits above the screen.
+constexpr float kHiddenBannerLift = 5;
+// How far a button slides up out of sight.
+constexpr float kSlideOutRise = 400;
 
 bool isTopBannerScene(int n) { return sceneTraits(n).banner == BannerPlace::Top; }
 bool isBottomBannerScene(int n) { return sceneTraits(n).banner == BannerPlace::Bottom; }
@@ -58,7 +70,7 @@ bool PBase::init() {
     const int n = getGameNumber();
     if (n == kP041Home) {
         // The title screen's back key belongs to the Java side.
-        addChild(ZPToolbar::createBackKey([] { XKUtils::callaction_void(16, ""); }), 0);
+        addChild(ZPToolbar::createBackKey([] { XKUtils::callaction_void(eng::jni::action::kBackKey, ""); }), 0);
     } else {
         initSnapshot();
     }
@@ -134,8 +146,8 @@ void PBase::initBackButton() {
     } else {
         m_backButton->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         const eng::Size size = m_backButton->getContentSize();
-        m_backButton->setPosition(
-            eng::Vec2(m_visibleOrigin.x + size.width * 0.5f + 10, m_visibleRect.getMaxY() - 10 - size.height * 0.5f));
+        m_backButton->setPosition(eng::Vec2(m_visibleOrigin.x + size.width * 0.5f + kBackButtonInset,
+                                            m_visibleRect.getMaxY() - kBackButtonInset - size.height * 0.5f));
         m_backButton->setTag(kTagBack);
         m_backButton->setOnClick([this](eng::Node* node, XKTouchEvent* event) { onPopupMenuClick(node, event); });
         m_backButton->setClickAniType(XKButton::kClickAniPress);
@@ -163,8 +175,8 @@ void PBase::initNextButton() {
     }
     m_nextButton->setAnchorPoint(eng::Vec2(0.5f, 0.7f));
     const eng::Size size = m_nextButton->getContentSize();
-    m_nextButton->setPosition(eng::Vec2(m_winSize.width - size.width * 0.5f - m_visibleOrigin.x - 30,
-                                        m_winSize.height - size.height * 0.3f - 10));
+    m_nextButton->setPosition(eng::Vec2(m_winSize.width - size.width * 0.5f - m_visibleOrigin.x - kNextButtonInsetX,
+                                        m_winSize.height - size.height * 0.3f - kNextButtonInsetY));
     m_nextButton->setOnClick([this](eng::Node* node, XKTouchEvent* event) { onNextButtonClick(node, event); });
     m_nextButton->setVisible(false);
     m_nextButton->setClickAniType(XKButton::kClickAniPress);
@@ -193,8 +205,8 @@ void slideUpAndHide(XKButton* button) {
     button->stopAllActions();
     button->setRotation(0);
     button->setEnabled(false, true);
-    button->runAction(eng::Sequence::create(eng::MoveTo::create(0.2f, button->getSavedPosition() + eng::Vec2(0, 400)),
-                                            eng::Hide::create()));
+    button->runAction(eng::Sequence::create(
+        eng::MoveTo::create(0.2f, button->getSavedPosition() + eng::Vec2(0, kSlideOutRise)), eng::Hide::create()));
 }
 } // namespace
 
@@ -250,11 +262,12 @@ void PBase::refreshAdBanner(float duration) {
         m_adBannerShown = true;
         moveNode(m_adBanner, duration, eng::Vec2(0, top));
         const eng::Vec2 rest = m_topUILayer->getSavedPosition();
-        moveNode(m_topUILayer, duration, eng::Vec2(rest.x, rest.y - (m_adBanner->getContentSize().height + 10)));
+        moveNode(m_topUILayer, duration,
+                 eng::Vec2(rest.x, rest.y - (m_adBanner->getContentSize().height + kBannerGap)));
     } else if (m_adBannerShown) {
         m_adBannerShown = false;
         const eng::Size banner = Common::getAdsSize();
-        moveNode(m_adBanner, duration, eng::Vec2(0, top + banner.height + 5));
+        moveNode(m_adBanner, duration, eng::Vec2(0, top + banner.height + kHiddenBannerLift));
         m_topUILayer->stopAllActions();
         m_topUILayer->restoreSavedPosition(duration);
     }

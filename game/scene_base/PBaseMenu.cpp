@@ -1,6 +1,7 @@
 // The parts of the scene base that face the parents rather than the game: the house map's popup
 // menu, the snapshot with mail, share and album, and the info dialog.
 // Contents: 1. popup menu and its taps  2. snapshot layer  3. info dialog
+#include "android/JavaActions.h"
 #include "game/scene_base/PBase.h"
 #include "game/shell/ShellLog.h"
 
@@ -31,7 +32,9 @@ const char* const kMakerPageOther = "https://pemmyhouse.example/en";
 const char* const kOppoRatingLink = "https://pemmyhouse.example/oppo-rate";
 const char* const kRatingMessage = "If you like this game please rate it to keep free updates coming. Thanks!";
 const char* const kAlbumPrefix = "PemmyHolidays";
-
+// The menu button's centre and the maker's mark stand this far in from their screen corners.
+constexpr float kMenuButtonInset = 60;
+constexpr float kMarkInset = 20;
 
 void pressLook(XKButton* button) {
     if (!button) return;
@@ -51,8 +54,9 @@ void PBase::initPopupMenu() {
         return;
     }
     m_popupMenu->setAutoCloseMenu(true);
-    pressLook(m_popupMenu->setMainButton("button/menu.png", m_visibleOrigin.x + 60, m_visibleRect.getMaxY() - 60,
-                                         kTagMenu, 1.0f, nullptr, nullptr, 100, 0));
+    pressLook(m_popupMenu->setMainButton("button/menu.png", m_visibleOrigin.x + kMenuButtonInset,
+                                         m_visibleRect.getMaxY() - kMenuButtonInset, kTagMenu, 1.0f, nullptr, nullptr,
+                                         100, 0));
     pressLook(m_popupMenu->addHorizontalButton("button/home.png", kTagHome, 1.0f, nullptr, nullptr, 0));
     pressLook(m_popupMenu->addVerticalButton("button/music_on.png", kTagMusic, 1.0f, nullptr, nullptr, 0));
     pressLook(m_popupMenu->addVerticalButton("button/camera.png", kTagCamera, 1.0f, nullptr, nullptr, 0));
@@ -118,7 +122,7 @@ void PBase::showSnapshot(const char*) {
     if (mark) {
         mark->setScale(TO_SCALE_HEIGHT);
         mark->setAnchorPoint(eng::Vec2(1, 0));
-        mark->setPosition(eng::Vec2(m_visibleRect.getMaxX() - 20, m_visibleOrigin.y + 20));
+        mark->setPosition(eng::Vec2(m_visibleRect.getMaxX() - kMarkInset, m_visibleOrigin.y + kMarkInset));
         addChild(mark, kZSnapshot);
     }
     m_snapshotLayer->snapShow(this, eng::Rect(), true, true);
@@ -155,7 +159,7 @@ void PBase::onSnapshotClick(eng::Node* node, XKTouchEvent*) {
         std::string mail = CommonTemplate::composeAttachmentMail("EMAIL_SHARE", path);
         // The mail always goes, also when the store has no template for it (the table logs that).
         if (mail.empty()) mail = path;
-        XKUtils::callaction_void(2, mail.c_str());
+        XKUtils::callaction_void(eng::jni::action::kSendMail, mail.c_str());
         break;
     }
     case kTagSnapshotShare: {
@@ -207,9 +211,9 @@ void PBase::showInfoDialog() {
             XKUtils::openURL(chinese ? kMakerPageChinese : kMakerPageOther, false);
         } else if (name == "contactUs") {
             Common::sound.play("Common:button");
-            const std::string version = XKUtils::callaction_retstr(18, "");
+            const std::string version = XKUtils::callaction_retstr(eng::jni::action::kAppVersion, "");
             const std::string mail = CommonTemplate::composeFeedbackMail(version);
-            if (!mail.empty()) XKUtils::callaction_void(2, mail.c_str());
+            if (!mail.empty()) XKUtils::callaction_void(eng::jni::action::kSendMail, mail.c_str());
         } else if (name == "rateUs") {
             Common::sound.play("Common:button");
             const bool oppo = XKUtils::getVormaChannel() == "OPPO";

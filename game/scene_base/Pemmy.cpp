@@ -1,22 +1,17 @@
 #include "game/scene_base/Pemmy.h"
 
-#include "engine/io/SettingsStore.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/services/XKUtils.h"
-#include "game/scene_base/DressUpParts.h"
-#include "game/scene_base/ThoughtBubble.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellLog.h"
 
 #include <cstdio>
 
-namespace {
-std::string selectKey(const std::string& type) { return "pemmy_select_" + type; }
-} // namespace
-
 // ---- creation ---------------------------------------------------------------------------------------
+
+Pemmy::Pemmy() : DressUpCharacter(OutfitCatalogue::Character::Heroine, "pemmy_select_", false) {}
 
 Pemmy* Pemmy::create(GameNumber number) {
     auto* pemmy = new Pemmy();
@@ -66,21 +61,7 @@ void Pemmy::loadPemmy() {
 
 // ---- outfit -----------------------------------------------------------------------------------------
 
-int Pemmy::getItemSelect(const std::string& type) const {
-    return eng::SettingsStore::getInstance()->getInt(selectKey(type), 0);
-}
-
-void Pemmy::setItemSelect(const std::string& type, int item) {
-    eng::SettingsStore::getInstance()->setInt(selectKey(type), item);
-}
-
-void Pemmy::applyType(const std::string& type) {
-    const std::map<std::string, std::string> parts = getSlotPathMultiple(type);
-    const int item = getItemSelect(type);
-    if (parts.empty() && item != 0)
-        shellLog("Pemmy::loadClothes", "no parts for " + XKUtils::stringAddInt(type.c_str(), item, 2));
-    dressup::applyParts(skeleton, parts);
-}
+void Pemmy::applyType(const std::string& type) { applyStoredType(type, "Pemmy::loadClothes"); }
 
 void Pemmy::loadClothes() {
     for (const char* type : dressup::kSlotTypes)
@@ -88,8 +69,7 @@ void Pemmy::loadClothes() {
 }
 
 void Pemmy::loadDefaultClothes() {
-    for (const char* type : dressup::kSlotTypes)
-        setItemSelect(type, 0);
+    storeNothingWorn();
     if (skeleton) skeleton->setToSetupPose();
     loadClothes();
 }
@@ -152,33 +132,6 @@ void Pemmy::setFilePathMap() {
     filePathMap = OutfitCatalogue(OutfitCatalogue::Character::Heroine, gameNumber == kP031Main);
 }
 
-std::vector<std::string> Pemmy::getFilesListFromVector(const std::string& type) const {
-    return filePathMap.getFilesListFromVector(type);
-}
-
-std::string Pemmy::getSlotName(const std::string& fileName) { return OutfitCatalogue::getSlotName(fileName); }
-
-std::map<std::string, std::string> Pemmy::getSlotPathMultiple(const std::string& type) const {
-    return filePathMap.getSlotPathMultiple(type, getItemSelect(type));
-}
-
 // ---- thought bubble ---------------------------------------------------------------------------------
 
-void Pemmy::loadThoughtBubble() {
-    ThoughtBubble* bubble = ThoughtBubble::create(0.6f);
-    if (!bubble) {
-        shellLog("Pemmy::loadThoughtBubble", "bubble not made");
-        return;
-    }
-    bubble->setAnchorPoint(eng::Vec2(0, 0));
-    bubble->setIgnoreAnchorPointForPosition(false);
-    if (eng::Node* place = jsonLayer->getSubLayer("pemmyBubble"))
-        bubble->setPosition(place->getPosition());
-    else
-        shellLog("Pemmy::loadThoughtBubble", "no layer \"pemmyBubble\"");
-    addChild(bubble);
-    m_thoughtBubble = bubble;
-    bubble->setToughtContent(GameManager::getInstance()->getPemmyThoughtFilename());
-    bubble->setFlipX(true);
-    bubble->show();
-}
+void Pemmy::loadThoughtBubble() { showThoughtBubble("pemmyBubble", "Pemmy::loadThoughtBubble"); }

@@ -19,19 +19,11 @@
 // answer null (with a log line); callers skip the heroine.
 #pragma once
 
-#include "framework/core/XKLayer.h"
-#include "game/scene_base/OutfitCatalogue.h"
-#include "game/shell/GameNumber.h"
+#include "game/scene_base/DressUpParts.h"
 
-#include <map>
 #include <string>
-#include <vector>
 
-class ThoughtBubble;
-class XKLayerJson;
-class XKSkeletonAnimation;
-
-class Pemmy : public XKLayer {
+class Pemmy : public DressUpCharacter {
   public:
     static constexpr const char* kIdleScheduleKey = "onPlayIdleAni";
 
@@ -44,9 +36,10 @@ class Pemmy : public XKLayer {
     // Takes the skeleton node "pemmy" from the layout and sets the skin "front".
     void loadPemmy();
 
-    // The stored item number of the type (0 when absent), and storing one (not flushed).
-    int getItemSelect(const std::string& type) const;
-    void setItemSelect(const std::string& type, int item);
+    // The stored outfit, the catalogue's lookups, the accessors and the members as scenes know
+    // them: DressUpCharacter. gameNumber 18 selects the small layout and pictures; skeleton is
+    // "pemmy" in the layout; a scene may change dressUpMode after creation (the idle start chosen
+    // at creation stays).
 
     // Dresses the skeleton in the stored outfit (hat, head, cloth, item).
     void loadClothes();
@@ -59,37 +52,15 @@ class Pemmy : public XKLayer {
     void onPlayHappyAni();
     void onPlayIdleAni(float elapsed);
 
-    // The catalogue and its lookups (OutfitCatalogue).
+    // The catalogue of the heroine (small pictures for GameNumber 18).
     void setFilePathMap();
-    std::vector<std::string> getFilesListFromVector(const std::string& type) const;
-    static std::string getSlotName(const std::string& fileName);
-    // Slot name -> full path of every part of the piece of the type worn now.
-    std::map<std::string, std::string> getSlotPathMultiple(const std::string& type) const;
 
     // A thought bubble (icon scale 0.6) at the layout's "pemmyBubble" showing the progress store's
     // thought picture, flipped and shown. No scene calls it.
     void loadThoughtBubble();
-    ThoughtBubble* getThoughtBubble() const { return m_thoughtBubble; }
-
-    XKLayerJson* getJsonLayer() const { return jsonLayer; }
-    XKSkeletonAnimation* getSkeleton() const { return skeleton; }
-    GameNumber getGameNumber() const { return gameNumber; }
-    bool isDressUpMode() const { return dressUpMode; }
-    // A scene may change it after creation; the idle start chosen at creation stays.
-    void setDressUpMode(bool on) { dressUpMode = on; }
-
-    // ---- members, as scenes know them ----
-    XKLayerJson* jsonLayer = nullptr;  // a child of the heroine
-    GameNumber gameNumber = kGameNone; // 18 selects the small layout and pictures
-    OutfitCatalogue filePathMap{OutfitCatalogue::Character::Heroine, false};
-    XKSkeletonAnimation* skeleton = nullptr; // "pemmy" in the layout, owned by it
-    bool dressUpMode = false;
 
   protected:
-    Pemmy() = default;
+    Pemmy();
     // One slot type of loadClothes.
     void applyType(const std::string& type);
-
-  private:
-    ThoughtBubble* m_thoughtBubble = nullptr; // a child once made
 };

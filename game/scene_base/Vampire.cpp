@@ -1,11 +1,8 @@
 #include "game/scene_base/Vampire.h"
 
-#include "engine/io/SettingsStore.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/services/XKUtils.h"
-#include "game/scene_base/DressUpParts.h"
-#include "game/scene_base/ThoughtBubble.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellLog.h"
@@ -13,8 +10,6 @@
 #include <cctype>
 
 namespace {
-std::string selectKey(const std::string& type) { return "vampire_select_" + type; }
-
 // The decimal number after the type in a piece's name ("hat03" -> 3); 0 without digits.
 int itemFromName(const std::string& name, const std::string& type) {
     int item = 0;
@@ -27,6 +22,8 @@ int itemFromName(const std::string& name, const std::string& type) {
 } // namespace
 
 // ---- creation ---------------------------------------------------------------------------------------
+
+Vampire::Vampire() : DressUpCharacter(OutfitCatalogue::Character::Dad, "vampire_select_", true) {}
 
 Vampire* Vampire::finish(Vampire* dad, bool clear) {
     if (!dad->XKLayer::init() || !dad->initSceneJson(clear)) {
@@ -91,27 +88,11 @@ void Vampire::loadVampire() {
 
 // ---- outfit -----------------------------------------------------------------------------------------
 
-int Vampire::getItemSelect(const std::string& type) const {
-    return eng::SettingsStore::getInstance()->getInt(selectKey(type), 0);
-}
-
-void Vampire::setItemSelect(const std::string& type, int item) {
-    eng::SettingsStore::getInstance()->setInt(selectKey(type), item);
-}
-
 void Vampire::clearCloth(bool clear) {
-    if (!clear) return;
-    for (const char* type : dressup::kSlotTypes)
-        setItemSelect(type, 0);
+    if (clear) storeNothingWorn();
 }
 
-void Vampire::applyType(const std::string& type) {
-    const std::map<std::string, std::string> parts = getSlotPathMultiple(type);
-    const int item = getItemSelect(type);
-    if (parts.empty() && item != 0)
-        shellLog("Vampire::loadClothes", "no parts for " + XKUtils::stringAddInt(type.c_str(), item, 2));
-    dressup::applyParts(skeleton, parts);
-}
+void Vampire::applyType(const std::string& type) { applyStoredType(type, "Vampire::loadClothes"); }
 
 void Vampire::loadClothes() {
     for (const char* type : dressup::kSlotTypes)
@@ -185,33 +166,6 @@ void Vampire::setFilePathMap() {
     filePathMap = OutfitCatalogue(OutfitCatalogue::Character::Dad, gameNumber == kP031Main);
 }
 
-std::vector<std::string> Vampire::getFilesListFromVector(const std::string& type) const {
-    return filePathMap.getFilesListFromVector(type);
-}
-
-std::string Vampire::getSlotName(const std::string& fileName) { return OutfitCatalogue::getSlotName(fileName); }
-
-std::map<std::string, std::string> Vampire::getSlotPathMultiple(const std::string& type) const {
-    return filePathMap.getSlotPathMultiple(type, getItemSelect(type));
-}
-
 // ---- thought bubble ---------------------------------------------------------------------------------
 
-void Vampire::loadThoughtBubble() {
-    ThoughtBubble* bubble = ThoughtBubble::create(0.6f);
-    if (!bubble) {
-        shellLog("Vampire::loadThoughtBubble", "bubble not made");
-        return;
-    }
-    bubble->setAnchorPoint(eng::Vec2(0, 0));
-    bubble->setIgnoreAnchorPointForPosition(false);
-    if (eng::Node* place = jsonLayer->getSubLayer("VampireBubble"))
-        bubble->setPosition(place->getPosition());
-    else
-        shellLog("Vampire::loadThoughtBubble", "no layer \"VampireBubble\"");
-    addChild(bubble);
-    m_thoughtBubble = bubble;
-    bubble->setToughtContent(GameManager::getInstance()->getPemmyThoughtFilename());
-    bubble->setFlipX(true);
-    bubble->show();
-}
+void Vampire::loadThoughtBubble() { showThoughtBubble("VampireBubble", "Vampire::loadThoughtBubble"); }

@@ -11,19 +11,11 @@
 // Failure: a missing layout or skeleton node makes create answer null (with a log line).
 #pragma once
 
-#include "framework/core/XKLayer.h"
-#include "game/scene_base/OutfitCatalogue.h"
-#include "game/shell/GameNumber.h"
+#include "game/scene_base/DressUpParts.h"
 
-#include <map>
 #include <string>
-#include <vector>
 
-class ThoughtBubble;
-class XKLayerJson;
-class XKSkeletonAnimation;
-
-class Vampire : public XKLayer {
+class Vampire : public DressUpCharacter {
   public:
     static constexpr const char* kIdleScheduleKey = "onPlayIdleAniSchedule";
 
@@ -47,8 +39,9 @@ class Vampire : public XKLayer {
 
     void onEnterTransitionDidFinish() override;
 
-    int getItemSelect(const std::string& type) const;
-    void setItemSelect(const std::string& type, int item);
+    // The stored outfit, the catalogue's lookups, the accessors and the members as scenes know
+    // them: DressUpCharacter (gameNumber is set only by create(GameNumber), skeleton is "vampire").
+
     // The piece's name is the type followed by the item number ("hat03").
     void onWearMultiple(eng::Node* piece, const std::string& type);
     void onPlayChangeParticle();
@@ -57,35 +50,16 @@ class Vampire : public XKLayer {
     void onPlayHapplyAni();
     void onPlayIdleAni(float elapsed);
 
-    std::vector<std::string> getFilesListFromVector(const std::string& type) const;
-    static std::string getSlotName(const std::string& fileName);
-    std::map<std::string, std::string> getSlotPathMultiple(const std::string& type) const;
-
     // As the heroine's, at the layout's "VampireBubble". No scene calls it.
     void loadThoughtBubble();
-    ThoughtBubble* getThoughtBubble() const { return m_thoughtBubble; }
-
-    XKLayerJson* getJsonLayer() const { return jsonLayer; }
-    XKSkeletonAnimation* getSkeleton() const { return skeleton; }
-    GameNumber getGameNumber() const { return gameNumber; }
-    bool isDressUpMode() const { return dressUpMode; }
-    void setDressUpMode(bool on) { dressUpMode = on; }
-
-    // ---- members, as scenes know them ----
-    XKLayerJson* jsonLayer = nullptr;
-    GameNumber gameNumber = kGameNone; // set only by create(GameNumber)
-    OutfitCatalogue filePathMap{OutfitCatalogue::Character::Dad, false};
-    XKSkeletonAnimation* skeleton = nullptr; // "vampire" in the layout, owned by it
-    bool dressUpMode = true;
 
   protected:
-    Vampire() = default;
+    Vampire();
     void applyType(const std::string& type);
 
   private:
     static Vampire* finish(Vampire* dad, bool clear);
     void scheduleIdle(float interval);
 
-    ThoughtBubble* m_thoughtBubble = nullptr;
     bool m_idleEnded = false; // onPlayHapplyAni ran
 };

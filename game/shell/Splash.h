@@ -8,6 +8,7 @@
 // are involved. Without a registration the splash logs and stays.
 #pragma once
 
+#include "android/JavaActions.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/scene/Layer.h"
 
@@ -20,7 +21,7 @@ class Scene;
 class Splash : public eng::Layer {
   public:
     static constexpr int64_t kMinimumShowMs = 3000;
-    static constexpr int kBridgeActionHandedOver = 14;
+    static constexpr int kBridgeActionHandedOver = eng::jni::action::kSplashHandedOver;
 
     // A new engine scene holding one Splash layer (the layer left out when it fails to initialise).
     static eng::Scene* createScene();

@@ -123,6 +123,63 @@ std::unique_ptr<Atlas> Atlas::createFromFile(const std::string& path, std::strin
     return createFromText(text.data(), text.size(), dir, error);
 }
 
+namespace {
+
+// A key of a page's header; unknown keys are ignored.
+void readPageKey(AtlasPage& page, const std::string& key, const std::vector<std::string>& values) {
+    if (key == "size") {
+        page.width = valueAt(values, 0);
+        page.height = valueAt(values, 1);
+    } else if (key == "format")
+        page.format = parseFormat(values.empty() ? "" : values[0]);
+    else if (key == "filter") {
+        page.minFilter = parseFilter(values.empty() ? "" : values[0]);
+        page.magFilter = parseFilter(values.size() > 1 ? values[1] : "");
+    } else if (key == "repeat") {
+        const std::string v = values.empty() ? "none" : values[0];
+        page.uWrap = v.find('x') != std::string::npos ? AtlasWrap::Repeat : AtlasWrap::ClampToEdge;
+        page.vWrap = v.find('y') != std::string::npos ? AtlasWrap::Repeat : AtlasWrap::ClampToEdge;
+    }
+}
+
+void readRegionKey(AtlasRegion& region, const std::string& key, const std::vector<std::string>& values) {
+    if (key == "rotate") {
+        const std::string v = values.empty() ? "" : values[0];
+        region.rotate = v == "true" || (v != "false" && intPart(v) == 90);
+    } else if (key == "xy") {
+        region.x = valueAt(values, 0);
+        region.y = valueAt(values, 1);
+    } else if (key == "size") {
+        region.width = valueAt(values, 0);
+        region.height = valueAt(values, 1);
+    } else if (key == "orig") {
+        region.originalWidth = valueAt(values, 0);
+        region.originalHeight = valueAt(values, 1);
+    } else if (key == "offset") {
+        region.offsetX = valueAt(values, 0);
+        region.offsetY = valueAt(values, 1);
+    } else if (key == "index")
+        region.index = valueAt(values, 0);
+    // split, pad and unknown keys: read and ignored
+}
+
+// The original size defaults to the packed one; texture coordinates from the page's size.
+void finishRegion(AtlasRegion& r) {
+    if (r.originalWidth == 0 && r.originalHeight == 0) {
+        r.originalWidth = r.width;
+        r.originalHeight = r.height;
+    }
+    const float pw = r.page->width > 0 ? static_cast<float>(r.page->width) : 1.f;
+    const float ph = r.page->height > 0 ? static_cast<float>(r.page->height) : 1.f;
+    const int w = r.rotate ? r.height : r.width, h = r.rotate ? r.width : r.height;
+    r.u = r.x / pw;
+    r.v = r.y / ph;
+    r.u2 = (r.x + w) / pw;
+    r.v2 = (r.y + h) / ph;
+}
+
+} // namespace
+
 std::unique_ptr<Atlas> Atlas::createFromText(const char* text, size_t length, const std::string& dir,
                                              std::string* error) {
     std::unique_ptr<Atlas> atlas(new Atlas());
@@ -170,40 +227,10 @@ std::unique_ptr<Atlas> Atlas::createFromText(const char* text, size_t length, co
             region->page = page;
             continue;
         }
-        if (!region) { // page header
-            if (key == "size") {
-                page->width = valueAt(values, 0);
-                page->height = valueAt(values, 1);
-            } else if (key == "format")
-                page->format = parseFormat(values.empty() ? "" : values[0]);
-            else if (key == "filter") {
-                page->minFilter = parseFilter(values.empty() ? "" : values[0]);
-                page->magFilter = parseFilter(values.size() > 1 ? values[1] : "");
-            } else if (key == "repeat") {
-                const std::string v = values.empty() ? "none" : values[0];
-                page->uWrap = v.find('x') != std::string::npos ? AtlasWrap::Repeat : AtlasWrap::ClampToEdge;
-                page->vWrap = v.find('y') != std::string::npos ? AtlasWrap::Repeat : AtlasWrap::ClampToEdge;
-            }
-            continue;
-        }
-        if (key == "rotate") {
-            const std::string v = values.empty() ? "" : values[0];
-            region->rotate = v == "true" || (v != "false" && intPart(v) == 90);
-        } else if (key == "xy") {
-            region->x = valueAt(values, 0);
-            region->y = valueAt(values, 1);
-        } else if (key == "size") {
-            region->width = valueAt(values, 0);
-            region->height = valueAt(values, 1);
-        } else if (key == "orig") {
-            region->originalWidth = valueAt(values, 0);
-            region->originalHeight = valueAt(values, 1);
-        } else if (key == "offset") {
-            region->offsetX = valueAt(values, 0);
-            region->offsetY = valueAt(values, 1);
-        } else if (key == "index")
-            region->index = valueAt(values, 0);
-        // split, pad and unknown keys: read and ignored
+        if (region)
+            readRegionKey(*region, key, values);
+        else
+            readPageKey(*page, key, values);
     }
     finishPageHeader();
 
@@ -213,19 +240,8 @@ std::unique_ptr<Atlas> Atlas::createFromText(const char* text, size_t length, co
         return nullptr;
     }
     // Texture coordinates need the page size, which the hook may only now have supplied.
-    for (auto& r : atlas->m_regions) {
-        if (r->originalWidth == 0 && r->originalHeight == 0) {
-            r->originalWidth = r->width;
-            r->originalHeight = r->height;
-        }
-        const float pw = r->page->width > 0 ? static_cast<float>(r->page->width) : 1.f;
-        const float ph = r->page->height > 0 ? static_cast<float>(r->page->height) : 1.f;
-        const int w = r->rotate ? r->height : r->width, h = r->rotate ? r->width : r->height;
-        r->u = r->x / pw;
-        r->v = r->y / ph;
-        r->u2 = (r->x + w) / pw;
-        r->v2 = (r->y + h) / ph;
-    }
+    for (auto& r : atlas->m_regions)
+        finishRegion(*r);
     return atlas;
 }
 

@@ -357,15 +357,30 @@ class Reader {
         if (!std::is_sorted(times.begin(), times.end())) fail("keys are not in time order");
     }
 
+    // Collects an animation's timelines; its duration is the longest of them.
+    struct AnimationSink {
+        Animation& anim;
+        float duration = 0;
+        void add(std::unique_ptr<Timeline> t) {
+            duration = std::max(duration, t->duration());
+            anim.addTimeline(std::move(t));
+        }
+    };
+
     void readAnimation(const Json* map) {
         const std::string name = map->name ? map->name : "";
         std::unique_ptr<Animation> anim(new Animation(name, 0));
-        float duration = 0;
-        auto add = [&](std::unique_ptr<Timeline> t) {
-            duration = std::max(duration, t->duration());
-            anim->addTimeline(std::move(t));
-        };
+        AnimationSink sink{*anim};
+        readBoneTimelines(map, name, sink);
+        readSlotTimelines(map, name, sink);
+        readDeformTimelines(map, sink);
+        readDrawOrderTimeline(map, sink);
+        readEventTimeline(map, name, sink);
+        anim->setDuration(sink.duration);
+        m_data->animations.push_back(std::move(anim));
+    }
 
+    void readBoneTimelines(const Json* map, const std::string& name, AnimationSink& sink) {
         if (const Json* bones = map->find("bones"))
             for (const Json* b = bones->child; b; b = b->next) {
                 const int bi = m_data->findBoneIndex(b->name ? b->name : "");
@@ -393,10 +408,12 @@ class Reader {
                         readKeyed(t, *tl, "x", "y", 1, 1);
                     else
                         readKeyed(t, *tl, "x", "y", 0, prop == BoneProperty::Translate ? m_scale : 1);
-                    add(std::move(tl));
+                    sink.add(std::move(tl));
                 }
             }
+    }
 
+    void readSlotTimelines(const Json* map, const std::string& name, AnimationSink& sink) {
         if (const Json* slots = map->find("slots"))
             for (const Json* s = slots->child; s; s = s->next) {
                 const int si = m_data->findSlotIndex(s->name ? s->name : "");
@@ -414,7 +431,7 @@ class Reader {
                             tl->names[static_cast<size_t>(f)] = str(k, "name");
                         }
                         checkSorted(tl->times);
-                        add(std::move(tl));
+                        sink.add(std::move(tl));
                     } else if (kind == "color") {
                         std::unique_ptr<ColorTimeline> tl(new ColorTimeline(si, t->size));
                         int f = 0;
@@ -429,7 +446,7 @@ class Reader {
                             readCurve(k, *tl, f);
                         }
                         checkSorted(tl->times);
-                        add(std::move(tl));
+                        sink.add(std::move(tl));
                     } else {
                         eng::logPrint(eng::LogPriority::Debug, "skeleton",
                                       "slot timeline %s not supported; ignored (animation %s)", kind.c_str(),
@@ -437,7 +454,9 @@ class Reader {
                     }
                 }
             }
+    }
 
+    void readDeformTimelines(const Json* map, AnimationSink& sink) {
         const Json* deform = map->find("deform");
         if (!deform) deform = map->find("ffd");
         if (deform)
@@ -451,11 +470,13 @@ class Reader {
                         Attachment* att = skin->getAttachment(si, t->name ? t->name : "");
                         if (!att || att->type() == AttachmentType::Region)
                             fail(std::string("deform attachment not found: ") + (t->name ? t->name : ""));
-                        add(readDeform(t, si, static_cast<VertexAttachment*>(att)));
+                        sink.add(readDeform(t, si, static_cast<VertexAttachment*>(att)));
                     }
                 }
             }
+    }
 
+    void readDrawOrderTimeline(const Json* map, AnimationSink& sink) {
         const Json* drawOrder = map->find("drawOrder");
         if (!drawOrder) drawOrder = map->find("draworder");
         if (drawOrder && drawOrder->isArray() && drawOrder->size > 0) {
@@ -466,9 +487,11 @@ class Reader {
                 tl->orders[static_cast<size_t>(f)] = readDrawOrder(arrayOf(k, "offsets"));
             }
             checkSorted(tl->times);
-            add(std::move(tl));
+            sink.add(std::move(tl));
         }
+    }
 
+    void readEventTimeline(const Json* map, const std::string& name, AnimationSink& sink) {
         if (const Json* events = arrayOf(map, "events"); events && events->size > 0) {
             std::unique_ptr<EventTimeline> tl(new EventTimeline());
             for (const Json* k = events->child; k; k = k->next) {
@@ -485,11 +508,8 @@ class Reader {
             }
             std::stable_sort(tl->events.begin(), tl->events.end(),
                              [](const Event& a, const Event& b) { return a.time < b.time; });
-            add(std::move(tl));
+            sink.add(std::move(tl));
         }
-
-        anim->setDuration(duration);
-        m_data->animations.push_back(std::move(anim));
     }
 
     std::unique_ptr<DeformTimeline> readDeform(const Json* keys, int slotIndex, const VertexAttachment* att) {

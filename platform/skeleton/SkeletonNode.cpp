@@ -169,19 +169,18 @@ eng::Rect SkeletonNode::getBoundingBox() const {
 namespace {
 
 eng::BlendFunc blendFor(BlendMode mode, bool premultiplied) {
-    constexpr unsigned ONE = 1, SRC_ALPHA = 0x0302, ONE_MINUS_SRC_ALPHA = 0x0303, DST_COLOR = 0x0306,
-                       ONE_MINUS_SRC_COLOR = 0x0301;
+    using namespace eng::blend;
     switch (mode) {
     case BlendMode::Additive:
-        return {premultiplied ? ONE : SRC_ALPHA, ONE};
+        return {premultiplied ? kOne : kSrcAlpha, kOne};
     case BlendMode::Multiply:
-        return {DST_COLOR, ONE_MINUS_SRC_ALPHA};
+        return {kDstColor, kOneMinusSrcAlpha};
     case BlendMode::Screen:
-        return {ONE, ONE_MINUS_SRC_COLOR};
+        return {kOne, kOneMinusSrcColor};
     case BlendMode::Normal:
         break;
     }
-    return {premultiplied ? ONE : SRC_ALPHA, ONE_MINUS_SRC_ALPHA};
+    return {premultiplied ? kOne : kSrcAlpha, kOneMinusSrcAlpha};
 }
 
 eng::QuadVertex vertex(const eng::Mat4& m, float x, float y, const eng::Rgba8& c, float u, float v) {

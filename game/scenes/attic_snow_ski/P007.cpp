@@ -127,7 +127,7 @@ void P007::initNpcAndTorch() {
     if (!light || !blackLayer) return;
     light->setVisible(false);
     blackLayer->setVisible(true);
-    light->setBlendFunc(eng::BlendFunc{0 /* zero */, 771 /* one minus source alpha */});
+    light->setBlendFunc(eng::BlendFunc{eng::blend::kZero, eng::blend::kOneMinusSrcAlpha});
     PemmyUtils::layerChange(light.get(), blackLayer->getParent(), 0);
     light->setOnTouchAble([this](eng::Node* n, XKTouchEvent* e) { return onMaskTouchAble(n, e); });
     light->setOnWillMoveTo([this](eng::Node* n, XKTouchEvent* e) { return onMaskWillMoveTo(n, e); });

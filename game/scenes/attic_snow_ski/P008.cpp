@@ -2,6 +2,7 @@
 //           5. countdown  6. the frame and the match timer  7. touches on the scene  8. the end
 #include "game/scenes/attic_snow_ski/P008.h"
 
+#include "android/JavaActions.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -133,7 +134,7 @@ void P008::addSnowfall() {
 }
 
 void P008::addTouchListener() {
-    const std::string model = XKUtils::callaction_retstr(26, "");
+    const std::string model = XKUtils::callaction_retstr(eng::jni::action::kDeviceModel, "");
     wipeDevice = model != "KFOT" && model != "KFTT";
     touchListener = eng::EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(false);

@@ -37,8 +37,6 @@ constexpr int kSprayLiveMin = 100;
 constexpr int kSoakContact = 160;
 constexpr int kSprayCountContact = 19;
 constexpr float kRadToDeg = 57.29578f;
-// The brush clears what it is drawn over: (zero, one minus source alpha).
-constexpr unsigned kBlendZero = 0, kBlendOneMinusSrcAlpha = 0x0303;
 
 } // namespace
 
@@ -48,7 +46,8 @@ void P008::createEserrerSplash(const eng::Vec2& position) {
     XKSprite* picture = XKSprite::create(kSplashFile);
     XKSprite* brush = XKSprite::create(kEraserFile);
     if (!picture || !brush) return;
-    brush->setBlendFunc(eng::BlendFunc{kBlendZero, kBlendOneMinusSrcAlpha});
+    // The brush clears what it is drawn over.
+    brush->setBlendFunc(eng::BlendFunc{eng::blend::kZero, eng::blend::kOneMinusSrcAlpha});
     MfCanvus* canvas = MfCanvus::create(m_sceneJson, picture, brush);
     if (!canvas) return;
     MfPaintControler timer;

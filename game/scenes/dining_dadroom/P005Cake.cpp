@@ -85,7 +85,7 @@ void P005::createCakeFood() {
     if (streak) streak->removeFromParent();
     streak = eng::MotionStreak::create(0.15f, 0, 10, eng::Rgb8(255, 255, 255), kStreakImage);
     if (streak && m_sceneJson) {
-        streak->setBlendFunc(eng::BlendFunc{1, 771});
+        streak->setBlendFunc(eng::BlendFunc::ALPHA_PREMULTIPLIED);
         streak->setVisible(false);
         m_sceneJson->addChild(streak.get(), kStreakZOrder);
     }

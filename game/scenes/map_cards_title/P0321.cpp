@@ -2,6 +2,7 @@
 //           5. sending  6. the envelope
 #include "game/scenes/map_cards_title/P0321.h"
 
+#include "android/JavaActions.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "framework/core/XKLayerJson.h"
@@ -341,7 +342,7 @@ void P0321::sendEmail() {
         makeLog("P0321::sendEmail", "the card could not be saved, the mail goes without it");
         if (mail.back() == '|') mail.pop_back();
     }
-    XKUtils::callaction_void(2, mail.c_str());
+    XKUtils::callaction_void(eng::jni::action::kSendMail, mail.c_str());
 }
 
 // ---- 6. the envelope --------------------------------------------------------------------------------------------

@@ -23,6 +23,8 @@
 
 #include "game/scene_base/PBase.h"
 
+#include "android/JavaActions.h"
+
 class XKTouchEvent;
 class ZPToolbar;
 
@@ -34,8 +36,7 @@ class P041 : public PBase {
     static constexpr int kMoreButtonZOrder = 999999;
     static constexpr int kStartDebounceMs = 500;
     enum ToolbarTag { kTagForParents = 131, kTagInfo = 126, kTagMusic = 3102, kTagPrivacy = 132, kTagAge = 115 };
-    // Numbered Java actions of the title's own.
-    static constexpr int kActionMoreChannelButton = 7000;
+    static constexpr int kActionMoreChannelButton = eng::jni::action::kMoreChannelButton;
     // The non-null marker handed to the house map: it only selects the direct fade.
     static void* houseMapArgument();
 

@@ -18,10 +18,10 @@ const Rgba8 Rgba8::WHITE{255, 255, 255, 255}, Rgba8::BLACK{0, 0, 0, 255}, Rgba8:
     Rgba8::YELLOW{255, 255, 0, 255}, Rgba8::MAGENTA{255, 0, 255, 255};
 const RgbaF RgbaF::WHITE{1, 1, 1, 1}, RgbaF::BLACK{0, 0, 0, 1};
 
-const BlendFunc BlendFunc::DISABLE{1, 0};
-const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{1, 771};
-const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{770, 771};
-const BlendFunc BlendFunc::ADDITIVE{770, 1};
+const BlendFunc BlendFunc::DISABLE{blend::kOne, blend::kZero};
+const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{blend::kOne, blend::kOneMinusSrcAlpha};
+const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{blend::kSrcAlpha, blend::kOneMinusSrcAlpha};
+const BlendFunc BlendFunc::ADDITIVE{blend::kSrcAlpha, blend::kOne};
 
 Vec2 Vec2::rotateByAngle(const Vec2& pivot, float radians) const {
     float c = std::cos(radians), s = std::sin(radians);

@@ -222,10 +222,24 @@ inline Rgba8::Rgba8(const RgbaF& c)
     : r(static_cast<uint8_t>(clampf(c.r, 0, 1) * 255.f + 0.5f)), g(static_cast<uint8_t>(clampf(c.g, 0, 1) * 255.f + 0.5f)),
       b(static_cast<uint8_t>(clampf(c.b, 0, 1) * 255.f + 0.5f)), a(static_cast<uint8_t>(clampf(c.a, 0, 1) * 255.f + 0.5f)) {}
 
-// GL blend factors (values are the GL enums).
+// GL blend factors, by their GL enum values (what a BlendFunc holds).
+namespace blend {
+constexpr unsigned kZero = 0;
+constexpr unsigned kOne = 1;
+constexpr unsigned kSrcColor = 0x0300;
+constexpr unsigned kOneMinusSrcColor = 0x0301;
+constexpr unsigned kSrcAlpha = 0x0302;
+constexpr unsigned kOneMinusSrcAlpha = 0x0303;
+constexpr unsigned kDstAlpha = 0x0304;
+constexpr unsigned kOneMinusDstAlpha = 0x0305;
+constexpr unsigned kDstColor = 0x0306;
+constexpr unsigned kOneMinusDstColor = 0x0307;
+constexpr unsigned kSrcAlphaSaturate = 0x0308;
+} // namespace blend
+
 struct BlendFunc {
-    unsigned src = 1;    // GL_ONE
-    unsigned dst = 771;  // GL_ONE_MINUS_SRC_ALPHA
+    unsigned src = blend::kOne;
+    unsigned dst = blend::kOneMinusSrcAlpha;
     bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
     bool operator!=(const BlendFunc& o) const { return !(*this == o); }
     static const BlendFunc DISABLE;              // ONE, ZERO

@@ -472,103 +472,113 @@ void callAllAtOnce(EventListenerTouchAllAtOnce* l, EventTouch::Phase phase, cons
 
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!event) return;
-    Impl& impl = *m_impl;
     RefPtr<EventDispatcher> self(this); // a handler may drop the last outside reference
-    Impl::DepthScope scope(&impl);
+    Impl::DepthScope scope(m_impl.get());
+    switch (event->getType()) {
+    case Event::Type::Touch:
+        if (auto* ev = dynamic_cast<EventTouch*>(event)) dispatchTouch(ev);
+        break;
+    case Event::Type::Keyboard:
+        if (auto* ev = dynamic_cast<EventKeyboard*>(event); ev && m_enabled) dispatchKeyboard(ev);
+        break;
+    case Event::Type::Custom:
+        if (auto* ev = dynamic_cast<EventCustom*>(event); ev && m_enabled) dispatchCustom(ev);
+        break;
+    default:
+        break;
+    }
+}
+
+void EventDispatcher::dispatchTouch(EventTouch* ev) {
+    Impl& impl = *m_impl;
     Scratch& s = impl.scratchFor(impl.depth - 1);
     bool ranksBuilt = false;
+    const EventTouch::Phase phase = ev->getPhase();
+    const bool ending = phase == EventTouch::Phase::Ended || phase == EventTouch::Phase::Cancelled;
 
-    if (event->getType() == Event::Type::Touch) {
-        auto* ev = dynamic_cast<EventTouch*>(event);
-        if (!ev) return;
-        const EventTouch::Phase phase = ev->getPhase();
-        const bool ending = phase == EventTouch::Phase::Ended || phase == EventTouch::Phase::Cancelled;
+    if (!m_enabled || !m_touchEnabled || Director::getInstance()->isInTransition()) {
+        if (ending)
+            for (EventListener* l : impl.oneByOne)
+                for (Touch* t : ev->getTouches())
+                    static_cast<EventListenerTouchOneByOne*>(l)->unclaim(t);
+        return;
+    }
 
-        if (!m_enabled || !m_touchEnabled || Director::getInstance()->isInTransition()) {
-            if (ending)
-                for (EventListener* l : impl.oneByOne)
-                    for (Touch* t : ev->getTouches())
-                        static_cast<EventListenerTouchOneByOne*>(l)->unclaim(t);
-            return;
-        }
-
-        // After "began" only the listeners that took a touch can be concerned.
-        impl.order(impl.oneByOne, s.oneByOne, ranksBuilt, phase != EventTouch::Phase::Began);
-        s.remaining.clear();
-        for (Touch* touch : ev->getTouches()) {
-            if (!touch) continue;
-            bool swallowed = false;
-            for (const OrderedListener& e : s.oneByOne) {
-                auto* l = static_cast<EventListenerTouchOneByOne*>(e.listener);
-                if (phase == EventTouch::Phase::Began) {
-                    if (!Impl::canFire(l) || !l->onBegan) continue;
-                    ev->setCurrentTarget(l->m_node);
-                    bool taken = l->onBegan(touch, ev);
-                    if (taken && l->m_registered) {
-                        swallowed = l->isSwallowTouches();
-                        l->claim(touch, swallowed);
-                    }
-                } else {
-                    // How the touch was taken decides, so every listener that saw it begin
-                    // also sees it end, whatever became of the swallow flag meanwhile.
-                    bool swallows = false;
-                    if (!l->findClaim(touch, &swallows)) continue;
-                    if (ending) l->unclaim(touch);
-                    if (Impl::canFire(l)) {
-                        ev->setCurrentTarget(l->m_node);
-                        callOneByOne(l, phase, touch, ev);
-                    }
-                    swallowed = swallows;
+    // After "began" only the listeners that took a touch can be concerned.
+    impl.order(impl.oneByOne, s.oneByOne, ranksBuilt, phase != EventTouch::Phase::Began);
+    s.remaining.clear();
+    for (Touch* touch : ev->getTouches()) {
+        if (!touch) continue;
+        bool swallowed = false;
+        for (const OrderedListener& e : s.oneByOne) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(e.listener);
+            if (phase == EventTouch::Phase::Began) {
+                if (!Impl::canFire(l) || !l->onBegan) continue;
+                ev->setCurrentTarget(l->m_node);
+                bool taken = l->onBegan(touch, ev);
+                if (taken && l->m_registered) {
+                    swallowed = l->isSwallowTouches();
+                    l->claim(touch, swallowed);
                 }
-                if (swallowed || ev->isStopped()) break;
+            } else {
+                // How the touch was taken decides, so every listener that saw it begin
+                // also sees it end, whatever became of the swallow flag meanwhile.
+                bool swallows = false;
+                if (!l->findClaim(touch, &swallows)) continue;
+                if (ending) l->unclaim(touch);
+                if (Impl::canFire(l)) {
+                    ev->setCurrentTarget(l->m_node);
+                    callOneByOne(l, phase, touch, ev);
+                }
+                swallowed = swallows;
             }
-            if (ev->isStopped()) return;
-            if (!swallowed) s.remaining.push_back(touch);
+            if (swallowed || ev->isStopped()) break;
         }
-
-        if (s.remaining.empty() || impl.allAtOnce.empty()) return;
-        impl.order(impl.allAtOnce, s.allAtOnce, ranksBuilt);
-        for (const OrderedListener& e : s.allAtOnce) {
-            auto* l = static_cast<EventListenerTouchAllAtOnce*>(e.listener);
-            if (!Impl::canFire(l)) continue;
-            ev->setCurrentTarget(l->m_node);
-            callAllAtOnce(l, phase, s.remaining, ev);
-            if (ev->isStopped()) return;
-        }
-        return;
+        if (ev->isStopped()) return;
+        if (!swallowed) s.remaining.push_back(touch);
     }
 
-    if (!m_enabled) return;
-
-    // ---- 6. Keyboard and custom dispatch ----------------------------------------------------------
-    if (event->getType() == Event::Type::Keyboard) {
-        auto* ev = dynamic_cast<EventKeyboard*>(event);
-        if (!ev) return;
-        impl.order(impl.keyboard, s.oneByOne, ranksBuilt);
-        for (const OrderedListener& e : s.oneByOne) {
-            auto* l = static_cast<EventListenerKeyboard*>(e.listener);
-            if (!Impl::canFire(l)) continue;
-            ev->setCurrentTarget(l->m_node);
-            const auto& handler = ev->isPressed() ? l->onPressed : l->onReleased;
-            if (handler) handler(ev->getKeyCode(), ev);
-            if (ev->isStopped()) return;
-        }
-        return;
+    if (s.remaining.empty() || impl.allAtOnce.empty()) return;
+    impl.order(impl.allAtOnce, s.allAtOnce, ranksBuilt);
+    for (const OrderedListener& e : s.allAtOnce) {
+        auto* l = static_cast<EventListenerTouchAllAtOnce*>(e.listener);
+        if (!Impl::canFire(l)) continue;
+        ev->setCurrentTarget(l->m_node);
+        callAllAtOnce(l, phase, s.remaining, ev);
+        if (ev->isStopped()) return;
     }
+}
 
-    if (event->getType() == Event::Type::Custom) {
-        auto* ev = dynamic_cast<EventCustom*>(event);
-        if (!ev) return;
-        auto it = impl.custom.find(ev->getEventName());
-        if (it == impl.custom.end()) return;
-        impl.order(it->second, s.oneByOne, ranksBuilt);
-        for (const OrderedListener& e : s.oneByOne) {
-            auto* l = static_cast<EventListenerCustom*>(e.listener);
-            if (!Impl::canFire(l)) continue;
-            ev->setCurrentTarget(l->m_node);
-            if (l->onEvent) l->onEvent(ev);
-            if (ev->isStopped()) return;
-        }
+// ---- 6. Keyboard and custom dispatch ----------------------------------------------------------
+
+void EventDispatcher::dispatchKeyboard(EventKeyboard* ev) {
+    Impl& impl = *m_impl;
+    Scratch& s = impl.scratchFor(impl.depth - 1);
+    bool ranksBuilt = false;
+    impl.order(impl.keyboard, s.oneByOne, ranksBuilt);
+    for (const OrderedListener& e : s.oneByOne) {
+        auto* l = static_cast<EventListenerKeyboard*>(e.listener);
+        if (!Impl::canFire(l)) continue;
+        ev->setCurrentTarget(l->m_node);
+        const auto& handler = ev->isPressed() ? l->onPressed : l->onReleased;
+        if (handler) handler(ev->getKeyCode(), ev);
+        if (ev->isStopped()) return;
+    }
+}
+
+void EventDispatcher::dispatchCustom(EventCustom* ev) {
+    Impl& impl = *m_impl;
+    Scratch& s = impl.scratchFor(impl.depth - 1);
+    bool ranksBuilt = false;
+    auto it = impl.custom.find(ev->getEventName());
+    if (it == impl.custom.end()) return;
+    impl.order(it->second, s.oneByOne, ranksBuilt);
+    for (const OrderedListener& e : s.oneByOne) {
+        auto* l = static_cast<EventListenerCustom*>(e.listener);
+        if (!Impl::canFire(l)) continue;
+        ev->setCurrentTarget(l->m_node);
+        if (l->onEvent) l->onEvent(ev);
+        if (ev->isStopped()) return;
     }
 }
 

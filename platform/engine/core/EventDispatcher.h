@@ -13,8 +13,10 @@ namespace eng {
 
 class Event;
 class EventCustom;
+class EventKeyboard;
 class EventListener;
 class EventListenerCustom;
+class EventTouch;
 class Node;
 
 class EventDispatcher : public RefCounted {
@@ -56,6 +58,10 @@ public:
 
 private:
     struct Impl;
+    // One event of its kind; the caller holds the dispatch depth.
+    void dispatchTouch(EventTouch* ev);
+    void dispatchKeyboard(EventKeyboard* ev);
+    void dispatchCustom(EventCustom* ev);
     std::unique_ptr<Impl> m_impl;
     bool m_enabled = true;
     bool m_touchEnabled = true;

@@ -90,18 +90,18 @@ class Reader {
 };
 
 bool isBlendFactor(int v) {
-    switch (v) {
-    case 0:      // ZERO
-    case 1:      // ONE
-    case 0x0300: // SRC_COLOR
-    case 0x0301: // ONE_MINUS_SRC_COLOR
-    case 0x0302: // SRC_ALPHA
-    case 0x0303: // ONE_MINUS_SRC_ALPHA
-    case 0x0304: // DST_ALPHA
-    case 0x0305: // ONE_MINUS_DST_ALPHA
-    case 0x0306: // DST_COLOR
-    case 0x0307: // ONE_MINUS_DST_COLOR
-    case 0x0308: // SRC_ALPHA_SATURATE
+    switch (static_cast<unsigned>(v)) {
+    case blend::kZero:
+    case blend::kOne:
+    case blend::kSrcColor:
+    case blend::kOneMinusSrcColor:
+    case blend::kSrcAlpha:
+    case blend::kOneMinusSrcAlpha:
+    case blend::kDstAlpha:
+    case blend::kOneMinusDstAlpha:
+    case blend::kDstColor:
+    case blend::kOneMinusDstColor:
+    case blend::kSrcAlphaSaturate:
         return true;
     default:
         return false;

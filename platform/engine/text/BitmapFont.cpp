@@ -112,26 +112,85 @@ BitmapFont* BitmapFont::createFromText(const std::string& text, const std::strin
         [&](BitmapFont* f) { return f->parse(text, folder, imageOffset, nameForLog); });
 }
 
-bool BitmapFont::parse(const std::string& text, const std::string& folder, const Vec2& offset,
-                       const std::string& name) {
-    const char* fname = name.c_str();
-    // A byte-order mark some editors put in front would hide the first tag; XML may also start
-    // after white space.
-    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    const size_t firstMark = text.find_first_not_of(" \t\r\n", start);
-    if (text.compare(0, 3, "BMF") == 0 || (firstMark != std::string::npos && text[firstMark] == '<')) {
-        engineLog("BitmapFont: \"%s\" is not a text .fnt (binary or XML)", fname);
-        return false;
-    }
-    bool haveCommon = false;
-    long pages = 0;
-    std::map<long, std::string> pageNames;
-    struct RawChar {
-        long id, x, y, w, h, xo, yo, adv, page;
-        int line;
-    };
-    std::vector<RawChar> chars;
+namespace {
 
+struct RawChar {
+    long id, x, y, w, h, xo, yo, adv, page;
+    int line;
+};
+
+// What the lines of a text .fnt say, before the pages are checked.
+struct FntLines {
+    bool haveCommon = false;
+    long lineHeight = 0, base = 0, pages = 0;
+    std::map<long, std::string> pageNames;
+    std::vector<RawChar> chars;
+    std::unordered_map<uint64_t, float> kerning;
+};
+
+// A byte-order mark some editors put in front would hide the first tag.
+size_t textStart(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
+
+// Binary fonts start with "BMF"; XML ones with '<', possibly after white space.
+bool isTextFnt(const std::string& text, size_t start) {
+    const size_t firstMark = text.find_first_not_of(" \t\r\n", start);
+    return !(text.compare(0, 3, "BMF") == 0 || (firstMark != std::string::npos && text[firstMark] == '<'));
+}
+
+bool readCommonLine(const Line& l, FntLines& out) {
+    if (!intValue(l, "lineHeight", 1, kMaxSide, &out.lineHeight) ||
+        !intValue(l, "base", -kMaxSide, kMaxSide, &out.base) || !intValue(l, "pages", 1, 256, &out.pages, false, 1))
+        return false;
+    out.haveCommon = true;
+    return true;
+}
+
+bool readPageLine(const Line& l, FntLines& out) {
+    long id = 0;
+    auto file = l.values.find("file");
+    if (!intValue(l, "id", 0, 255, &id) || file == l.values.end() || !safeRelativeName(file->second)) return false;
+    out.pageNames[id] = file->second;
+    return true;
+}
+
+bool readCharLine(const Line& l, int lineNo, FntLines& out) {
+    RawChar c{};
+    c.line = lineNo;
+    if (!intValue(l, "id", 0, 0x10FFFF, &c.id) || !intValue(l, "x", 0, kMaxSide, &c.x) ||
+        !intValue(l, "y", 0, kMaxSide, &c.y) || !intValue(l, "width", 0, kMaxSide, &c.w) ||
+        !intValue(l, "height", 0, kMaxSide, &c.h) || !intValue(l, "xoffset", -kMaxSide, kMaxSide, &c.xo) ||
+        !intValue(l, "yoffset", -kMaxSide, kMaxSide, &c.yo) || !intValue(l, "xadvance", -kMaxSide, kMaxSide, &c.adv) ||
+        !intValue(l, "page", 0, 255, &c.page, false, 0))
+        return false;
+    out.chars.push_back(c);
+    return true;
+}
+
+bool readKerningLine(const Line& l, FntLines& out) {
+    long first = 0, second = 0, amount = 0;
+    if (!intValue(l, "first", 0, 0x10FFFF, &first) || !intValue(l, "second", 0, 0x10FFFF, &second) ||
+        !intValue(l, "amount", -kMaxSide, kMaxSide, &amount))
+        return false;
+    out.kerning[(uint64_t(first) << 32) | uint64_t(second)] = static_cast<float>(amount);
+    return true;
+}
+
+// One line by its tag; other tags are skipped. The error names the line's kind.
+bool readFntLine(const Line& l, int lineNo, FntLines& out, const char** badKind) {
+    bool ok = true;
+    if (l.tag == "common")
+        ok = readCommonLine(l, out);
+    else if (l.tag == "page")
+        ok = readPageLine(l, out);
+    else if (l.tag == "char")
+        ok = readCharLine(l, lineNo, out);
+    else if (l.tag == "kerning")
+        ok = readKerningLine(l, out);
+    if (!ok) *badKind = l.tag.c_str();
+    return ok;
+}
+
+bool readFntLines(const std::string& text, size_t start, const char* fname, FntLines& out) {
     Line l;
     int lineNo = 0;
     size_t pos = start;
@@ -145,57 +204,24 @@ bool BitmapFont::parse(const std::string& text, const std::string& folder, const
             engineLog("BitmapFont: \"%s\" line %d: unterminated quote", fname, lineNo);
             return false;
         }
-        if (l.tag == "common") {
-            long lh = 0, base = 0;
-            if (!intValue(l, "lineHeight", 1, kMaxSide, &lh) || !intValue(l, "base", -kMaxSide, kMaxSide, &base) ||
-                !intValue(l, "pages", 1, 256, &pages, false, 1)) {
-                engineLog("BitmapFont: \"%s\" line %d: bad common line", fname, lineNo);
-                return false;
-            }
-            m_metrics.lineHeight = static_cast<float>(lh);
-            m_metrics.ascent = static_cast<float>(base);
-            haveCommon = true;
-        } else if (l.tag == "page") {
-            long id = 0;
-            auto file = l.values.find("file");
-            if (!intValue(l, "id", 0, 255, &id) || file == l.values.end() || !safeRelativeName(file->second)) {
-                engineLog("BitmapFont: \"%s\" line %d: bad page line", fname, lineNo);
-                return false;
-            }
-            pageNames[id] = file->second;
-        } else if (l.tag == "char") {
-            RawChar c{};
-            c.line = lineNo;
-            if (!intValue(l, "id", 0, 0x10FFFF, &c.id) || !intValue(l, "x", 0, kMaxSide, &c.x) ||
-                !intValue(l, "y", 0, kMaxSide, &c.y) || !intValue(l, "width", 0, kMaxSide, &c.w) ||
-                !intValue(l, "height", 0, kMaxSide, &c.h) || !intValue(l, "xoffset", -kMaxSide, kMaxSide, &c.xo) ||
-                !intValue(l, "yoffset", -kMaxSide, kMaxSide, &c.yo) ||
-                !intValue(l, "xadvance", -kMaxSide, kMaxSide, &c.adv) ||
-                !intValue(l, "page", 0, 255, &c.page, false, 0)) {
-                engineLog("BitmapFont: \"%s\" line %d: bad char line", fname, lineNo);
-                return false;
-            }
-            chars.push_back(c);
-        } else if (l.tag == "kerning") {
-            long first = 0, second = 0, amount = 0;
-            if (!intValue(l, "first", 0, 0x10FFFF, &first) || !intValue(l, "second", 0, 0x10FFFF, &second) ||
-                !intValue(l, "amount", -kMaxSide, kMaxSide, &amount)) {
-                engineLog("BitmapFont: \"%s\" line %d: bad kerning line", fname, lineNo);
-                return false;
-            }
-            m_kerning[(uint64_t(first) << 32) | uint64_t(second)] = static_cast<float>(amount);
+        const char* badKind = nullptr;
+        if (!readFntLine(l, lineNo, out, &badKind)) {
+            engineLog("BitmapFont: \"%s\" line %d: bad %s line", fname, lineNo, badKind);
+            return false;
         }
     }
-    if (!haveCommon) {
-        engineLog("BitmapFont: \"%s\" has no common line", fname);
-        return false;
-    }
-    // Pages 0 .. pages-1 must all be named, and their images must exist.
+    return true;
+}
+
+// The full paths of the images of pages 0 .. pages-1 in `folder`; false (logged) when one is unnamed
+// or missing.
+bool resolvePages(const FntLines& lines, const std::string& folder, const char* fname,
+                  std::vector<std::string>& files) {
     FileUtils* fu = FileUtils::getInstance();
-    for (long p = 0; p < pages; ++p) {
-        auto it = pageNames.find(p);
-        if (it == pageNames.end()) {
-            engineLog("BitmapFont: \"%s\" declares %ld pages but has no page %ld", fname, pages, p);
+    for (long p = 0; p < lines.pages; ++p) {
+        auto it = lines.pageNames.find(p);
+        if (it == lines.pageNames.end()) {
+            engineLog("BitmapFont: \"%s\" declares %ld pages but has no page %ld", fname, lines.pages, p);
             return false;
         }
         const std::string path = folder + it->second;
@@ -203,25 +229,53 @@ bool BitmapFont::parse(const std::string& text, const std::string& folder, const
             engineLog("BitmapFont: \"%s\": page image \"%s\" not found", fname, path.c_str());
             return false;
         }
-        m_pageFiles.push_back(fu->fullPathForFilename(path));
+        files.push_back(fu->fullPathForFilename(path));
     }
-    for (const RawChar& c : chars) {
-        if (c.page >= pages) {
-            engineLog("BitmapFont: \"%s\" line %d: char on page %ld of %ld", fname, c.line, c.page, pages);
+    return true;
+}
+
+Glyph glyphOf(const RawChar& c, float ascent, const Vec2& offset) {
+    Glyph g;
+    g.advance = static_cast<float>(c.adv);
+    if (c.w > 0 && c.h > 0) {
+        g.fill.left = static_cast<float>(c.xo);
+        g.fill.top = ascent - static_cast<float>(c.yo);
+        g.fill.width = static_cast<float>(c.w);
+        g.fill.height = static_cast<float>(c.h);
+        g.fill.page = static_cast<int>(c.page);
+        g.fill.texRect = Rect(static_cast<float>(c.x) + offset.x, static_cast<float>(c.y) + offset.y,
+                              static_cast<float>(c.w), static_cast<float>(c.h));
+    }
+    return g;
+}
+
+} // namespace
+
+bool BitmapFont::parse(const std::string& text, const std::string& folder, const Vec2& offset,
+                       const std::string& name) {
+    const char* fname = name.c_str();
+    const size_t start = textStart(text);
+    if (!isTextFnt(text, start)) {
+        engineLog("BitmapFont: \"%s\" is not a text .fnt (binary or XML)", fname);
+        return false;
+    }
+    FntLines lines;
+    if (!readFntLines(text, start, fname, lines)) return false;
+    if (!lines.haveCommon) {
+        engineLog("BitmapFont: \"%s\" has no common line", fname);
+        return false;
+    }
+    m_metrics.lineHeight = static_cast<float>(lines.lineHeight);
+    m_metrics.ascent = static_cast<float>(lines.base);
+    m_kerning = std::move(lines.kerning);
+    // Pages 0 .. pages-1 must all be named, and their images must exist.
+    if (!resolvePages(lines, folder, fname, m_pageFiles)) return false;
+    for (const RawChar& c : lines.chars) {
+        if (c.page >= lines.pages) {
+            engineLog("BitmapFont: \"%s\" line %d: char on page %ld of %ld", fname, c.line, c.page, lines.pages);
             return false;
         }
-        Glyph g;
-        g.advance = static_cast<float>(c.adv);
-        if (c.w > 0 && c.h > 0) {
-            g.fill.left = static_cast<float>(c.xo);
-            g.fill.top = m_metrics.ascent - static_cast<float>(c.yo);
-            g.fill.width = static_cast<float>(c.w);
-            g.fill.height = static_cast<float>(c.h);
-            g.fill.page = static_cast<int>(c.page);
-            g.fill.texRect = Rect(static_cast<float>(c.x) + offset.x, static_cast<float>(c.y) + offset.y,
-                                  static_cast<float>(c.w), static_cast<float>(c.h));
-        }
-        m_glyphs[static_cast<char32_t>(c.id)] = g;
+        m_glyphs[static_cast<char32_t>(c.id)] = glyphOf(c, m_metrics.ascent, offset);
     }
     m_pages.resize(m_pageFiles.size());
     m_pageFailed.assign(m_pageFiles.size(), false);

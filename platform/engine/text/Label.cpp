@@ -289,14 +289,19 @@ void Label::relayout() {
         updateLetters();
         return;
     }
-    const FontMetrics& fm = m_font->metrics();
     const float pad = static_cast<float>(m_outlineSize);
     float wrap = m_maxLineWidth;
     if (m_dimensions.width > 0)
         wrap = wrap > 0 ? std::min(wrap, m_dimensions.width - 2 * pad) : m_dimensions.width - 2 * pad;
+    breakLines(wrap);
+    m_lineCount = static_cast<int>(m_scratchLines.size());
+    setContentSize(placeGlyphs(pad));
+    updateLetters();
+}
 
-    // Pass 1: pen positions relative to each line's start, and the line breaks.
-    // Scratch kept between layouts: a text that changes every frame lays out without allocating.
+// Pass 1: pen positions relative to each line's start, and the line breaks.
+// Scratch kept between layouts: a text that changes every frame lays out without allocating.
+void Label::breakLines(float wrap) {
     std::vector<Line>& lines = m_scratchLines;
     std::vector<float>& xs = m_scratchX;
     std::vector<const Glyph*>& glyphs = m_scratchGlyphs;
@@ -350,9 +355,12 @@ void Label::relayout() {
         emit(lineStart, hardEnd);
         hardStart = hardEnd + 1;
     }
-    m_lineCount = static_cast<int>(lines.size());
+}
 
-    // Pass 2: the box, then every glyph's place in it.
+// Pass 2: the box, then every glyph's place in it.
+Size Label::placeGlyphs(float pad) {
+    const FontMetrics& fm = m_font->metrics();
+    const std::vector<Line>& lines = m_scratchLines;
     float textWidth = 0;
     for (const Line& l : lines)
         textWidth = std::max(textWidth, l.width);
@@ -369,16 +377,15 @@ void Label::relayout() {
         const float x0 = std::round(pad + (innerW - l.width) * hFactor);
         const float baseline = blockTop - fm.lineHeight * static_cast<float>(li) - fm.ascent;
         for (size_t i = l.begin; i < l.end; ++i) {
-            const Glyph* g = glyphs[i];
+            const Glyph* g = m_scratchGlyphs[i];
             if (!g || m_codePoints[i] == ' ') continue;
             Slot& s = m_slots[i];
-            s.pen = Vec2(x0 + xs[i], baseline);
+            s.pen = Vec2(x0 + m_scratchX[i], baseline);
             s.fill = g->fill;
             s.outline = g->outline;
         }
     }
-    setContentSize(box);
-    updateLetters();
+    return box;
 }
 
 // ---- 5. letters ----------------------------------------------------------------------------------

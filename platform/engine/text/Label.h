@@ -149,6 +149,10 @@ class Label : public Node {
     struct Segment;
     bool applyFont(FontKind kind, const std::string& name, float size, int outline, const Vec2& offset);
     void relayout();
+    // Fills the scratch lines, pen positions and glyphs; wrap 0: only hard breaks.
+    void breakLines(float wrap);
+    // Places every glyph of the scratch lines in the box it answers (pad: the outline around it).
+    Size placeGlyphs(float pad);
     void setInitialString(const std::string& text);
     void updateLetters();
     void dropDetachedLetters();

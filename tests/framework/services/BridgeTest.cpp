@@ -63,15 +63,15 @@ std::vector<std::string> names(const std::vector<Posted>& p) {
 } // namespace
 
 TEST_F(Bridge, NullArgumentsReachJavaAsNullExceptForStringCalls) {
-    XKUtils::callaction_void(13, nullptr);
-    XKUtils::callaction_void_callback(3, 4, nullptr, [](int, const char*) {});
-    EXPECT_EQ(XKUtils::callaction_retstr(33, nullptr), "Desktop");
-    XKUtils::callaction_void(24, "t\xC3\xA9st|\xE4\xB8\xAD"); // UTF-8 arrives unchanged
+    XKUtils::callaction_void(action::kHideBanner, nullptr);
+    XKUtils::callaction_void_callback(action::kMessageYesNo, 4, nullptr, [](int, const char*) {});
+    EXPECT_EQ(XKUtils::callaction_retstr(action::kDeviceType, nullptr), "Desktop");
+    XKUtils::callaction_void(action::kMoreGameFolder, "t\xC3\xA9st|\xE4\xB8\xAD"); // UTF-8 arrives unchanged
     EXPECT_EQ(javaside::record(), (std::vector<Call>{
                                       {"cpp_actionvoid", 13, -1, "", true},
                                       {"cpp_actionvoid_callback", 3, 4, "", true},
-                                      javaside::stringCall(33, ""),
-                                      javaside::voidCall(24, "t\xC3\xA9st|\xE4\xB8\xAD"),
+                                      javaside::stringCall(action::kDeviceType, ""),
+                                      javaside::voidCall(action::kMoreGameFolder, "t\xC3\xA9st|\xE4\xB8\xAD"),
                                   }));
     EXPECT_EQ(XKUtils::getLastActionCallbackType(), 3);
     // An unknown action answers "" (the desktop knows nothing of it).
@@ -153,7 +153,7 @@ TEST_F(Bridge, WaitingAnswersReachTheLatestCallbackOldestFirst) {
     XKUtils::showMessage("title", "no answer expected");
     javaside::deliverAnswer(44, "dropped", 0);
     step(2);
-    XKUtils::callaction_void_callback(30, 1, "|0|0|0|0|0|", [&first](int code, const char* text) {
+    XKUtils::callaction_void_callback(action::kCamera, 1, "|0|0|0|0|0|", [&first](int code, const char* text) {
         first.push_back({code, text, 0});
     });
     step(2);
@@ -164,7 +164,7 @@ TEST_F(Bridge, WaitingAnswersReachTheLatestCallbackOldestFirst) {
 
     // A callback may clear itself: later waiting answers of that run are dropped.
     int calls = 0;
-    XKUtils::callaction_void_callback(47, 2, "0.5", [&calls](int, const char*) {
+    XKUtils::callaction_void_callback(action::kPlayLastRecording, 2, "0.5", [&calls](int, const char*) {
         ++calls;
         XKUtils::clearActionCallback();
     });
@@ -189,11 +189,11 @@ TEST_F(Bridge, NamedEventsAndTextureCleanUpComeAtOnce) {
 
     // Code 15 only cleans the texture cache, whatever its type.
     int got = 0;
-    XKUtils::callaction_void_callback(3, 1, "", [&got](int, const char*) { ++got; });
+    XKUtils::callaction_void_callback(action::kMessageYesNo, 1, "", [&got](int, const char*) { ++got; });
     step(2);
     got = 0;
-    javaside::deliverAnswer(15, "", 16);
-    javaside::deliverAnswer(15, "", 0);
+    javaside::deliverAnswer(answer_code::kCleanTextureCache, "", 16);
+    javaside::deliverAnswer(answer_code::kCleanTextureCache, "", 0);
     step(2);
     EXPECT_FALSE(eng::Director::getInstance()->isEnding());
     EXPECT_EQ(got, 0);
@@ -205,7 +205,7 @@ TEST_F(Bridge, NamedEventsAndTextureCleanUpComeAtOnce) {
 
 TEST_F(Bridge, BuiltInAnswersPostTheirEventsAndAreConsumed) {
     int toCallback = 0;
-    XKUtils::callaction_void_callback(3, 1, "", [&toCallback](int, const char*) { ++toCallback; });
+    XKUtils::callaction_void_callback(action::kMessageYesNo, 1, "", [&toCallback](int, const char*) { ++toCallback; });
     step(2);
     toCallback = 0;
     XKUtils::requestAndroidPermission(

@@ -2,6 +2,7 @@
 // call the native side made, configured answers, and answers delivered through the real entry point.
 #pragma once
 
+#include "android/JavaActions.h"
 #include "android/Jni.h"
 #include "support/TestEnv.h"
 
@@ -11,6 +12,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// The wire numbers, as the tests name them.
+namespace action = eng::jni::action;
+namespace answer = eng::jni::answer;
+namespace answer_code = eng::jni::answer_code;
 
 namespace javaside {
 

@@ -64,9 +64,9 @@ TEST_F(Services, RequestsBeforeStartEndTheApp) {
     EXPECT_TRUE(eng::Director::getInstance()->isEnding());
     // A missing app id still shows its message box first.
     EXPECT_EQ(sent([] { XKUtils::updateMoreGameData("data", true, nullptr); }),
-              (std::vector<Call>{callbackCall(7, -1, "ERROR|please set APPID")}));
+              (std::vector<Call>{callbackCall(action::kMessage, -1, "ERROR|please set APPID")}));
     // Every other request works before start.
-    EXPECT_EQ(sent([] { XKUtils::hideAds(); }), (std::vector<Call>{voidCall(13, "")}));
+    EXPECT_EQ(sent([] { XKUtils::hideAds(); }), (std::vector<Call>{voidCall(action::kHideBanner, "")}));
 }
 
 TEST_F(Services, StartAdvancesTheFirstRunFlagsOnce) {
@@ -102,184 +102,221 @@ TEST_F(Services, EveryActionSendsItsWireString) {
     const Row rows[] = {
         {"openURL",
          [] { XKUtils::openURL("https://a.example/x?q=1", false); },
-         {voidCall(1, "https://a.example/x?q=1")}},
+         {voidCall(action::kOpenUrl, "https://a.example/x?q=1")}},
         {"openURL in app",
          [] { XKUtils::openURL("https://a.example/", true); },
-         {voidCall(1, "https://a.example/|||1")}},
+         {voidCall(action::kOpenUrl, "https://a.example/|||1")}},
         {"openPemmyStory",
          [] { XKUtils::openPemmyStory(nullptr); },
-         {voidCall(1, "https://www.pemmyhouse.example/stories")}},
+         {voidCall(action::kOpenUrl, "https://www.pemmyhouse.example/stories")}},
         {"sendEMail",
          [] { XKUtils::sendEMail("to@a.example", "Subject", "Body text", nullptr); },
-         {voidCall(2, "to@a.example|Subject|Body text|")}},
+         {voidCall(action::kSendMail, "to@a.example|Subject|Body text|")}},
         {"showMessageYesNo",
          [] { XKUtils::showMessageYesNo("Title", "Message", 5, kIgnore); },
-         {callbackCall(3, 5, "Title|Message")}},
+         {callbackCall(action::kMessageYesNo, 5, "Title|Message")}},
         {"showMessageYesNo without title",
          [] { XKUtils::showMessageYesNo(nullptr, "Message", 6, kIgnore); },
-         {callbackCall(3, 6, "Message")}},
-        {"showMessageYesNo text", [] { XKUtils::showMessageYesNo("Text", 7, kIgnore); }, {callbackCall(3, 7, "Text")}},
-        {"showMessage", [] { XKUtils::showMessage("Title", "Message"); }, {callbackCall(7, -1, "Title|Message")}},
-        {"showMessage text", [] { XKUtils::showMessage("Only"); }, {callbackCall(7, -1, "Only")}},
+         {callbackCall(action::kMessageYesNo, 6, "Message")}},
+        {"showMessageYesNo text",
+         [] { XKUtils::showMessageYesNo("Text", 7, kIgnore); },
+         {callbackCall(action::kMessageYesNo, 7, "Text")}},
+        {"showMessage",
+         [] { XKUtils::showMessage("Title", "Message"); },
+         {callbackCall(action::kMessage, -1, "Title|Message")}},
+        {"showMessage text", [] { XKUtils::showMessage("Only"); }, {callbackCall(action::kMessage, -1, "Only")}},
         {"facebookUploadPhoto",
          [] { XKUtils::facebookUploadPhoto("/tmp/none.png", "hi", "app1"); },
-         {voidCall(8, "app1|/tmp/none.png|hi")}},
+         {voidCall(action::kSharePhoto, "app1|/tmp/none.png|hi")}},
         {"sharePhoto",
          [] { XKUtils::sharePhoto("/tmp/none.png", nullptr, nullptr); },
-         {voidCall(8, "|/tmp/none.png|")}},
+         {voidCall(action::kSharePhoto, "|/tmp/none.png|")}},
         {"richSharePhoto",
          [] { XKUtils::richSharePhoto("/tmp/none.png", "t", "a", "b"); },
-         {voidCall(8, "|/tmp/none.png|t")}},
+         {voidCall(action::kSharePhoto, "|/tmp/none.png|t")}},
         {"showAds",
          [] {
              XKUtils::showAds("unit", '5', 100, 50, 300, 60, XKUtils::XKAlignmentViewport, {320, 50});
          },
-         {voidCall(12, "5,-163,100,600,120,unit,640,100")}},
+         {voidCall(action::kShowBanner, "5,-163,100,600,120,unit,640,100")}},
         {"showAds placement codes",
          [] { XKUtils::showAds("unit", '5', -2, -1, 0, 0, XKUtils::XKAlignmentViewport, {}); },
-         {voidCall(12, "5,-2,-1,0,0,unit,0,0")}},
+         {voidCall(action::kShowBanner, "5,-2,-1,0,0,unit,0,0")}},
         {"showAds origin twice",
          [] {
              XKUtils::showAds("u", '5', 100, 10, 10, 10, XKUtils::XKAlignmentViewportTwice, {1.9f, 1});
          },
-         {voidCall(12, "5,-526,20,20,20,u,2,2")}},
+         {voidCall(action::kShowBanner, "5,-526,20,20,20,u,2,2")}},
         {"showAds cut to 254",
          [&longId] { XKUtils::showAds(longId.c_str(), '5', -1, -2, 0, 0, XKUtils::XKAlignmentViewport, {}); },
-         {voidCall(12, ("5,-1,-2,0,0," + longId).substr(0, 254))}},
-        {"hideAds", [] { XKUtils::hideAds(); }, {voidCall(13, "")}},
+         {voidCall(action::kShowBanner, ("5,-1,-2,0,0," + longId).substr(0, 254))}},
+        {"hideAds", [] { XKUtils::hideAds(); }, {voidCall(action::kHideBanner, "")}},
         {"showMoreGameButton",
          [] { XKUtils::showMoreGameButton(-1, -1, 74, 74, "store.id", "search", XKUtils::XKAlignmentViewport, '1'); },
-         {voidCall(19, "-1,-1,148,148,1,store.id,search")}},
+         {voidCall(action::kShowMoreGameButton, "-1,-1,148,148,1,store.id,search")}},
         {"showMoreGameButton scaled",
          [] { XKUtils::showMoreGameButton(10, 20, 5, 5, "a", "b", XKUtils::XKAlignmentScaleOnly, '2'); },
-         {voidCall(19, "20,40,10,10,2,a,b")}},
+         {voidCall(action::kShowMoreGameButton, "20,40,10,10,2,a,b")}},
         {"showMoreGameButtonNew",
          [] { XKUtils::showMoreGameButtonNew(50, 40, 1, 2, true); },
-         {voidCall(19, "100,80,1,2,1")}},
+         {voidCall(action::kShowMoreGameButton, "100,80,1,2,1")}},
         {"showMoreGameButtonNew wrong alignment", [] { XKUtils::showMoreGameButtonNew(50, 40, 0, 2, true); }, {}},
-        {"hideMoreGameButton", [] { XKUtils::hideMoreGameButton(); }, {voidCall(20, "")}},
+        {"hideMoreGameButton", [] { XKUtils::hideMoreGameButton(); }, {voidCall(action::kHideMoreGameButton, "")}},
         {"updateMoreGameData",
          [] { XKUtils::updateMoreGameData("data", true, "app7"); },
-         {voidCall(21, "data,1,app7")}},
+         {voidCall(action::kUpdateMoreGameData, "data,1,app7")}},
         {"updateMoreGameData placeholder id",
          [] { XKUtils::updateMoreGameData("data", false, "debug_appid"); },
-         {callbackCall(7, -1, "ERROR|please set APPID"), voidCall(21, "data,0,debug_appid")}},
+         {callbackCall(action::kMessage, -1, "ERROR|please set APPID"),
+          voidCall(action::kUpdateMoreGameData, "data,0,debug_appid")}},
         {"checkRatingOnStartup",
          [] { XKUtils::checkRatingOnStartup(nullptr, "msg", "link", true); },
-         {voidCall(22, ",msg,link,1")}},
+         {voidCall(action::kRate, ",msg,link,1")}},
         {"promptForRating",
          [] { XKUtils::promptForRating("a", "m", "l", false); },
-         {voidCall(23, "a,m,l,0"), voidCall(43, "initiativeRate")}},
-        {"setMoreGameFolder", [] { XKUtils::setMoreGameFolder("more/"); }, {voidCall(24, "more/")}},
-        {"showMoreGameDialog", [] { XKUtils::showMoreGameDialog("a", "b"); }, {voidCall(25, "a,b")}},
+         {voidCall(action::kRatePrompt, "a,m,l,0"), voidCall(action::kAnalyticsEvent, "initiativeRate")}},
+        {"setMoreGameFolder",
+         [] { XKUtils::setMoreGameFolder("more/"); },
+         {voidCall(action::kMoreGameFolder, "more/")}},
+        {"showMoreGameDialog",
+         [] { XKUtils::showMoreGameDialog("a", "b"); },
+         {voidCall(action::kMoreGameDialog, "a,b")}},
         {"getFolderFiles",
          [&folder] {
              std::vector<std::string> out;
              XKUtils::getFolderFiles(folder.c_str(), out, ".png", 0);
          },
-         {stringCall(28, folder + "|.png")}},
+         {stringCall(action::kFolderFiles, folder + "|.png")}},
         {"showMessage3Button",
          [] { XKUtils::showMessage3Button(nullptr, "m", "a", nullptr, "c", 9, kIgnore); },
-         {callbackCall(27, 9, "|m|a|c")}},
+         {callbackCall(action::kMessage3Button, 9, "|m|a|c")}},
         {"showMessage3Button two",
          [] { XKUtils::showMessage3Button("T", "m", "a", "b", nullptr, 10, kIgnore); },
-         {callbackCall(27, 10, "T|m|a|b")}},
+         {callbackCall(action::kMessage3Button, 10, "T|m|a|b")}},
         {"showMessage3Button text",
          [] { XKUtils::showMessage3Button("text", 11, kIgnore); },
-         {callbackCall(27, 11, "text")}},
-        {"showAwardDialog", [] { XKUtils::showAwardDialog("a", "b"); }, {voidCall(29, "a|b")}},
+         {callbackCall(action::kMessage3Button, 11, "text")}},
+        {"showAwardDialog", [] { XKUtils::showAwardDialog("a", "b"); }, {voidCall(action::kAwardDialog, "a|b")}},
         {"showARCamera",
          [] { XKUtils::showARCamera(12, "txt", true, false, true, false, kIgnore, true, nullptr); },
-         {callbackCall(30, 12, "txt|1|0|1|0|1|")}},
+         {callbackCall(action::kCamera, 12, "txt|1|0|1|0|1|")}},
         {"selectPhotoFromDeviceAlbum",
          [] { XKUtils::selectPhotoFromDeviceAlbum(13, kIgnore, true); },
-         {callbackCall(30, 13, "|0|0|0|0|0|OPEN_ALBUM,1")}},
+         {callbackCall(action::kCamera, 13, "|0|0|0|0|0|OPEN_ALBUM,1")}},
         {"selectPhotoFromDeviceCamera",
          [] { XKUtils::selectPhotoFromDeviceCamera(14, kIgnore, false); },
-         {callbackCall(30, 14, "|0|0|0|0|0|OPEN_CAMERA,0")}},
-        {"showChartboost", [] { XKUtils::showChartboost(XKUtils::XKChartboostLocationResume); }, {voidCall(31, "2")}},
+         {callbackCall(action::kCamera, 14, "|0|0|0|0|0|OPEN_CAMERA,0")}},
+        {"showChartboost",
+         [] { XKUtils::showChartboost(XKUtils::XKChartboostLocationResume); },
+         {voidCall(action::kFullScreenAdAt, "2")}},
         {"showChartboost placement 3",
          [] { XKUtils::showChartboost(static_cast<XKUtils::XKChartboostLocation>(3)); },
-         {voidCall(31, "3")}},
-        {"backPressed", [] { XKUtils::backPressed(); }, {stringCall(32, "")}},
-        {"isAdsVisible", [] { XKUtils::isAdsVisible(); }, {stringCall(36, "")}},
-        {"getTemporaryFolderPath", [] { XKUtils::getTemporaryFolderPath(); }, {stringCall(40, "")}},
-        {"prepareAdsFullScreen", [] { XKUtils::prepareAdsFullScreen("full1"); }, {voidCall(41, "full1")}},
-        {"showAdsFullScreen", [] { XKUtils::showAdsFullScreen(); }, {voidCall(42, "")}},
+         {voidCall(action::kFullScreenAdAt, "3")}},
+        {"backPressed", [] { XKUtils::backPressed(); }, {stringCall(action::kBackPressed, "")}},
+        {"isAdsVisible", [] { XKUtils::isAdsVisible(); }, {stringCall(action::kBannerVisible, "")}},
+        {"getTemporaryFolderPath",
+         [] { XKUtils::getTemporaryFolderPath(); },
+         {stringCall(action::kTemporaryFolder, "")}},
+        {"prepareAdsFullScreen",
+         [] { XKUtils::prepareAdsFullScreen("full1"); },
+         {voidCall(action::kPrepareFullScreenAd, "full1")}},
+        {"showAdsFullScreen", [] { XKUtils::showAdsFullScreen(); }, {voidCall(action::kFullScreenAd, "")}},
         {"umengEvent",
          [] { XKUtils::umengEvent("ev", "p1", "p2", static_cast<const char*>(nullptr)); },
-         {voidCall(43, "ev,p1,p2")}},
-        {"umengEvent0", [] { XKUtils::umengEvent0("gametime_lessthan3"); }, {voidCall(43, "gametime_lessthan3")}},
-        {"umengEvent1", [] { XKUtils::umengEvent1("ev", "p"); }, {voidCall(43, "ev,p")}},
+         {voidCall(action::kAnalyticsEvent, "ev,p1,p2")}},
+        {"umengEvent0",
+         [] { XKUtils::umengEvent0("gametime_lessthan3"); },
+         {voidCall(action::kAnalyticsEvent, "gametime_lessthan3")}},
+        {"umengEvent1", [] { XKUtils::umengEvent1("ev", "p"); }, {voidCall(action::kAnalyticsEvent, "ev,p")}},
         {"talkingStartRecord",
          [] { XKUtils::talkingStartRecord(1.5f, 2, 0.25f, true, 3, 15, kIgnore); },
-         {callbackCall(45, 15, "1.500000,2.000000,0.250000,1,3.000000")}},
-        {"talkingStopRecord", [] { XKUtils::talkingStopRecord(); }, {voidCall(46, "")}},
+         {callbackCall(action::kStartRecording, 15, "1.500000,2.000000,0.250000,1,3.000000")}},
+        {"talkingStopRecord", [] { XKUtils::talkingStopRecord(); }, {voidCall(action::kStopRecording, "")}},
         {"talkingStartPlayLast",
          [] { XKUtils::talkingStartPlayLast(0.5f, 16, kIgnore); },
-         {callbackCall(47, 16, "0.500000")}},
-        {"talkingStopPlaying", [] { XKUtils::talkingStopPlaying(true); }, {voidCall(48, "1")}},
-        {"clearAllLocalNotifications", [] { XKUtils::clearAllLocalNotifications(); }, {voidCall(49, "")}},
+         {callbackCall(action::kPlayLastRecording, 16, "0.500000")}},
+        {"talkingStopPlaying", [] { XKUtils::talkingStopPlaying(true); }, {voidCall(action::kStopPlaying, "1")}},
+        {"clearAllLocalNotifications",
+         [] { XKUtils::clearAllLocalNotifications(); },
+         {voidCall(action::kClearNotifications, "")}},
         {"addLocalNotification",
          [] { XKUtils::addLocalNotification("Come back", 90.5f, true, nullptr); },
-         {voidCall(50, "Come back|90.500000|1|")}},
-        {"isAdsReallyVisible", [] { XKUtils::isAdsReallyVisible(); }, {stringCall(57, "")}},
+         {voidCall(action::kAddNotification, "Come back|90.500000|1|")}},
+        {"isAdsReallyVisible", [] { XKUtils::isAdsReallyVisible(); }, {stringCall(action::kBannerReallyVisible, "")}},
         {"showForParentDialog",
          [] { XKUtils::showForParentDialog("app", "https://a.example/p"); },
-         {voidCall(63, "app|https://a.example/p")}},
-        {"isNetworkAvailable", [] { XKUtils::isNetworkAvailable(); }, {stringCall(64, "")}},
-        {"isMoreGameEnabled", [] { XKUtils::isMoreGameEnabled(); }, {stringCall(79, "")}},
-        {"getSystemUptime", [] { XKUtils::getSystemUptime(); }, {stringCall(80, "")}},
+         {voidCall(action::kParentDialog, "app|https://a.example/p")}},
+        {"isNetworkAvailable", [] { XKUtils::isNetworkAvailable(); }, {stringCall(action::kNetworkAvailable, "")}},
+        {"isMoreGameEnabled", [] { XKUtils::isMoreGameEnabled(); }, {stringCall(action::kMoreGameEnabled, "")}},
+        {"getSystemUptime", [] { XKUtils::getSystemUptime(); }, {stringCall(action::kUptime, "")}},
         {"setMoreGameDialogClickCallbackEnabled",
          [] { XKUtils::setMoreGameDialogClickCallbackEnabled(false); },
-         {voidCall(83, "0")}},
-        {"setRateClickCallbackEnabled", [] { XKUtils::setRateClickCallbackEnabled(true); }, {voidCall(86, "1")}},
-        {"setMoreGameEventCallbackEnabled", [] { XKUtils::setMoreGameEventCallbackEnabled(); }, {voidCall(89, "")}},
+         {voidCall(action::kMoreGameClickCallback, "0")}},
+        {"setRateClickCallbackEnabled",
+         [] { XKUtils::setRateClickCallbackEnabled(true); },
+         {voidCall(action::kRateClickCallback, "1")}},
+        {"setMoreGameEventCallbackEnabled",
+         [] { XKUtils::setMoreGameEventCallbackEnabled(); },
+         {voidCall(action::kMoreGameEventCallback, "")}},
         {"playVideo",
          [] {
              XKUtils::playVideo("v.mp4", kIgnore, nullptr, eng::Rect(10, 20, 30, 40),
                                 eng::Rect(0.9f, 1.9f, 2.5f, 3.5f));
          },
-         {callbackCall(90, 0, "v.mp4||20,40,60,80|0,2,4,6")}},
-        {"showOfferwall", [] { XKUtils::showOfferwall(); }, {voidCall(92, "")}},
-        {"isOfferwallReady", [] { XKUtils::isOfferwallReady(); }, {stringCall(93, "")}},
-        {"checkOfferwallRewardOnStartup", [] { XKUtils::checkOfferwallRewardOnStartup(); }, {voidCall(96, "")}},
-        {"setChartboostParentControlEnabled", [] { XKUtils::setChartboostParentControlEnabled(); }, {voidCall(97, "")}},
-        {"getAdsSize", [] { XKUtils::getAdsSize('5'); }, {stringCall(102, "5")}},
-        {"isWifiNetworkAvailable", [] { XKUtils::isWifiNetworkAvailable(); }, {stringCall(104, "")}},
-        {"getDeviceOSFullname", [] { XKUtils::getDeviceOSFullname(); }, {stringCall(106, "")}},
-        {"getQuobalBIStyleDeviceType", [] { XKUtils::getQuobalBIStyleDeviceType(); }, {stringCall(107, "")}},
-        {"showVerificationDialog", [] { XKUtils::showVerificationDialog(42); }, {voidCall(108, "42")}},
-        {"getLocalizedString", [] { XKUtils::getLocalizedString("key_hello"); }, {stringCall(114, "key_hello")}},
-        {"playVibrateEffect", [] { XKUtils::playVibrateEffect(); }, {voidCall(117, "")}},
+         {callbackCall(action::kPlayVideo, 0, "v.mp4||20,40,60,80|0,2,4,6")}},
+        {"showOfferwall", [] { XKUtils::showOfferwall(); }, {voidCall(action::kOfferwall, "")}},
+        {"isOfferwallReady", [] { XKUtils::isOfferwallReady(); }, {stringCall(action::kOfferwallReady, "")}},
+        {"checkOfferwallRewardOnStartup",
+         [] { XKUtils::checkOfferwallRewardOnStartup(); },
+         {voidCall(action::kOfferwallRewardCheck, "")}},
+        {"setChartboostParentControlEnabled",
+         [] { XKUtils::setChartboostParentControlEnabled(); },
+         {voidCall(action::kParentControl, "")}},
+        {"getAdsSize", [] { XKUtils::getAdsSize('5'); }, {stringCall(action::kBannerSize, "5")}},
+        {"isWifiNetworkAvailable", [] { XKUtils::isWifiNetworkAvailable(); }, {stringCall(action::kWifiAvailable, "")}},
+        {"getDeviceOSFullname", [] { XKUtils::getDeviceOSFullname(); }, {stringCall(action::kOsName, "")}},
+        {"getQuobalBIStyleDeviceType",
+         [] { XKUtils::getQuobalBIStyleDeviceType(); },
+         {stringCall(action::kDeviceClass, "")}},
+        {"showVerificationDialog",
+         [] { XKUtils::showVerificationDialog(42); },
+         {voidCall(action::kVerificationDialog, "42")}},
+        {"getLocalizedString",
+         [] { XKUtils::getLocalizedString("key_hello"); },
+         {stringCall(action::kLocalizedString, "key_hello")}},
+        {"playVibrateEffect", [] { XKUtils::playVibrateEffect(); }, {voidCall(action::kVibrate, "")}},
         {"isInterstitialReady",
          [] { XKUtils::isInterstitialReady(XKUtils::XKChartboostLocationStartup); },
-         {stringCall(118, "")}},
-        {"playUIImpactFeedback", [] { XKUtils::playUIImpactFeedback(3); }, {voidCall(133, "3")}},
-        {"showVormaCrossInterstitial", [] { XKUtils::showVormaCrossInterstitial(); }, {voidCall(135, "")}},
-        {"setVormaNativeAndroidVersion", [] { XKUtils::setVormaNativeAndroidVersion(7); }, {stringCall(136, "7")}},
+         {stringCall(action::kInterstitialReady, "")}},
+        {"playUIImpactFeedback", [] { XKUtils::playUIImpactFeedback(3); }, {voidCall(action::kImpactFeedback, "3")}},
+        {"showVormaCrossInterstitial",
+         [] { XKUtils::showVormaCrossInterstitial(); },
+         {voidCall(action::kCrossInterstitial, "")}},
+        {"setVormaNativeAndroidVersion",
+         [] { XKUtils::setVormaNativeAndroidVersion(7); },
+         {stringCall(action::kNewAdRule, "7")}},
         {"showFeedList",
          [] { XKUtils::showFeedList(1, 2.5f, 3.14159f, 400); },
-         {voidCall(139, "1.00|||2.50|||3.14|||400.00")}},
-        {"hideFeedList", [] { XKUtils::hideFeedList(); }, {voidCall(140, "")}},
+         {voidCall(action::kShowFeedList, "1.00|||2.50|||3.14|||400.00")}},
+        {"hideFeedList", [] { XKUtils::hideFeedList(); }, {voidCall(action::kHideFeedList, "")}},
         {"hasAndroidPermission list",
          [] {
              XKUtils::hasAndroidPermission(
                  XKUtils::PermissionList{XKUtils::AndroidPermissionStorage, XKUtils::AndroidPermissionCamera});
          },
-         {stringCall(6000, "1,2")}},
+         {stringCall(action::kHasPermission, "1,2")}},
         {"hasAndroidPermission",
          [] { XKUtils::hasAndroidPermission(XKUtils::AndroidPermissionCamera); },
-         {stringCall(6000, "2")}},
+         {stringCall(action::kHasPermission, "2")}},
         {"requestAndroidPermission list",
          [] {
              XKUtils::requestAndroidPermission(
                  XKUtils::PermissionList{XKUtils::AndroidPermissionStorage, XKUtils::AndroidPermissionMicrophone});
          },
-         {voidCall(6001, "1,3")}},
+         {voidCall(action::kRequestPermission, "1,3")}},
         {"requestAndroidPermission",
          [] { XKUtils::requestAndroidPermission(XKUtils::AndroidPermissionCamera); },
-         {voidCall(6001, "2")}},
+         {voidCall(action::kRequestPermission, "2")}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(sent(row.request), row.expected) << row.what;
@@ -294,25 +331,28 @@ TEST_F(Services, StringAnswersAreReadAsTheirOperationsSay) {
         bool expected;
     };
     const Case cases[] = {
-        {64, "Y", [] { return XKUtils::isNetworkAvailable(); }, true},
-        {64, "y", [] { return XKUtils::isNetworkAvailable(); }, false},
-        {64, "Yes", [] { return XKUtils::isNetworkAvailable(); }, false},
-        {104, "Y", [] { return XKUtils::isWifiNetworkAvailable(); }, true},
-        {36, "Y", [] { return XKUtils::isAdsVisible(); }, true},
-        {57, "N", [] { return XKUtils::isAdsReallyVisible(); }, false},
-        {32, "1x", [] { return XKUtils::backPressed(); }, true},
-        {32, "01", [] { return XKUtils::backPressed(); }, false},
-        {79, "", [] { return XKUtils::isMoreGameEnabled(); }, true},
-        {79, "0", [] { return XKUtils::isMoreGameEnabled(); }, false},
-        {79, "00", [] { return XKUtils::isMoreGameEnabled(); }, true},
-        {93, "1", [] { return XKUtils::isOfferwallReady(); }, true},
-        {93, "Y", [] { return XKUtils::isOfferwallReady(); }, false},
-        {118, "1", [] { return XKUtils::isInterstitialReady(XKUtils::XKChartboostLocationStartup); }, true},
-        {6000, "Y", [] { return XKUtils::hasAndroidPermission(XKUtils::AndroidPermissionStorage); }, true},
-        {6000, "", [] { return XKUtils::hasAndroidPermission(XKUtils::AndroidPermissionStorage); }, false},
-        {80, "123", [] { return XKUtils::getSystemUptime() == 123; }, true},
-        {80, "", [] { return XKUtils::getSystemUptime() == 0; }, true},
-        {114, "Hallo", [] { return XKUtils::getLocalizedString("hello") == "Hallo"; }, true},
+        {action::kNetworkAvailable, "Y", [] { return XKUtils::isNetworkAvailable(); }, true},
+        {action::kNetworkAvailable, "y", [] { return XKUtils::isNetworkAvailable(); }, false},
+        {action::kNetworkAvailable, "Yes", [] { return XKUtils::isNetworkAvailable(); }, false},
+        {action::kWifiAvailable, "Y", [] { return XKUtils::isWifiNetworkAvailable(); }, true},
+        {action::kBannerVisible, "Y", [] { return XKUtils::isAdsVisible(); }, true},
+        {action::kBannerReallyVisible, "N", [] { return XKUtils::isAdsReallyVisible(); }, false},
+        {action::kBackPressed, "1x", [] { return XKUtils::backPressed(); }, true},
+        {action::kBackPressed, "01", [] { return XKUtils::backPressed(); }, false},
+        {action::kMoreGameEnabled, "", [] { return XKUtils::isMoreGameEnabled(); }, true},
+        {action::kMoreGameEnabled, "0", [] { return XKUtils::isMoreGameEnabled(); }, false},
+        {action::kMoreGameEnabled, "00", [] { return XKUtils::isMoreGameEnabled(); }, true},
+        {action::kOfferwallReady, "1", [] { return XKUtils::isOfferwallReady(); }, true},
+        {action::kOfferwallReady, "Y", [] { return XKUtils::isOfferwallReady(); }, false},
+        {action::kInterstitialReady, "1",
+         [] { return XKUtils::isInterstitialReady(XKUtils::XKChartboostLocationStartup); }, true},
+        {action::kHasPermission, "Y", [] { return XKUtils::hasAndroidPermission(XKUtils::AndroidPermissionStorage); },
+         true},
+        {action::kHasPermission, "", [] { return XKUtils::hasAndroidPermission(XKUtils::AndroidPermissionStorage); },
+         false},
+        {action::kUptime, "123", [] { return XKUtils::getSystemUptime() == 123; }, true},
+        {action::kUptime, "", [] { return XKUtils::getSystemUptime() == 0; }, true},
+        {action::kLocalizedString, "Hallo", [] { return XKUtils::getLocalizedString("hello") == "Hallo"; }, true},
     };
     for (const Case& c : cases) {
         javaside::setAnswer(c.action, c.answer);
@@ -322,16 +362,16 @@ TEST_F(Services, StringAnswersAreReadAsTheirOperationsSay) {
 
     // "{w,h}" in pixels becomes a size in design units (scale 2); no comma, no size.
     EXPECT_EQ(XKUtils::getAdsSize('5'), eng::Size(320, 50)); // the desktop's banner of 640 x 100
-    javaside::setAnswer(102, "{101.9,7}");
+    javaside::setAnswer(action::kBannerSize, "{101.9,7}");
     EXPECT_EQ(XKUtils::getAdsSize('5'), eng::Size(50.5f, 3.5f));
-    javaside::setAnswer(102, "640x100");
+    javaside::setAnswer(action::kBannerSize, "640x100");
     EXPECT_EQ(XKUtils::getAdsSize('5'), eng::Size(0, 0));
 
     // "Y" to the native version switches the new ad rule on for good.
     eng::SettingsStore::getInstance()->deleteKey("IsNewVormaAndroidNativeVersion");
     XKUtils::setVormaNativeAndroidVersion(2); // the desktop answers "N"
     EXPECT_FALSE(XKUtils::isUseNewAndroidAdRule());
-    javaside::setAnswer(136, "Y");
+    javaside::setAnswer(action::kNewAdRule, "Y");
     XKUtils::setVormaNativeAndroidVersion(2);
     EXPECT_TRUE(XKUtils::isUseNewAndroidAdRule());
 
@@ -354,13 +394,14 @@ TEST_F(Services, DeviceStoreAndChannelAnswersAreKeptOnceNonEmpty) {
     XKUtils::s_isIPhone5 = -2;
     XKUtils::s_isLowPerformanceDevice = -2;
     XKUtils::s_isIosLowPerformanceDevice = -1;
-    javaside::setAnswer(33, "");
-    EXPECT_EQ(sent([] { EXPECT_EQ(XKUtils::getDeviceType(), ""); }), (std::vector<Call>{stringCall(33, "")}));
+    javaside::setAnswer(action::kDeviceType, "");
+    EXPECT_EQ(sent([] { EXPECT_EQ(XKUtils::getDeviceType(), ""); }),
+              (std::vector<Call>{stringCall(action::kDeviceType, "")}));
     EXPECT_FALSE(XKUtils::isLowPerformanceDevice());
-    javaside::setAnswer(33, "Android-tablet");
+    javaside::setAnswer(action::kDeviceType, "Android-tablet");
     EXPECT_EQ(XKUtils::getDeviceType(), "Android-tablet");
     EXPECT_FALSE(XKUtils::isLowPerformanceDevice()) << "cached while the type was empty";
-    javaside::setAnswer(33, "iPhone5");
+    javaside::setAnswer(action::kDeviceType, "iPhone5");
     EXPECT_TRUE(sent([] { EXPECT_EQ(XKUtils::getDeviceType(), "Android-tablet"); }).empty());
     EXPECT_FALSE(XKUtils::isIPhone5());
     EXPECT_FALSE(XKUtils::isSmallScreen());
@@ -389,22 +430,24 @@ TEST_F(Services, DeviceStoreAndChannelAnswersAreKeptOnceNonEmpty) {
     }
 
     // Store name and channel: kept for the process once the Java side answered something.
-    javaside::setAnswer(78, "");
-    EXPECT_EQ(sent([] { EXPECT_EQ(XKUtils::getPlatformStoreName(), ""); }), (std::vector<Call>{stringCall(78, "")}));
-    javaside::setAnswer(78, nullptr);
+    javaside::setAnswer(action::kStoreName, "");
+    EXPECT_EQ(sent([] { EXPECT_EQ(XKUtils::getPlatformStoreName(), ""); }),
+              (std::vector<Call>{stringCall(action::kStoreName, "")}));
+    javaside::setAnswer(action::kStoreName, nullptr);
     EXPECT_EQ(XKUtils::getPlatformStoreName(), "Google");
-    javaside::setAnswer(78, "Other");
+    javaside::setAnswer(action::kStoreName, "Other");
     EXPECT_TRUE(sent([] { EXPECT_EQ(XKUtils::getPlatformStoreName(), "Google"); }).empty());
 
     // The first-time rating prompt goes its own way on two channels only.
-    javaside::setAnswer(126, "");
+    javaside::setAnswer(action::kChannel, "");
     EXPECT_EQ(sent([] { XKUtils::firstTimeRating("a", "m", "l"); }),
-              (std::vector<Call>{stringCall(126, ""), voidCall(22, "a,m,l,0")}));
-    javaside::setAnswer(126, "CAFE_BAZAAR");
+              (std::vector<Call>{stringCall(action::kChannel, ""), voidCall(action::kRate, "a,m,l,0")}));
+    javaside::setAnswer(action::kChannel, "CAFE_BAZAAR");
     EXPECT_EQ(sent([] { XKUtils::firstTimeRating(nullptr, "m", "l"); }),
-              (std::vector<Call>{stringCall(126, ""), voidCall(124, ",m,l")}));
-    javaside::setAnswer(126, "OTHER");
-    EXPECT_EQ(sent([] { XKUtils::firstTimeRating("a", "m", "l"); }), (std::vector<Call>{voidCall(124, "a,m,l")}));
+              (std::vector<Call>{stringCall(action::kChannel, ""), voidCall(action::kFirstTimeRating, ",m,l")}));
+    javaside::setAnswer(action::kChannel, "OTHER");
+    EXPECT_EQ(sent([] { XKUtils::firstTimeRating("a", "m", "l"); }),
+              (std::vector<Call>{voidCall(action::kFirstTimeRating, "a,m,l")}));
     EXPECT_EQ(XKUtils::getVormaChannel(), "CAFE_BAZAAR");
 }
 
@@ -423,7 +466,8 @@ TEST_F(Services, AdsOffAndPacedInterstitials) {
                     XKUtils::prepareAdsFullScreen("x");
                     XKUtils::showAdsFullScreen();
                 }).empty());
-    EXPECT_EQ(sent([] { XKUtils::showVormaCrossInterstitial(); }), (std::vector<Call>{voidCall(135, "")}));
+    EXPECT_EQ(sent([] { XKUtils::showVormaCrossInterstitial(); }),
+              (std::vector<Call>{voidCall(action::kCrossInterstitial, "")}));
     XKUtils::setAdsDisabled(false);
 
     // Every third call shows; a forced call shows at once and restarts the count.
@@ -433,12 +477,13 @@ TEST_F(Services, AdsOffAndPacedInterstitials) {
             shownAt.push_back(i);
     EXPECT_EQ(shownAt, (std::vector<int>{3}));
     EXPECT_EQ(sent([] { XKUtils::showChartboost(3, false, true, XKUtils::XKChartboostLocationStartup); }),
-              (std::vector<Call>{voidCall(31, "1")}));
+              (std::vector<Call>{voidCall(action::kFullScreenAdAt, "1")}));
     EXPECT_EQ(XKUtils::s_interstitialCount, 0);
     // A count past n (n lowered meanwhile) waits for a forced call.
     XKUtils::s_interstitialCount = 4;
     EXPECT_TRUE(sent([] { XKUtils::showChartboost(2, false, false, XKUtils::XKChartboostLocationStartup); }).empty());
-    EXPECT_EQ(sent([] { XKUtils::showChartboostOnAppResume(true, false, 2); }), (std::vector<Call>{voidCall(31, "2")}));
+    EXPECT_EQ(sent([] { XKUtils::showChartboostOnAppResume(true, false, 2); }),
+              (std::vector<Call>{voidCall(action::kFullScreenAdAt, "2")}));
 
     // Start-up: nothing on the first run after installation, or when skipped.
     eng::SettingsStore* store = eng::SettingsStore::getInstance();
@@ -447,7 +492,7 @@ TEST_F(Services, AdsOffAndPacedInterstitials) {
     store->setBool("isFirstRunAfterInstall", false);
     EXPECT_TRUE(sent([] { XKUtils::showChartboostOnAppStartup(true, true, true, 1); }).empty());
     EXPECT_EQ(sent([] { XKUtils::showChartboostOnAppStartup(false, false, false, 1); }),
-              (std::vector<Call>{voidCall(31, "1")}));
+              (std::vector<Call>{voidCall(action::kFullScreenAdAt, "1")}));
 
     // Play button: the first press ever shows nothing; presses within 3000 ms of an allowed one do
     // nothing at all.
@@ -459,14 +504,14 @@ TEST_F(Services, AdsOffAndPacedInterstitials) {
     stepSeconds(1.0f);
     EXPECT_TRUE(press().empty()) << "within 3000 ms";
     stepSeconds(2.5f);
-    EXPECT_EQ(press(), (std::vector<Call>{voidCall(31, "1")}));
+    EXPECT_EQ(press(), (std::vector<Call>{voidCall(action::kFullScreenAdAt, "1")}));
     settleJavaAnswers();
 }
 
 TEST_F(Services, FolderListingsAndPermissionLists) {
     const std::string folder = testenv::sandbox() + "pictures";
     // The Java side's names: each followed by "|"; what follows the last "|" is no name.
-    javaside::setAnswer(28, "b.png|a.png|tail");
+    javaside::setAnswer(action::kFolderFiles, "b.png|a.png|tail");
     struct Case {
         int order;
         std::vector<std::string> expected;
@@ -481,7 +526,7 @@ TEST_F(Services, FolderListingsAndPermissionLists) {
         XKUtils::getFolderFiles(folder.c_str(), out, ".png", c.order);
         EXPECT_EQ(out, c.expected) << "order " << c.order;
     }
-    javaside::setAnswer(28, "");
+    javaside::setAnswer(action::kFolderFiles, "");
     std::vector<std::string> out{"x", "y"};
     XKUtils::getFolderFiles(folder.c_str(), out, ".png", 2);
     EXPECT_EQ(out, (std::vector<std::string>{"y", "x"}));

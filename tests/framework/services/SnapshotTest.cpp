@@ -319,9 +319,9 @@ TEST_F(Snapshot, FailedSavesAnswerFailure) {
     const std::string missing = dir + "no/such/folder/";
     EXPECT_FALSE(XKUtils::saveLastScreenShot(missing + "shot.png", false, false));
     EXPECT_FALSE(XKUtils::saveLastScreenShot(missing + "shot.jpg", true, true));
-    javaside::setAnswer(40, missing.c_str());
+    javaside::setAnswer(action::kTemporaryFolder, missing.c_str());
     EXPECT_EQ(XKUtils::saveLastScreenShot(true, false), "");
-    javaside::setAnswer(40, "");
+    javaside::setAnswer(action::kTemporaryFolder, "");
     EXPECT_EQ(XKUtils::saveLastScreenShot(false, false), "");
 
     // A file screenshot whose file has gone since.
@@ -340,15 +340,15 @@ TEST_F(Snapshot, AlbumSaveGoesThroughTheJavaSide) {
     XKUtils::captureScreen(scene(), false);
     const std::string folder = testenv::sandbox() + "Pictures"; // answered without a trailing "/"
     std::filesystem::create_directories(folder);
-    javaside::setAnswer(5, folder.c_str());
+    javaside::setAnswer(action::kAlbumFolder, folder.c_str());
     javaside::clearRecord();
     ASSERT_TRUE(XKUtils::saveLastScreenShotToSystemAlbum("my/card", false, false));
     const std::vector<javaside::Call> calls = javaside::record();
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0], javaside::stringCall(5, "my/card"));
+    EXPECT_EQ(calls[0], javaside::stringCall(action::kAlbumFolder, "my/card"));
     const std::string path = calls[1].argument;
-    EXPECT_EQ(calls[1], javaside::voidCall(17, path));
-    EXPECT_EQ(calls[2], javaside::voidCall(34, ""));
+    EXPECT_EQ(calls[1], javaside::voidCall(action::kAlbumAddPicture, path));
+    EXPECT_EQ(calls[2], javaside::voidCall(action::kAlbumRefresh, ""));
     EXPECT_TRUE(std::regex_match(
         path, std::regex(std::regex_replace(folder, std::regex("[.+]"), "\\$&") + "/mycard[0-9]{14}\\.png")))
         << path;
@@ -370,10 +370,10 @@ TEST_F(Snapshot, AlbumSaveThatFailsTellsTheJavaSideNothing) {
         SCOPED_TRACE(c.name);
         XKUtils::releaseLastScreenShot();
         if (c.captured) XKUtils::captureScreen(scene(), false);
-        javaside::setAnswer(5, c.folder.c_str());
+        javaside::setAnswer(action::kAlbumFolder, c.folder.c_str());
         javaside::clearRecord();
         EXPECT_FALSE(XKUtils::saveLastScreenShotToSystemAlbum("card", true, false));
-        EXPECT_EQ(javaside::record(), std::vector<javaside::Call>{javaside::stringCall(5, "card")});
+        EXPECT_EQ(javaside::record(), std::vector<javaside::Call>{javaside::stringCall(action::kAlbumFolder, "card")});
     }
 }
 

@@ -153,7 +153,7 @@ TEST_F(Toolbar, BackKeySwitchedOffLeavesTheMenuKey) {
     testtouch::menuKey();
     EXPECT_TRUE(clicks.empty());
     EXPECT_EQ(backCalls, 0);
-    EXPECT_EQ(javaside::record(), std::vector<javaside::Call>(2, javaside::voidCall(16, "")));
+    EXPECT_EQ(javaside::record(), std::vector<javaside::Call>(2, javaside::voidCall(action::kBackKey, "")));
 }
 
 // ---- music button ---------------------------------------------------------------------------------------

@@ -145,13 +145,13 @@ class PBaseFrame : public AppFixture {
         }
         eng::FileUtils::getInstance()->addSearchPath(testenv::sandbox(), true);
         Common::sound.unloadAll();
-        javaside::setAnswer(57, "N");
+        javaside::setAnswer(action::kBannerReallyVisible, "N");
     }
     void TearDown() override {
         for (int i = 0; i < 500 && javaside::pendingAnswers() > 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         step(2);
-        javaside::setAnswer(57, nullptr);
+        javaside::setAnswer(action::kBannerReallyVisible, nullptr);
         Common::sound.unloadAll();
         XKUtils::stopBackgroundMusic();
         eng::FileUtils::getInstance()->setSearchPaths(m_searchPaths);
@@ -304,7 +304,7 @@ TEST_F(PBaseFrame, TitleScreenBackKeyGoesToTheJavaSide) {
     stepSeconds(1.0f);
     javaside::clearRecord();
     testtouch::backKey();
-    EXPECT_EQ(callsOf(16), std::vector<Call>{javaside::voidCall(16, "")});
+    EXPECT_EQ(callsOf(16), std::vector<Call>{javaside::voidCall(action::kBackKey, "")});
     step(1);
     EXPECT_FALSE(eng::Director::getInstance()->isInTransition());
 }
@@ -357,20 +357,20 @@ TEST_F(PBaseFrame, BannerPlaceholderFollowsTheBannerAndPushesTheTopLayer) {
     const eng::Vec2 rest = s->getTopUILayer()->getSavedPosition();
     EXPECT_FALSE(s->isAdBannerShown());
 
-    javaside::setAnswer(57, "Y");
+    javaside::setAnswer(action::kBannerReallyVisible, "Y");
     stepSeconds(0.45f); // one refresh period, then the 0.2 s move
     EXPECT_TRUE(s->isAdBannerShown());
     EXPECT_NEAR(banner->getPosition().y, kDesignHeight, 0.5f);
     EXPECT_NEAR(s->getTopUILayer()->getPosition().y, rest.y - (h + 10), 0.5f);
 
-    javaside::setAnswer(57, "N");
+    javaside::setAnswer(action::kBannerReallyVisible, "N");
     stepSeconds(0.45f);
     EXPECT_FALSE(s->isAdBannerShown());
     EXPECT_NEAR(banner->getPosition().y, kDesignHeight + h + 5, 0.5f);
     EXPECT_NEAR(s->getTopUILayer()->getPosition().y, rest.y, 0.5f);
 
     // A refresh of duration 0 moves both at once.
-    javaside::setAnswer(57, "Y");
+    javaside::setAnswer(action::kBannerReallyVisible, "Y");
     s->refreshAdBanner(0);
     EXPECT_NEAR(banner->getPosition().y, kDesignHeight, 0.01f);
     EXPECT_NEAR(s->getTopUILayer()->getPosition().y, rest.y - (h + 10), 0.01f);
@@ -413,7 +413,7 @@ TEST_F(PBaseFrame, EnteringRequestsTheBannerPlaysTheGroupMusicAndCountsRoomGames
         EXPECT_TRUE(log.contains("------------- PBase: release unused resource.------------- ", "XKUtils"));
         javaside::clearRecord();
         s->removeFromParent();
-        EXPECT_EQ(callsOf(13), std::vector<Call>{javaside::voidCall(13, "")});
+        EXPECT_EQ(callsOf(13), std::vector<Call>{javaside::voidCall(action::kHideBanner, "")});
     }
 }
 
@@ -479,7 +479,7 @@ TEST_F(PBaseFrame, SnapshotClearsTheScreenAndCloseRestoresIt) {
     EXPECT_TRUE(snapshot->isVisible());
     EXPECT_FALSE(s->getPopupMenu()->isVisible());
     EXPECT_FALSE(s->getAdBanner()->isVisible());
-    EXPECT_EQ(callsOf(13), std::vector<Call>{javaside::voidCall(13, "")});
+    EXPECT_EQ(callsOf(13), std::vector<Call>{javaside::voidCall(action::kHideBanner, "")});
     EXPECT_EQ(s->getChildrenCount(), children); // the app-icon mark is gone again
     EXPECT_NE(XKUtils::getLastScreenShotTexture(), nullptr);
 
@@ -492,7 +492,7 @@ TEST_F(PBaseFrame, SnapshotClearsTheScreenAndCloseRestoresIt) {
     s->onSnapshotClick(snapshot->getCloseButton(), nullptr);
     EXPECT_TRUE(s->getPopupMenu()->isVisible());
     EXPECT_TRUE(s->getAdBanner()->isVisible());
-    EXPECT_EQ(callsOf(31), std::vector<Call>{javaside::voidCall(31, "0")});
+    EXPECT_EQ(callsOf(31), std::vector<Call>{javaside::voidCall(action::kFullScreenAdAt, "0")});
     EXPECT_EQ(callsOf(12).size(), 1u); // the banner again
 }
 
@@ -550,7 +550,7 @@ TEST_F(PBaseFrame, SnapshotMailShareAndAlbumReachTheJavaSideByteForByte) {
     TestScene* s = onStage(kP031Main);
     s->onPopupMenuClick(s->getPopupMenu()->getButtonByTag(109), nullptr);
     ASSERT_NE(XKUtils::getLastScreenShotTexture(), nullptr);
-    const std::string tmp = XKUtils::callaction_retstr(40, "");
+    const std::string tmp = XKUtils::callaction_retstr(action::kTemporaryFolder, "");
     ASSERT_FALSE(tmp.empty());
 
     // Mail: the template's three fields with the store link, then the saved picture's path.
@@ -563,7 +563,7 @@ TEST_F(PBaseFrame, SnapshotMailShareAndAlbumReachTheJavaSideByteForByte) {
     EXPECT_EQ(attachment.compare(0, tmp.size(), tmp), 0) << attachment;
     EXPECT_TRUE(fileExists(attachment)) << attachment;
     EXPECT_EQ(std::count(mail.begin(), mail.end(), '|'), 3);
-    EXPECT_EQ(calls.back(), javaside::voidCall(2, mail));
+    EXPECT_EQ(calls.back(), javaside::voidCall(action::kSendMail, mail));
 
     // Share: the social-network id, the picture, an empty text; mail and share have no debounce.
     for (int i = 0; i < 2; ++i) {
@@ -584,7 +584,7 @@ TEST_F(PBaseFrame, SnapshotMailShareAndAlbumReachTheJavaSideByteForByte) {
     EXPECT_NE(saved.find("/PemmyHolidays"), std::string::npos) << saved;
     EXPECT_EQ(saved.substr(saved.size() - 4), ".jpg");
     EXPECT_TRUE(fileExists(saved)) << saved;
-    EXPECT_EQ(callsOf(34), std::vector<Call>{javaside::voidCall(34, "")});
+    EXPECT_EQ(callsOf(34), std::vector<Call>{javaside::voidCall(action::kAlbumRefresh, "")});
     std::vector<int> order;
     for (const Call& c : calls)
         if (c.action == 5 || c.action == 17 || c.action == 34) order.push_back(c.action);
@@ -596,15 +596,15 @@ TEST_F(PBaseFrame, SnapshotMailShareAndAlbumReachTheJavaSideByteForByte) {
 TEST_F(PBaseFrame, APictureThatCannotBeSavedSendsTheMailWithoutItAndNoShare) {
     TestScene* s = onStage(kP031Main);
     s->onPopupMenuClick(s->getPopupMenu()->getButtonByTag(109), nullptr);
-    javaside::setAnswer(40, "/proc/no/such/folder/");
+    javaside::setAnswer(action::kTemporaryFolder, "/proc/no/such/folder/");
     eng::LogCapture log;
     javaside::sent([&] { s->onSnapshotClick(tagged(102), nullptr); });
-    EXPECT_EQ(callsOf(2), std::vector<Call>{javaside::voidCall(2, shareTemplateWithLink())});
+    EXPECT_EQ(callsOf(2), std::vector<Call>{javaside::voidCall(action::kSendMail, shareTemplateWithLink())});
     EXPECT_TRUE(log.contains("the mail goes without it"));
     javaside::sent([&] { s->onSnapshotClick(tagged(104), nullptr); });
     EXPECT_TRUE(callsOf(8).empty());
     EXPECT_TRUE(log.contains("nothing to share"));
-    javaside::setAnswer(40, nullptr);
+    javaside::setAnswer(action::kTemporaryFolder, nullptr);
 
     // A store without a mail template still sends the mail: the fields are empty, the picture goes.
     auto& rows = ConfigDataTemplate<CommonTemplate>::mapdata;
@@ -633,8 +633,8 @@ TEST_F(PBaseFrame, InfoDialogFeedbackRateAndLikeSendTheirExactStrings) {
     // Feedback: the version first (a string answer), then the mail of two fields with it.
     std::vector<Call> calls = tapNamed("contactUs");
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], javaside::stringCall(18, ""));
-    EXPECT_EQ(calls[1], javaside::voidCall(2, CommonTemplate::googleValue("EMAIL_FEEDBACK") + "1.0.0"));
+    EXPECT_EQ(calls[0], javaside::stringCall(action::kAppVersion, ""));
+    EXPECT_EQ(calls[1], javaside::voidCall(action::kSendMail, CommonTemplate::googleValue("EMAIL_FEEDBACK") + "1.0.0"));
     // Rate: no title, the message, the store's link, "0"; then the analytics event.
     calls = tapNamed("rateUs");
     ASSERT_EQ(callsOf(23).size(), 1u);
@@ -673,8 +673,8 @@ TEST_F(PBaseFrame, StoreAndChannelDecideTheInfoButtonAndTheDialogsButtons) {
         SCOPED_TRACE(std::string(c.store) + " / " + c.channel);
         EXPECT_EXIT(
             {
-                javaside::setAnswer(78, c.store);
-                javaside::setAnswer(126, c.channel);
+                javaside::setAnswer(action::kStoreName, c.store);
+                javaside::setAnswer(action::kChannel, c.channel);
                 TestScene* s = onStage(kP031Main);
                 if ((s->getPopupMenu()->getButtonByTag(111) != nullptr) != c.infoButton) std::_Exit(2);
                 s->showInfoDialog();

@@ -360,7 +360,8 @@ TEST_F(SceneUtilities, PlayCountBucketsGoToTheAnalyticsService) {
         store->setInt("lastSendUmengGameCount", c.count);
         store->setDouble("lastSendUmengTime", static_cast<double>(eng::clock::nowMs() - twoDays));
         PemmyUtils::umengCount();
-        EXPECT_EQ(javaside::record(), std::vector<javaside::Call>{javaside::voidCall(43, c.event)}) << c.count;
+        EXPECT_EQ(javaside::record(), std::vector<javaside::Call>{javaside::voidCall(action::kAnalyticsEvent, c.event)})
+            << c.count;
         EXPECT_EQ(store->getInt("lastSendUmengGameCount"), 1);
     }
     // Inside a window nothing is sent.

@@ -367,8 +367,8 @@ TEST_F(TitleScreen, ButtonsFollowTheStoreAndTheChannel) {
         SCOPED_TRACE(std::string(c.store) + " / " + c.channel);
         EXPECT_EXIT(
             {
-                javaside::setAnswer(78, c.store);
-                javaside::setAnswer(126, c.channel);
+                javaside::setAnswer(action::kStoreName, c.store);
+                javaside::setAnswer(action::kChannel, c.channel);
                 std::string wrong;
                 P041* title = enterTitle();
                 if (!title || !title->getToolbar()) std::_Exit(2);
@@ -419,8 +419,8 @@ TEST_F(TitleScreen, GooglePlayStoreOnASmallScreen) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            javaside::setAnswer(78, "GOOGLE_PLAY");
-            javaside::setAnswer(33, "iPhone8,1");
+            javaside::setAnswer(action::kStoreName, "GOOGLE_PLAY");
+            javaside::setAnswer(action::kDeviceType, "iPhone8,1");
             std::string wrong;
             P041* title = enterTitle();
             if (!title || !title->getToolbar()) std::_Exit(2);

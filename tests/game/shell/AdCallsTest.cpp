@@ -41,8 +41,10 @@ class AdCalls : public JavaBridgeFixture {
 } // namespace
 
 TEST_F(AdCalls, BannerAtTheTopOrTheBottomWithTheStoreAdUnit) {
-    EXPECT_EQ(sent(Common::showAds), std::vector<Call>{voidCall(12, "5,-2,-1,0,0," + m_unit + ",0,0")});
-    EXPECT_EQ(sent(Common::showAdsBottom), std::vector<Call>{voidCall(12, "5,-2,-2,0,0," + m_unit + ",0,0")});
+    EXPECT_EQ(sent(Common::showAds),
+              std::vector<Call>{voidCall(action::kShowBanner, "5,-2,-1,0,0," + m_unit + ",0,0")});
+    EXPECT_EQ(sent(Common::showAdsBottom),
+              std::vector<Call>{voidCall(action::kShowBanner, "5,-2,-2,0,0," + m_unit + ",0,0")});
     EXPECT_EQ(XKUtils::getAdsLastPosY(), -2);
 }
 
@@ -52,7 +54,7 @@ TEST_F(AdCalls, BannerSizeIsAskedForTheBannerKindInDesignUnits) {
     view()->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::NO_BORDER);
     // The desktop's banner is 640 x 100 pixels.
     eng::Size size;
-    EXPECT_EQ(sent([&] { size = Common::getAdsSize(); }), std::vector<Call>{stringCall(102, "5")});
+    EXPECT_EQ(sent([&] { size = Common::getAdsSize(); }), std::vector<Call>{stringCall(action::kBannerSize, "5")});
     EXPECT_FLOAT_EQ(size.width, 320.0f);
     EXPECT_FLOAT_EQ(size.height, 50.0f);
 }
@@ -63,7 +65,8 @@ TEST_F(AdCalls, FullScreenAdOnEveryCallAtItsPlacement) {
         Common::showChartBoost(static_cast<XKUtils::XKChartboostLocation>(3), false, false);
         Common::showChartBoost(static_cast<XKUtils::XKChartboostLocation>(0), true, false);
     });
-    EXPECT_EQ(calls, (std::vector<Call>{voidCall(31, "3"), voidCall(31, "3"), voidCall(31, "0")}));
+    EXPECT_EQ(calls, (std::vector<Call>{voidCall(action::kFullScreenAdAt, "3"), voidCall(action::kFullScreenAdAt, "3"),
+                                        voidCall(action::kFullScreenAdAt, "0")}));
 }
 
 // The only test of this process that taps the play button: its debounce key starts unused.
@@ -77,10 +80,12 @@ TEST_F(AdCalls, PlayButtonSkipsTheFirstPlayAndIsDebounced) {
     EXPECT_TRUE(sent([] { Common::showChartBoostOnPlayButton(true); }).empty());
     // Later taps ask at placement 1.
     stepSeconds(1.5f);
-    EXPECT_EQ(sent([] { Common::showChartBoostOnPlayButton(true); }), std::vector<Call>{voidCall(31, "1")});
+    EXPECT_EQ(sent([] { Common::showChartBoostOnPlayButton(true); }),
+              std::vector<Call>{voidCall(action::kFullScreenAdAt, "1")});
     settleJavaAnswers();
     stepSeconds(3.1f);
-    EXPECT_EQ(sent([] { Common::showChartBoostOnPlayButton(true); }), std::vector<Call>{voidCall(31, "1")});
+    EXPECT_EQ(sent([] { Common::showChartBoostOnPlayButton(true); }),
+              std::vector<Call>{voidCall(action::kFullScreenAdAt, "1")});
 }
 
 TEST_F(AdCalls, NothingGoesOutWhenAdsAreOffExceptTheSizeQuestion) {
@@ -94,5 +99,5 @@ TEST_F(AdCalls, NothingGoesOutWhenAdsAreOffExceptTheSizeQuestion) {
         Common::showChartBoostOnPlayButton(true);
         Common::getAdsSize();
     });
-    EXPECT_EQ(calls, std::vector<Call>{stringCall(102, "5")});
+    EXPECT_EQ(calls, std::vector<Call>{stringCall(action::kBannerSize, "5")});
 }

@@ -296,7 +296,8 @@ TEST_F(LoadingRoads, AdPacingReadsGameCountThenModelCount) {
         loading->retain();
         const int64_t T = untilLoadingBegins(loading);
         ASSERT_NE(T, 0);
-        EXPECT_EQ(callsOf(31), c.ad ? std::vector<Call>{javaside::voidCall(31, "3")} : std::vector<Call>{});
+        EXPECT_EQ(callsOf(31),
+                  c.ad ? std::vector<Call>{javaside::voidCall(action::kFullScreenAdAt, "3")} : std::vector<Call>{});
         EXPECT_EQ(store->getInt("gameCount", -1), c.gameAfter);
         EXPECT_EQ(store->getInt("modelCount", -1), c.modelAfter);
         ASSERT_TRUE(until([] { return g_visits[19].enteredMs != 0; }));

@@ -193,10 +193,10 @@ TEST_F(Startup, StartTimerAtTwoSecondsRefreshesPromotionRatingAndPreparesTheAd) 
     for (const Call& c : javaside::record())
         if (c.action == 21 || c.action == 22 || c.action == 41) timerCalls.push_back(c);
     const std::vector<Call> expected = {
-        javaside::voidCall(21, ",1," + appId),
-        javaside::voidCall(22,
+        javaside::voidCall(action::kUpdateMoreGameData, ",1," + appId),
+        javaside::voidCall(action::kRate,
                            ",If you like this game please rate it to keep free updates coming. Thanks!," + link + ",0"),
-        javaside::voidCall(41, unit),
+        javaside::voidCall(action::kPrepareFullScreenAd, unit),
     };
     EXPECT_EQ(timerCalls, expected);
     // Shown nowhere: the start timer only prepares the full-screen ad.
@@ -232,7 +232,7 @@ TEST_F(Startup, SplashHandsOverAfterThreeSecondsAndSendsAction14) {
             EXPECT_LT(g_titleEnterMs, start + 3000 + 17); // within the frame that reaches 3000 ms
             EXPECT_GT(g_titleEnterFrame, g_titleMadeFrame);
         }
-        EXPECT_EQ(callsOf(14), std::vector<Call>{javaside::voidCall(14, "")});
+        EXPECT_EQ(callsOf(14), std::vector<Call>{javaside::voidCall(action::kSplashHandedOver, "")});
         eng::Scene* running = eng::Director::getInstance()->getRunningScene();
         ASSERT_NE(running, nullptr);
         ASSERT_EQ(running->getChildrenCount(), 1u);
@@ -275,7 +275,7 @@ TEST_F(Startup, BackgroundAndForegroundStopSoundsPostEventsAndArmTheResumeOnlyAf
         EXPECT_EQ(resumes, c.resumeArmed ? 2 : 1);
         EXPECT_EQ(scheduler->isScheduled(AppSessionTimer::kResumeKey, timer), c.resumeArmed);
         if (c.resumeArmed) {
-            EXPECT_EQ(callsOf(31), std::vector<Call>{javaside::voidCall(31, "2")});
+            EXPECT_EQ(callsOf(31), std::vector<Call>{javaside::voidCall(action::kFullScreenAdAt, "2")});
             // The desktop's full-screen ad stops the frame loop while it shows; let it close first.
             settleJavaAnswers();
             stepSeconds(2.05f);

@@ -2,6 +2,7 @@
 // that come back through the native entry point onto the engine thread, missing classes and
 // methods, strings, exceptions, and what the desktop does with files.
 #include "android/AndroidLog.h"
+#include "android/JavaActions.h"
 #include "android/Jni.h"
 
 #include "engine/base/Clock.h"
@@ -22,6 +23,8 @@
 #include <dirent.h>
 
 namespace jni = eng::jni;
+namespace action = eng::jni::action;
+namespace answer = eng::jni::answer;
 
 namespace {
 
@@ -131,33 +134,33 @@ std::string JniBridgeTest::s_root;
 
 TEST_F(JniBridgeTest, TheThreeBridgeMethodsAreRecordedByteForByte) {
     const char* text = "5,-2,-1,0,0,UNIT,0,0 \xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x8E\x84"; // CJK and an emoji
-    callVoid(12, text);
-    callVoid(13, nullptr);
-    callWithCallback(3, 42, "Title|Message");
-    EXPECT_EQ(callString(78, ""), "Google");
+    callVoid(action::kShowBanner, text);
+    callVoid(action::kHideBanner, nullptr);
+    callWithCallback(action::kMessageYesNo, 42, "Title|Message");
+    EXPECT_EQ(callString(action::kStoreName, ""), "Google");
 
     std::vector<RecordedCall> r = readRecord();
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0].method, "cpp_actionvoid");
-    EXPECT_EQ(r[0].action, 12);
+    EXPECT_EQ(r[0].action, action::kShowBanner);
     EXPECT_EQ(r[0].argument, text);
     EXPECT_EQ(r[0].requestId, -1);
-    EXPECT_EQ(r[1].action, 13);
+    EXPECT_EQ(r[1].action, action::kHideBanner);
     EXPECT_TRUE(r[1].argumentIsNull); // a null argument reaches Java as null
     EXPECT_EQ(r[2].method, "cpp_actionvoid_callback");
-    EXPECT_EQ(r[2].action, 3);
+    EXPECT_EQ(r[2].action, action::kMessageYesNo);
     EXPECT_EQ(r[2].requestId, 42);
     EXPECT_EQ(r[2].argument, "Title|Message");
     EXPECT_FALSE(r[2].argumentIsNull);
     EXPECT_EQ(r[3].method, "cpp_action_retstring");
-    EXPECT_EQ(r[3].action, 78);
+    EXPECT_EQ(r[3].action, action::kStoreName);
     EXPECT_EQ(r[3].argument, "");
 
     // The banner request made the banner visible; hiding it answers "N" again.
-    callVoid(12, "x");
-    EXPECT_EQ(callString(57, ""), "Y");
-    callVoid(13, "");
-    EXPECT_EQ(callString(36, ""), "N");
+    callVoid(action::kShowBanner, "x");
+    EXPECT_EQ(callString(action::kBannerReallyVisible, ""), "Y");
+    callVoid(action::kHideBanner, "");
+    EXPECT_EQ(callString(action::kBannerVisible, ""), "N");
 }
 
 TEST_F(JniBridgeTest, StringQueriesAnswerDesktopValues) {
@@ -166,29 +169,29 @@ TEST_F(JniBridgeTest, StringQueriesAnswerDesktopValues) {
         const char* arg;
         std::string expected;
     } cases[] = {
-        {78, "", "Google"},
-        {126, "", "GOOGLE_PLAY"},
-        {18, "", "1.0.0"},
-        {33, "", "Desktop"},
-        {64, "", "Y"},
-        {104, "", "Y"},
-        {102, "5", "{640,100}"},
-        {79, "", "1"},
-        {114, "hello", "hello"},
-        {6000, "1,2", "Y"},
-        {32, "", "0"},
+        {action::kStoreName, "", "Google"},
+        {action::kChannel, "", "GOOGLE_PLAY"},
+        {action::kAppVersion, "", "1.0.0"},
+        {action::kDeviceType, "", "Desktop"},
+        {action::kNetworkAvailable, "", "Y"},
+        {action::kWifiAvailable, "", "Y"},
+        {action::kBannerSize, "5", "{640,100}"},
+        {action::kMoreGameEnabled, "", "1"},
+        {action::kLocalizedString, "hello", "hello"},
+        {action::kHasPermission, "1,2", "Y"},
+        {action::kBackPressed, "", "0"},
         {9999, "", ""},
-        {5, "PemmyHolidays", s_root + "/album"},
-        {40, "", s_root + "/tmp/"},
+        {action::kAlbumFolder, "PemmyHolidays", s_root + "/album"},
+        {action::kTemporaryFolder, "", s_root + "/tmp/"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(callString(c.action, c.arg), c.expected) << "action " << c.action;
-    std::string uptime = callString(80, "");
+    std::string uptime = callString(action::kUptime, "");
     EXPECT_FALSE(uptime.empty());
     EXPECT_EQ(uptime.find_first_not_of("0123456789"), std::string::npos) << uptime; // seconds, decimal
 
-    jni::callStaticVoid(kCls, "setAnswer", "(ILjava/lang/String;)V", 126, "AUDIT");
-    EXPECT_EQ(callString(126, ""), "AUDIT");
+    jni::callStaticVoid(kCls, "setAnswer", "(ILjava/lang/String;)V", action::kChannel, "AUDIT");
+    EXPECT_EQ(callString(action::kChannel, ""), "AUDIT");
 }
 
 TEST_F(JniBridgeTest, InjectedAnswerIsHandledOnTheEngineThreadBetweenFrames) {
@@ -232,7 +235,7 @@ TEST_F(JniBridgeTest, AnswersArriveWhileTheFrameLoopIsStopped) {
     d->startAnimation();
     answers.clear();
     jni::callStaticVoid(kCls, "setAdDurationMs", "(J)V", 30LL);
-    callVoid(31, "1");
+    callVoid(action::kFullScreenAdAt, "1");
     eng::stepFrame();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].type, 119);
@@ -250,7 +253,7 @@ TEST_F(JniBridgeTest, AnswersArriveWhileTheFrameLoopIsStopped) {
 TEST_F(JniBridgeTest, DelayedAnswersFollowTheVirtualClockWhenAsked) {
     jni::callStaticVoid(kCls, "useVirtualTime", "(ZJ)V", true, 10000LL);
     jni::callStaticVoid(kCls, "setAdDurationMs", "(J)V", 1500LL);
-    callVoid(31, "7");
+    callVoid(action::kFullScreenAdAt, "7");
     jni::callStaticVoid(kCls, "advanceTime", "(J)V", 11499LL);
     eng::stepFrame();
     ASSERT_EQ(answers.size(), 1u); // started only
@@ -267,12 +270,12 @@ TEST_F(JniBridgeTest, DelayedAnswersFollowTheVirtualClockWhenAsked) {
 }
 
 TEST_F(JniBridgeTest, RequestsWithCallbacksAnswerTheConfiguredChoice) {
-    callWithCallback(3, 42, "Title|Message");
+    callWithCallback(action::kMessageYesNo, 42, "Title|Message");
     jni::callStaticVoid(kCls, "setMessageChoice", "(I)V", 2);
-    callWithCallback(27, 43, "T|M|a|b|c");
-    callWithCallback(27, 44, "T|M|a");                 // one button: the choice is capped
-    callWithCallback(7, -1, "ERROR|please set APPID"); // no answer expected
-    callVoid(6001, "1,2");
+    callWithCallback(action::kMessage3Button, 43, "T|M|a|b|c");
+    callWithCallback(action::kMessage3Button, 44, "T|M|a");           // one button: the choice is capped
+    callWithCallback(action::kMessage, -1, "ERROR|please set APPID"); // no answer expected
+    callVoid(action::kRequestPermission, "1,2");
     eng::stepFrame();
     ASSERT_EQ(answers.size(), 4u);
     EXPECT_EQ(answers[0].code, 0);
@@ -288,8 +291,8 @@ TEST_F(JniBridgeTest, RequestsWithCallbacksAnswerTheConfiguredChoice) {
     std::system(("mkdir -p '" + s_root + "/album' && printf x > '" + s_root + "/album/b.png' && printf x > '" + s_root +
                  "/album/a.jpg'")
                     .c_str());
-    callWithCallback(30, 5, "|0|0|0|0|0|OPEN_ALBUM,1");
-    callWithCallback(30, 6, "|0|0|0|0|0|OPEN_CAMERA,0");
+    callWithCallback(action::kCamera, 5, "|0|0|0|0|0|OPEN_ALBUM,1");
+    callWithCallback(action::kCamera, 6, "|0|0|0|0|0|OPEN_CAMERA,0");
     eng::stepFrame();
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0].code, 0);
@@ -304,10 +307,10 @@ TEST_F(JniBridgeTest, LinksMailsAndSharesGoToTheOutbox) {
     const std::string picture = s_root + "/shot.jpg";
     std::ofstream(picture, std::ios::binary) << "JPEGDATA";
 
-    callVoid(1, "https://example.org/app|||1");
-    callVoid(2, ("support@example.org|Hello\r\nBcc: someone@else|Body text|" + picture).c_str());
-    callVoid(2, "only@two.fields|Feedback V1.0.0");
-    callVoid(8, ("12345|" + picture + "|").c_str());
+    callVoid(action::kOpenUrl, "https://example.org/app|||1");
+    callVoid(action::kSendMail, ("support@example.org|Hello\r\nBcc: someone@else|Body text|" + picture).c_str());
+    callVoid(action::kSendMail, "only@two.fields|Feedback V1.0.0");
+    callVoid(action::kSharePhoto, ("12345|" + picture + "|").c_str());
 
     std::vector<std::string> files = listFolder(outbox);
     ASSERT_EQ(files, (std::vector<std::string>{"link-0001.url", "mail-0002.eml", "mail-0003.eml", "share-0004.jpg",
@@ -325,8 +328,8 @@ TEST_F(JniBridgeTest, LinksMailsAndSharesGoToTheOutbox) {
 
 TEST_F(JniBridgeTest, MissingClassesAndMethodsDoNothingAndAnswerEmpty) {
     eng::LogCapture log;
-    jni::callStaticVoid(kCls, "no_such_method", "(ILjava/lang/String;)V", 1, "x");
-    jni::callStaticVoid("xk/utils/NoSuchClass", "cpp_actionvoid", "(ILjava/lang/String;)V", 1, "x");
+    jni::callStaticVoid(kCls, "no_such_method", "(ILjava/lang/String;)V", action::kOpenUrl, "x");
+    jni::callStaticVoid("xk/utils/NoSuchClass", "cpp_actionvoid", "(ILjava/lang/String;)V", action::kOpenUrl, "x");
     EXPECT_EQ(jni::callStaticString(kCls, "no_such_method", "(ILjava/lang/String;)Ljava/lang/String;", 1, "x"), "");
     EXPECT_EQ(jni::callStaticString(kCls, "cpp_action_retstring", "(I)Ljava/lang/String;", 78), ""); // wrong signature
     EXPECT_EQ(jni::callStaticString("xk/utils/NoSuchClass", "m", "()Ljava/lang/String;"), "");

@@ -344,7 +344,7 @@ TEST_F(CardMaking, AFailedSaveSharesNothingAndMailsWithoutTheAttachment) {
     ASSERT_NE(m, nullptr);
     ASSERT_TRUE(toPencils(m));
     ASSERT_TRUE(toSending(m));
-    javaside::setAnswer(40, "/nonexistent/pemmy/");
+    javaside::setAnswer(action::kTemporaryFolder, "/nonexistent/pemmy/");
     const int sent = GameManager::getInstance()->getAchievement(kAchieveClear02);
     javaside::clearRecord();
 
@@ -358,7 +358,7 @@ TEST_F(CardMaking, AFailedSaveSharesNothingAndMailsWithoutTheAttachment) {
     withoutAttachment.pop_back();
     EXPECT_EQ(mail[0].argument, withoutAttachment);
     EXPECT_EQ(GameManager::getInstance()->getAchievement(kAchieveClear02), sent + 2);
-    javaside::setAnswer(40, nullptr);
+    javaside::setAnswer(action::kTemporaryFolder, nullptr);
 }
 
 TEST_F(CardMaking, TheEnvelopeFliesAwayAndTheHouseMapComesBack) {
