@@ -18,9 +18,11 @@ class QuadCommand : public RenderCommand {
   public:
     QuadCommand() : RenderCommand(Type::Quad) {}
 
+    // The transform and flags the quads were put into world space with are not kept: the renderer
+    // draws the quads as they are (the command stays small, a cache line or two).
     void init(float globalZOrder, unsigned texture, ProgramState* state, const BlendFunc& blend, const Quad* quads,
-              size_t quadCount, const Mat4& modelView = Mat4::IDENTITY, uint32_t flags = 0) {
-        initBase(globalZOrder, modelView, flags);
+              size_t quadCount, const Mat4& /*modelView*/ = Mat4::IDENTITY, uint32_t /*flags*/ = 0) {
+        initBase(globalZOrder);
         m_texture = texture;
         m_state = state ? state : defaultState();
         m_blend = blend;

@@ -217,8 +217,11 @@ void Renderer::Impl::runQueue(int id) {
     for (size_t i = 0; i < entries.size(); ++i) {
         if (i + kAhead < entries.size()) {
             const RenderCommand* next = entries[i + kAhead].command;
-            prefetchForRead(next);
-            prefetchForRead(reinterpret_cast<const char*>(next) + sizeof(QuadCommand) - 1);
+            // Every cache line a quad command may span.
+            const char* at = reinterpret_cast<const char*>(next);
+            prefetchForRead(at);
+            prefetchForRead(at + 64);
+            prefetchForRead(at + sizeof(QuadCommand) - 1);
         }
         RenderCommand* c = entries[i].command;
         switch (c->getType()) {

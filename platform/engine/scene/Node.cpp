@@ -662,6 +662,10 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     return flags;
 }
 
+namespace {
+constexpr size_t kVisitAhead = 2; // children asked for ahead of their visit
+} // namespace
+
 // What visiting a node reads first: its class (the call), its flags and geometry, its transforms.
 void Node::prefetchForVisit(const Node* node) {
     prefetchForRead(node);
@@ -691,12 +695,12 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         for (; i < m_children.size(); ++i) {
             Node* c = m_children.at(i);
             if (c->m_localZOrder >= 0) break;
-            if (i + 1 < m_children.size()) prefetchForVisit(m_children.at(i + 1));
+            if (i + kVisitAhead < m_children.size()) prefetchForVisit(m_children.at(i + kVisitAhead));
             c->visit(renderer, m_modelViewTransform, flags);
         }
         if (drawSelf) draw(renderer, m_modelViewTransform, flags);
         for (; i < m_children.size(); ++i) {
-            if (i + 1 < m_children.size()) prefetchForVisit(m_children.at(i + 1));
+            if (i + kVisitAhead < m_children.size()) prefetchForVisit(m_children.at(i + kVisitAhead));
             m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
         }
     } else if (drawSelf) {
