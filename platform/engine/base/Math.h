@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace eng {
 
@@ -170,10 +171,21 @@ struct Mat4 {
         const float r12 = 0.0f + x[0] * y[12] + x[4] * y[13] + x[12];
         const float r13 = 0.0f + x[1] * y[12] + x[5] * y[13] + x[13];
         const float r14 = 0.0f + x[10] * y[14] + x[14];
+#if defined(__GNUC__)
+        // Whole columns stored at once: the result is read back at once right after (copied onto
+        // the matrix stack and into render commands), which stalls on sixteen separate stores.
+        typedef float Column __attribute__((vector_size(16)));
+        const Column c0 = {r0, r1, 0, 0}, c1 = {r4, r5, 0, 0}, c2 = {0, 0, r10, 0}, c3 = {r12, r13, r14, 1};
+        std::memcpy(r, &c0, sizeof c0);
+        std::memcpy(r + 4, &c1, sizeof c1);
+        std::memcpy(r + 8, &c2, sizeof c2);
+        std::memcpy(r + 12, &c3, sizeof c3);
+#else
         r[0] = r0; r[1] = r1; r[2] = 0; r[3] = 0;
         r[4] = r4; r[5] = r5; r[6] = 0; r[7] = 0;
         r[8] = 0; r[9] = 0; r[10] = r10; r[11] = 0;
         r[12] = r12; r[13] = r13; r[14] = r14; r[15] = 1;
+#endif
     }
     Vec3 transformPoint(const Vec3& p) const;   // w = 1, divided by w
     Vec3 transformVector(const Vec3& v) const;  // w = 0

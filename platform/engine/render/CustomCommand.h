@@ -16,13 +16,24 @@ class CustomCommand : public RenderCommand {
   public:
     CustomCommand() : RenderCommand(Type::Custom) {}
 
-    void init(float globalZOrder) { initBase(globalZOrder, Mat4::IDENTITY, 0); }
-    void init(float globalZOrder, const Mat4& modelView, uint32_t flags) { initBase(globalZOrder, modelView, flags); }
+    void init(float globalZOrder) { init(globalZOrder, Mat4::IDENTITY, 0); }
+    void init(float globalZOrder, const Mat4& modelView, uint32_t flags) {
+        initBase(globalZOrder);
+        m_modelView = modelView;
+        m_flags = flags;
+    }
     void execute() const {
         if (func) func();
     }
+    // The transform and visit flags the command was made with (for the function's use).
+    const Mat4& getModelView() const { return m_modelView; }
+    uint32_t getFlags() const { return m_flags; }
 
     std::function<void()> func;
+
+  private:
+    Mat4 m_modelView;
+    uint32_t m_flags = 0;
 };
 
 } // namespace eng

@@ -19,8 +19,9 @@ class GroupCommand : public RenderCommand {
     GroupCommand(const GroupCommand&) = delete;
     GroupCommand& operator=(const GroupCommand&) = delete;
 
-    void init(float globalZOrder) { initBase(globalZOrder, Mat4::IDENTITY, 0); }
-    void init(float globalZOrder, const Mat4& modelView, uint32_t flags) { initBase(globalZOrder, modelView, flags); }
+    void init(float globalZOrder) { initBase(globalZOrder); }
+    // The group runs a queue, not a transform: those two are not kept.
+    void init(float globalZOrder, const Mat4& /*modelView*/, uint32_t /*flags*/) { initBase(globalZOrder); }
     int getRenderQueueId() const { return m_queueId; }
 
   private:

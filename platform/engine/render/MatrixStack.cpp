@@ -17,19 +17,12 @@ void MatrixStack::push(MatrixStackType type) {
     s.push_back(copy);
 }
 
-void MatrixStack::pop(MatrixStackType type) {
-    auto& s = stack(type);
-    if (s.size() <= 1) {
-        logPrint(LogPriority::Warn, "engine", "matrix stack: pop of the last %s matrix ignored",
-                 type == MatrixStackType::ModelView    ? "model-view"
-                 : type == MatrixStackType::Projection ? "projection"
-                                                       : "texture");
-        return;
-    }
-    s.pop_back();
+void MatrixStack::refusePop(MatrixStackType type) {
+    logPrint(LogPriority::Warn, "engine", "matrix stack: pop of the last %s matrix ignored",
+             type == MatrixStackType::ModelView    ? "model-view"
+             : type == MatrixStackType::Projection ? "projection"
+                                                   : "texture");
 }
-
-void MatrixStack::load(MatrixStackType type, const Mat4& m) { stack(type).back() = m; }
 
 void MatrixStack::multiply(MatrixStackType type, const Mat4& m) {
     Mat4& t = stack(type).back();

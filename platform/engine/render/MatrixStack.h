@@ -19,8 +19,16 @@ class MatrixStack {
     MatrixStack();
 
     void push(MatrixStackType type); // duplicates the top
-    void pop(MatrixStackType type);
-    void load(MatrixStackType type, const Mat4& m);
+    // Pushes `m` as the new top (a push and a load in one copy).
+    void push(MatrixStackType type, const Mat4& m) { stack(type).push_back(m); }
+    void pop(MatrixStackType type) {
+        std::vector<Mat4>& s = stack(type);
+        if (s.size() > 1)
+            s.pop_back();
+        else
+            refusePop(type);
+    }
+    void load(MatrixStackType type, const Mat4& m) { stack(type).back() = m; }
     void loadIdentity(MatrixStackType type) { load(type, Mat4::IDENTITY); }
     void multiply(MatrixStackType type, const Mat4& m); // top = top * m
     const Mat4& top(MatrixStackType type) const;
@@ -35,6 +43,7 @@ class MatrixStack {
     void reset();
 
   private:
+    static void refusePop(MatrixStackType type);
     std::vector<Mat4>& stack(MatrixStackType type) { return m_stacks[static_cast<int>(type) % 3]; }
     const std::vector<Mat4>& stack(MatrixStackType type) const { return m_stacks[static_cast<int>(type) % 3]; }
     std::vector<Mat4> m_stacks[3];

@@ -18,8 +18,17 @@ class QuadCommand : public RenderCommand {
   public:
     QuadCommand() : RenderCommand(Type::Quad) {}
 
+    // The transform and flags the quads were put into world space with are not kept: the renderer
+    // draws the quads as they are (the command stays small, a cache line or two).
     void init(float globalZOrder, unsigned texture, ProgramState* state, const BlendFunc& blend, const Quad* quads,
-              size_t quadCount, const Mat4& modelView = Mat4::IDENTITY, uint32_t flags = 0);
+              size_t quadCount, const Mat4& /*modelView*/ = Mat4::IDENTITY, uint32_t /*flags*/ = 0) {
+        initBase(globalZOrder);
+        m_texture = texture;
+        m_state = state ? state : defaultState();
+        m_blend = blend;
+        m_quads = quads;
+        m_quadCount = quads ? quadCount : 0;
+    }
 
     unsigned getTexture() const { return m_texture; }
     ProgramState* getProgramState() const { return m_state; }
@@ -28,6 +37,8 @@ class QuadCommand : public RenderCommand {
     size_t getQuadCount() const { return m_quadCount; }
 
   private:
+    static ProgramState* defaultState();
+
     unsigned m_texture = 0;
     ProgramState* m_state = nullptr;
     BlendFunc m_blend;

@@ -33,23 +33,14 @@ class RenderCommand {
     virtual ~RenderCommand() = default;
     Type getType() const { return m_type; }
     float getGlobalZOrder() const { return m_globalZOrder; }
-    // The transform and visit flags the command was made with (for the command's own use).
-    const Mat4& getModelView() const { return m_modelView; }
-    uint32_t getFlags() const { return m_flags; }
 
   protected:
     explicit RenderCommand(Type type) : m_type(type) {}
-    void initBase(float globalZOrder, const Mat4& modelView, uint32_t flags) {
-        m_globalZOrder = globalZOrder;
-        m_modelView = modelView;
-        m_flags = flags;
-    }
+    void initBase(float globalZOrder) { m_globalZOrder = globalZOrder; }
 
   private:
     Type m_type;
     float m_globalZOrder = 0;
-    Mat4 m_modelView;
-    uint32_t m_flags = 0;
 };
 
 } // namespace eng

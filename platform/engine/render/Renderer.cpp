@@ -4,6 +4,7 @@
 
 #include "engine/base/Check.h"
 #include "engine/base/Log.h"
+#include "engine/base/Prefetch.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/ProgramState.h"
 #include "engine/render/ShaderSources.h"
@@ -22,29 +23,24 @@ constexpr size_t kMaxQuadsPerDraw = 65536 / 4; // 16-bit indices
 constexpr size_t kInitialQuadCapacity = 512;
 constexpr int kMaxGroupDepth = 64;
 
+} // namespace
+
 // ---- queues and their order -----------------------------------------------------------------
-struct QueueEntry {
-    float z;
-    uint32_t seq;
-    RenderCommand* command;
-};
+void Renderer::RenderQueue::sort() {
+    auto runsBefore = [](const QueueEntry& a, const QueueEntry& b) {
+        return a.z < b.z || (a.z == b.z && a.seq < b.seq);
+    };
+    // Most frames have every command at z 0, already in order: no sort then.
+    if (!std::is_sorted(entries.begin(), entries.end(), runsBefore))
+        std::sort(entries.begin(), entries.end(), runsBefore);
+}
 
-struct RenderQueue {
-    std::vector<QueueEntry> entries;
-    uint32_t nextSeq = 0;
-    bool inUse = false;
+void Renderer::RenderQueue::clear() {
+    entries.clear();
+    nextSeq = 0;
+}
 
-    void add(RenderCommand* c) { entries.push_back({c->getGlobalZOrder(), nextSeq++, c}); }
-    void sort() {
-        auto less = [](const QueueEntry& a, const QueueEntry& b) { return a.z < b.z || (a.z == b.z && a.seq < b.seq); };
-        // Most frames have every command at z 0, already in order: no sort then.
-        if (!std::is_sorted(entries.begin(), entries.end(), less)) std::sort(entries.begin(), entries.end(), less);
-    }
-    void clear() {
-        entries.clear();
-        nextSeq = 0;
-    }
-};
+namespace {
 
 struct Batch {
     unsigned texture;
@@ -57,7 +53,7 @@ struct Batch {
 } // namespace
 
 struct Renderer::Impl {
-    std::vector<RenderQueue> queues;
+    std::vector<std::unique_ptr<RenderQueue>> queues; // each at a fixed address (see m_current)
     std::vector<int> freeQueues;
     std::vector<int> groupStack;
     MatrixStack matrices;
@@ -67,23 +63,49 @@ struct Renderer::Impl {
     bool rendering = false;
     int depth = 0;
 
-    // GL objects and the CPU side of the vertex buffer.
+    // GL objects and the CPU side of the vertex buffer. The run of quads being batched is read in
+    // place (`inPlace`) while the commands' quads lie one after another in memory, as frame quads
+    // do; the first command that breaks the run has it copied into `pending`.
     GLuint vbo = 0, ibo = 0;
     GLuint white = 0;
     size_t capacity = 0; // quads the GL buffers hold
+    const Quad* inPlace = nullptr;
     std::vector<Quad> pending;
     size_t pendingCount = 0;
     std::vector<Batch> batches;
 
+    // Frame quads: chunks kept from frame to frame, taken from the front again after each run. The
+    // renderer's next / end pointers lie in chunks[chunkIndex] while they are set.
+    struct Chunk {
+        std::unique_ptr<Quad[]> quads;
+        size_t size;
+    };
+    std::vector<Chunk> chunks;
+    size_t chunkIndex = 0;
+    size_t quadsBeforeChunk = 0; // taken from the chunks before chunkIndex
+
     Impl() {
-        queues.resize(1);
-        queues[0].inUse = true;
+        queues.push_back(std::make_unique<RenderQueue>());
+        queues[0]->inUse = true;
         groupStack.reserve(16);
         groupStack.push_back(0);
         batches.reserve(64);
     }
 
     void ensureBuffers(size_t quads);
+    void copyInto(size_t at, const Quad* src, size_t n);
+    // The usual case of a sprite after a sprite: its quads follow the run in memory and join the
+    // last batch. False (nothing done) otherwise.
+    bool extendInPlace(const QuadCommand& cmd) {
+        const size_t n = cmd.getQuadCount();
+        if (!inPlace || cmd.getQuads() != inPlace + pendingCount || n > kMaxQuadsPerDraw - pendingCount) return false;
+        Batch& last = batches.back();
+        if (last.texture != cmd.getTexture() || last.state != cmd.getProgramState() || !(last.blend == cmd.getBlendFunc()))
+            return false;
+        last.quadCount += n;
+        pendingCount += n;
+        return true;
+    }
     void appendQuads(const QuadCommand& cmd);
     void flushQuads();
     void runQueue(int id);
@@ -117,6 +139,11 @@ void Renderer::Impl::ensureBuffers(size_t quads) {
     capacity = cap;
 }
 
+void Renderer::Impl::copyInto(size_t at, const Quad* src, size_t n) {
+    if (pending.size() < at + n) pending.resize(std::min(std::max(pending.size() * 2, at + n), kMaxQuadsPerDraw));
+    std::memcpy(&pending[at], src, n * sizeof(Quad));
+}
+
 void Renderer::Impl::appendQuads(const QuadCommand& cmd) {
     const Quad* src = cmd.getQuads();
     size_t left = cmd.getQuadCount();
@@ -124,9 +151,13 @@ void Renderer::Impl::appendQuads(const QuadCommand& cmd) {
     while (left > 0) {
         if (pendingCount == kMaxQuadsPerDraw) flushQuads();
         size_t n = std::min(left, kMaxQuadsPerDraw - pendingCount);
-        if (pending.size() < pendingCount + n)
-            pending.resize(std::min(std::max(pending.size() * 2, pendingCount + n), kMaxQuadsPerDraw));
-        std::memcpy(&pending[pendingCount], src, n * sizeof(Quad));
+        if (pendingCount == 0) {
+            inPlace = src;
+        } else if (inPlace && src != inPlace + pendingCount) {
+            copyInto(0, inPlace, pendingCount);
+            inPlace = nullptr;
+        }
+        if (!inPlace) copyInto(pendingCount, src, n);
         Batch* last = batches.empty() ? nullptr : &batches.back();
         if (last && last->texture == cmd.getTexture() && last->state == cmd.getProgramState() &&
             last->blend == cmd.getBlendFunc()) {
@@ -144,7 +175,8 @@ void Renderer::Impl::flushQuads() {
     if (pendingCount == 0) return;
     ensureBuffers(pendingCount);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(pendingCount * sizeof(Quad)), pending.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(pendingCount * sizeof(Quad)),
+                    inPlace ? inPlace : pending.data());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     GLStateCache::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
     const GLsizei stride = sizeof(QuadVertex);
@@ -166,6 +198,7 @@ void Renderer::Impl::flushQuads() {
     }
     batches.clear();
     pendingCount = 0;
+    inPlace = nullptr;
 }
 
 // ---- running commands ----------------------------------------------------------------------------
@@ -177,13 +210,23 @@ void Renderer::Impl::runQueue(int id) {
         return;
     }
     ++depth;
-    queues[static_cast<size_t>(id)].sort();
-    // By index: a command may create queues (reallocating `queues`) while it runs.
-    for (size_t i = 0; i < queues[static_cast<size_t>(id)].entries.size(); ++i) {
-        RenderCommand* c = queues[static_cast<size_t>(id)].entries[i].command;
+    queues[static_cast<size_t>(id)]->sort();
+    // By index: a command may add to this queue (reallocating its entries) while it runs.
+    constexpr size_t kAhead = 16; // commands are short work: ask well ahead
+    const std::vector<QueueEntry>& entries = queues[static_cast<size_t>(id)]->entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i + kAhead < entries.size()) {
+            const RenderCommand* next = entries[i + kAhead].command;
+            // Every cache line a quad command may span.
+            const char* at = reinterpret_cast<const char*>(next);
+            prefetchForRead(at);
+            prefetchForRead(at + 64);
+            prefetchForRead(at + sizeof(QuadCommand) - 1);
+        }
+        RenderCommand* c = entries[i].command;
         switch (c->getType()) {
         case RenderCommand::Type::Quad:
-            appendQuads(*static_cast<QuadCommand*>(c));
+            if (!extendInPlace(*static_cast<QuadCommand*>(c))) appendQuads(*static_cast<QuadCommand*>(c));
             break;
         case RenderCommand::Type::Custom:
             flushQuads();
@@ -206,29 +249,31 @@ Renderer& Renderer::instance() {
     return *renderer;
 }
 
-Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
+Renderer::Renderer() : m_impl(std::make_unique<Impl>()) { followGroupStack(); }
 Renderer::~Renderer() = default;
 
-void Renderer::addCommand(RenderCommand* command) { addCommand(command, m_impl->groupStack.back()); }
+// The group stack holds only queues in use (pushGroup checks them, releasing a queue takes it off).
+void Renderer::followGroupStack() { m_current = m_impl->queues[static_cast<size_t>(m_impl->groupStack.back())].get(); }
 
 void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
     ENG_CHECK_ENGINE_THREAD("renderer");
     if (!command) return;
     if (renderQueueId < 0 || renderQueueId >= static_cast<int>(m_impl->queues.size()) ||
-        !m_impl->queues[static_cast<size_t>(renderQueueId)].inUse) {
+        !m_impl->queues[static_cast<size_t>(renderQueueId)]->inUse) {
         logPrint(LogPriority::Warn, "engine", "renderer: no render queue %d; command dropped", renderQueueId);
         return;
     }
-    m_impl->queues[static_cast<size_t>(renderQueueId)].add(command);
+    m_impl->queues[static_cast<size_t>(renderQueueId)]->add(command);
 }
 
 void Renderer::pushGroup(int renderQueueId) {
     if (renderQueueId <= 0 || renderQueueId >= static_cast<int>(m_impl->queues.size()) ||
-        !m_impl->queues[static_cast<size_t>(renderQueueId)].inUse) {
+        !m_impl->queues[static_cast<size_t>(renderQueueId)]->inUse) {
         logPrint(LogPriority::Warn, "engine", "renderer: push of unknown render queue %d ignored", renderQueueId);
         return;
     }
     m_impl->groupStack.push_back(renderQueueId);
+    followGroupStack();
 }
 
 void Renderer::popGroup() {
@@ -237,6 +282,7 @@ void Renderer::popGroup() {
         return;
     }
     m_impl->groupStack.pop_back();
+    followGroupStack();
 }
 
 int Renderer::getCurrentRenderQueueId() const { return m_impl->groupStack.back(); }
@@ -253,8 +299,9 @@ void Renderer::render() {
     GLStateCache::invalidate();
     d.runQueue(0);
     d.flushQuads();
-    for (RenderQueue& q : d.queues)
-        q.clear();
+    for (auto& q : d.queues)
+        q->clear();
+    rewindFrameQuads();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     d.rendering = false;
@@ -301,10 +348,51 @@ unsigned Renderer::getWhiteTexture() {
     return d.white;
 }
 
+Quad* Renderer::takeFrameQuadsFromNextChunk(size_t count) {
+    if (count == 0) return nullptr;
+    Impl& d = *m_impl;
+    if (m_frameNext) {
+        d.quadsBeforeChunk += static_cast<size_t>(m_frameNext - d.chunks[d.chunkIndex].quads.get());
+        ++d.chunkIndex;
+    }
+    while (d.chunkIndex < d.chunks.size() && d.chunks[d.chunkIndex].size < count)
+        ++d.chunkIndex;
+    if (d.chunkIndex == d.chunks.size()) {
+        size_t size = d.chunks.empty() ? kInitialQuadCapacity : std::min(d.chunks.back().size * 2, kMaxQuadsPerDraw);
+        size = std::max(size, count);
+        d.chunks.push_back({std::make_unique<Quad[]>(size), size});
+    }
+    Impl::Chunk& c = d.chunks[d.chunkIndex];
+    m_frameNext = c.quads.get() + count;
+    m_frameEnd = c.quads.get() + c.size;
+    return c.quads.get();
+}
+
+void Renderer::rewindFrameQuads() {
+    Impl& d = *m_impl;
+    // A run that spilled over several chunks gets one chunk of its size, so that the next run's
+    // quads lie in one piece again (and draw without a copy).
+    if (d.chunkIndex > 0) {
+        const size_t taken =
+            d.quadsBeforeChunk + static_cast<size_t>(m_frameNext - d.chunks[d.chunkIndex].quads.get());
+        size_t size = d.chunks.front().size;
+        while (size < taken && size < kMaxQuadsPerDraw)
+            size *= 2;
+        if (size > d.chunks.front().size) {
+            d.chunks.clear();
+            d.chunks.push_back({std::make_unique<Quad[]>(size), size});
+        }
+    }
+    d.chunkIndex = 0;
+    d.quadsBeforeChunk = 0;
+    m_frameNext = m_frameEnd = nullptr;
+}
+
+
 size_t Renderer::getQueuedCommandCount() const {
     size_t n = 0;
-    for (const RenderQueue& q : m_impl->queues)
-        n += q.entries.size();
+    for (const auto& q : m_impl->queues)
+        n += q->entries.size();
     return n;
 }
 
@@ -313,32 +401,36 @@ int Renderer::createRenderQueue() {
     if (!d.freeQueues.empty()) {
         int id = d.freeQueues.back();
         d.freeQueues.pop_back();
-        d.queues[static_cast<size_t>(id)].inUse = true;
+        d.queues[static_cast<size_t>(id)]->inUse = true;
         return id;
     }
-    d.queues.emplace_back();
-    d.queues.back().inUse = true;
+    d.queues.push_back(std::make_unique<RenderQueue>());
+    d.queues.back()->inUse = true;
     return static_cast<int>(d.queues.size() - 1);
 }
 
 void Renderer::releaseRenderQueue(int id) {
     Impl& d = *m_impl;
-    if (id <= 0 || id >= static_cast<int>(d.queues.size()) || !d.queues[static_cast<size_t>(id)].inUse) return;
-    RenderQueue& q = d.queues[static_cast<size_t>(id)];
+    if (id <= 0 || id >= static_cast<int>(d.queues.size()) || !d.queues[static_cast<size_t>(id)]->inUse) return;
+    RenderQueue& q = *d.queues[static_cast<size_t>(id)];
     q.clear();
     q.inUse = false;
     // A group still pushed would otherwise keep sending commands into a queue nobody runs.
     d.groupStack.erase(std::remove(d.groupStack.begin() + 1, d.groupStack.end(), id), d.groupStack.end());
+    followGroupStack();
     d.freeQueues.push_back(id);
 }
 
 void Renderer::reset() {
     Impl& d = *m_impl;
-    for (RenderQueue& q : d.queues)
-        q.clear();
+    for (auto& q : d.queues)
+        q->clear();
     d.groupStack.assign(1, 0);
+    followGroupStack();
     d.batches.clear();
     d.pendingCount = 0;
+    d.inPlace = nullptr;
+    rewindFrameQuads();
     d.matrices.reset();
     d.clearColor = RgbaF(0, 0, 0, 0);
     resetStats();

@@ -6,9 +6,13 @@
 // ascending global z-order: negative ones first, then those at 0 in the order they were added,
 // then positive ones; equal z-orders always keep the order of adding.
 //
-// Quads: every run of consecutive quad commands is copied into one vertex buffer and drawn with
-// one draw call per stretch of equal texture, program state and blend function (up to 16384 quads
-// per call, the reach of 16-bit indices). The vertex and index buffers are allocated once and grow.
+// Quads: every run of consecutive quad commands goes into one vertex buffer and is drawn with one
+// draw call per stretch of equal texture, program state and blend function (up to 16384 quads per
+// call, the reach of 16-bit indices). The vertex and index buffers are allocated once and grow.
+// A run whose quads lie one after another in memory is uploaded from there; others are copied
+// together first. Nodes that write their world-space quads on every draw take the room for them
+// with `takeFrameQuads`: quads taken one after another lie one after another, so a stretch of
+// such sprites is uploaded in one piece without a copy.
 // A quad's program state is applied with an identity model-view (quads are in world space) and the
 // projection on top of the matrix stack when it is drawn; its texture goes to unit 0.
 //
@@ -22,6 +26,7 @@
 // `getRenderer()`. GL objects are made on the first render, with a context current.
 #pragma once
 
+#include "engine/base/Check.h"
 #include "engine/base/Math.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GroupCommand.h"
@@ -32,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace eng {
 
@@ -39,7 +45,10 @@ class Renderer {
   public:
     static Renderer& instance();
 
-    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command) {
+        ENG_CHECK_ENGINE_THREAD("renderer");
+        if (command) m_current->add(command);
+    }
     void addCommand(RenderCommand* command, int renderQueueId);
     void pushGroup(int renderQueueId);
     void popGroup();
@@ -64,6 +73,16 @@ class Renderer {
     // that show only their vertex colours (colour layers, sprites without texture) draw with it,
     // so they batch with each other.
     unsigned getWhiteTexture();
+    // Room for `count` quads, valid until the next `render()` or `reset()` ends; null for 0. The
+    // room is kept from frame to frame (no allocation once it is large enough).
+    Quad* takeFrameQuads(size_t count) {
+        if (count - 1 < static_cast<size_t>(m_frameEnd - m_frameNext)) {
+            Quad* quads = m_frameNext;
+            m_frameNext += count;
+            return quads;
+        }
+        return takeFrameQuadsFromNextChunk(count);
+    }
     // Commands queued in every queue, not yet run.
     size_t getQueuedCommandCount() const;
 
@@ -79,10 +98,40 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
   private:
+    // One queued command: its global z-order and the order of adding, the order it runs in.
+    struct QueueEntry {
+        float z;
+        uint32_t seq;
+        RenderCommand* command;
+    };
+    struct RenderQueue {
+        std::vector<QueueEntry> entries;
+        uint32_t nextSeq = 0;
+        bool inUse = false;
+
+        // Field by field into the entry: an entry built aside and copied in stalls on reading
+        // back the separate stores.
+        void add(RenderCommand* c) {
+            QueueEntry& e = entries.emplace_back();
+            e.z = c->getGlobalZOrder();
+            e.seq = nextSeq++;
+            e.command = c;
+        }
+        void sort();
+        void clear();
+    };
+
     Renderer();
     ~Renderer();
+    void followGroupStack();
+    Quad* takeFrameQuadsFromNextChunk(size_t count);
+    void rewindFrameQuads();
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+    RenderQueue* m_current = nullptr; // the queue on top of the group stack
+    Quad* m_frameNext = nullptr;      // the free room of the frame quads' current chunk
+    Quad* m_frameEnd = nullptr;
 };
 
 } // namespace eng

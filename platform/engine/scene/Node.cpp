@@ -32,6 +32,7 @@
 #include "engine/base/Check.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
+#include "engine/base/Prefetch.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
@@ -243,12 +244,15 @@ void Node::sortAllChildren() {
 void Node::markTransformDirty() {
     m_transformDirty = true;
     m_transformUpdated = true;
+    m_moveCache = 0;
 }
 
 void Node::setPosition(const Vec2& p) {
     if (p == m_position) return;
     m_position = p;
-    markTransformDirty();
+    if (!m_transformDirty && (m_moveCache & kMovable)) m_moveCache |= kMovedOnly;
+    m_transformDirty = true;
+    m_transformUpdated = true;
 }
 
 void Node::setPositionZ(float z) {
@@ -361,6 +365,16 @@ const Mat4& Node::getNodeToParentTransform() const {
         x += m_anchorPointInPoints.x;
         y += m_anchorPointInPoints.y;
     }
+    if (m_moveCache & kMovedOnly) {
+        // The translation as the 2D path below makes it, from the kept parts.
+        if (m_moveCache & kSkewed) x = 0.0f + x, y = 0.0f + y;
+        if (m_moveCache & kAnchored) x = m_anchorShiftX + x, y = m_anchorShiftY + y;
+        m_transform.m[12] = x;
+        m_transform.m[13] = y;
+        m_moveCache = kMovable | (m_moveCache & (kSkewed | kAnchored));
+        m_transformDirty = false;
+        return m_transform;
+    }
     // Clockwise-positive degrees become counter-clockwise radians by the sign. Most nodes are not
     // turned, or turned by equal skews: those skip the trigonometry, with the values (down to the
     // sign of a zero sine) that it would give.
@@ -392,19 +406,25 @@ const Mat4& Node::getNodeToParentTransform() const {
             a = a2, b = b2, c = c2, d = d2;
             z = 0.0f + z, tx = 0.0f + tx, ty = 0.0f + ty, tz = 0.0f + tz;
         }
+        uint8_t cache = kMovable | (skewed ? kSkewed : 0);
         if (anchored) {
             const float ax = -m_anchorPointInPoints.x, ay = -m_anchorPointInPoints.y;
-            tx = 0.0f + a * ax + c * ay + tx;
-            ty = 0.0f + b * ax + d * ay + ty;
+            m_anchorShiftX = 0.0f + a * ax + c * ay;
+            m_anchorShiftY = 0.0f + b * ax + d * ay;
+            tx = m_anchorShiftX + tx;
+            ty = m_anchorShiftY + ty;
             a = 0.0f + a, b = 0.0f + b, c = 0.0f + c, d = 0.0f + d;
             z = 0.0f + z, tz = 0.0f + tz;
+            cache |= kAnchored;
         }
+        m_moveCache = cache;
         float* r = m_transform.m;
         r[0] = a, r[1] = b, r[2] = 0, r[3] = 0;
         r[4] = c, r[5] = d, r[6] = 0, r[7] = 0;
         r[8] = 0, r[9] = 0, r[10] = z, r[11] = 0;
         r[12] = tx, r[13] = ty, r[14] = tz, r[15] = 1;
         m_transformDirty = false;
+        m_transformIs2D = true;
         return m_transform;
     }
 
@@ -425,6 +445,8 @@ const Mat4& Node::getNodeToParentTransform() const {
     if (anchored) m = m * Mat4::translation(-m_anchorPointInPoints.x, -m_anchorPointInPoints.y, 0);
     m_transform = m;
     m_transformDirty = false;
+    m_transformIs2D = m.is2DAffine();
+    m_moveCache = 0;
     return m_transform;
 }
 
@@ -618,14 +640,33 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
     if (flags & FLAGS_DIRTY_MASK) {
         const Mat4& local = getNodeToParentTransform();
-        if (local.is2DAffine() && parentTransform.is2DAffine())
+        const bool local2D = &local == &m_transform ? m_transformIs2D : local.is2DAffine();
+        const bool parent2D = m_parent && &parentTransform == &m_parent->m_modelViewTransform
+                                  ? m_parent->m_modelViewIs2D
+                                  : parentTransform.is2DAffine();
+        if (local2D && parent2D) {
             Mat4::multiply2DAffine(parentTransform, local, &m_modelViewTransform);
-        else
+            m_modelViewIs2D = true;
+        } else {
             m_modelViewTransform = parentTransform * local;
+            m_modelViewIs2D = m_modelViewTransform.is2DAffine();
+        }
     }
     m_transformUpdated = false;
     m_contentSizeDirty = false;
     return flags;
+}
+
+namespace {
+constexpr size_t kVisitAhead = 2; // children asked for ahead of their visit
+} // namespace
+
+// What visiting a node reads first: its class (the call), its flags and geometry, its transforms.
+void Node::prefetchForVisit(const Node* node) {
+    prefetchForRead(node);
+    prefetchForRead(&node->m_visible);
+    prefetchForRead(&node->m_transform);
+    prefetchForRead(&node->m_modelViewTransform);
 }
 
 // Children with z < 0, then the node's own draw, then the rest. An invisible node draws nothing of
@@ -636,24 +677,27 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!m_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    // The director's model-view stack is the renderer's; going to it directly saves two look-ups
-    // per node.
-    MatrixStack& stack = Renderer::instance().getMatrixStack();
-    stack.push(MatrixStackType::ModelView);
-    stack.load(MatrixStackType::ModelView, m_modelViewTransform);
+    // The director's model-view stack is the renderer's, which lives as long as the process;
+    // going to it directly saves the look-ups per node.
+    static MatrixStack& stack = Renderer::instance().getMatrixStack();
+    stack.push(MatrixStackType::ModelView, m_modelViewTransform);
 
     const bool drawSelf = isVisitableByVisitingCamera();
     if (!m_children.empty()) {
         sortAllChildren();
+        // The size is read again each time: a child's visit may add or remove its siblings.
         size_t i = 0;
         for (; i < m_children.size(); ++i) {
             Node* c = m_children.at(i);
             if (c->m_localZOrder >= 0) break;
+            if (i + kVisitAhead < m_children.size()) prefetchForVisit(m_children.at(i + kVisitAhead));
             c->visit(renderer, m_modelViewTransform, flags);
         }
         if (drawSelf) draw(renderer, m_modelViewTransform, flags);
-        for (; i < m_children.size(); ++i)
+        for (; i < m_children.size(); ++i) {
+            if (i + kVisitAhead < m_children.size()) prefetchForVisit(m_children.at(i + kVisitAhead));
             m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
+        }
     } else if (drawSelf) {
         draw(renderer, m_modelViewTransform, flags);
     }

@@ -237,6 +237,7 @@ protected:
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
     void markTransformDirty();
+    static void prefetchForVisit(const Node* node);
 
     Node* m_parent = nullptr;
     RefVector<Node> m_children;
@@ -271,6 +272,15 @@ protected:
     mutable Mat4 m_transform;
     mutable bool m_transformDirty = true;
     bool m_transformUpdated = true;
+    // Whether m_transform / m_modelViewTransform are 2D-affine, kept with them so that visiting
+    // children need not look at the matrices again.
+    mutable bool m_transformIs2D = true;
+    bool m_modelViewIs2D = true;
+    // A move alone changes only the translation of a transform from the 2D path: its parts that do
+    // not depend on the position are kept here (kMovable set while they are valid).
+    enum : uint8_t { kMovable = 1, kMovedOnly = 2, kSkewed = 4, kAnchored = 8 };
+    mutable uint8_t m_moveCache = 0;
+    mutable float m_anchorShiftX = 0, m_anchorShiftY = 0;
     Mat4 m_modelViewTransform;
 
     bool m_running = false;

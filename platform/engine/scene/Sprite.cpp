@@ -287,8 +287,9 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     // Without a texture the rectangle shows the vertex colours, through the renderer's white texture.
     unsigned texName = m_texture ? m_texture->getName() : renderer->getWhiteTexture();
     if (texName == 0) return;
-    transformQuads(&m_quad, 1, transform, &m_worldQuad);
-    m_quadCommand.init(m_globalZOrder, texName, m_programState, m_blendFunc, &m_worldQuad, 1, transform, flags);
+    Quad* world = renderer->takeFrameQuads(1);
+    transformQuads(&m_quad, 1, transform, world);
+    m_quadCommand.init(m_globalZOrder, texName, m_programState, m_blendFunc, world, 1, transform, flags);
     renderer->addCommand(&m_quadCommand);
 }
 

@@ -105,8 +105,7 @@ class Sprite : public Node {
     bool m_flippedY = false;
     bool m_opacityModifyRGB = true;
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Quad m_quad;      // node space
-    Quad m_worldQuad; // what the quad command points at
+    Quad m_quad; // node space; the world-space one is in the renderer's frame quads
     QuadCommand m_quadCommand;
 };
 

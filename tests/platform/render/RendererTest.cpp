@@ -97,6 +97,44 @@ TEST_F(RendererTest, OneCommandBeyondTheIndexRangeIsSplit) {
     GLStateCache::deleteTexture(tex);
 }
 
+// Every command covers the same block with opaque quads, so the colour left is the last command's.
+TEST_F(RendererTest, QuadsDrawInTheOrderOfTheirCommandsWhereverTheyLie) {
+    GLuint white = makeSolidTexture(Rgba8(255, 255, 255, 255));
+    const Rgba8 red(255, 0, 0, 255), green(0, 255, 0, 255);
+
+    // Commands walking backwards through one array: their quads are not in memory order.
+    std::vector<Quad> quads(300, makeQuad(0, 0, 10, 10, red));
+    quads.front() = makeQuad(0, 0, 10, 10, green);
+    std::vector<QuadCommand> cmds(quads.size());
+    r.resetStats();
+    for (size_t i = 0; i < cmds.size(); ++i) {
+        cmds[i].init(0, white, nullptr, BlendFunc::DISABLE, &quads[quads.size() - 1 - i], 1);
+        r.addCommand(&cmds[i]);
+    }
+    r.render();
+    EXPECT_EQ(r.getDrawnBatches(), 1u);
+    EXPECT_EQ(readPixel(5, 5), green);
+
+    // Frame quads taken one by one, more than one chunk holds; twice, as the room is kept.
+    std::vector<QuadCommand> many(20000);
+    for (int frame = 0; frame < 2; ++frame) {
+        r.resetStats();
+        for (size_t i = 0; i < many.size(); ++i) {
+            Quad* q = r.takeFrameQuads(1);
+            ASSERT_NE(q, nullptr);
+            *q = makeQuad(20, 0, 10, 10, i + 1 == many.size() ? green : red);
+            many[i].init(0, white, nullptr, BlendFunc::DISABLE, q, 1);
+            r.addCommand(&many[i]);
+        }
+        r.render();
+        EXPECT_EQ(r.getDrawnBatches(), 2u) << frame; // 16384 + 3616, the reach of 16-bit indices
+        EXPECT_EQ(r.getDrawnVertices(), 20000u * 6) << frame;
+        EXPECT_EQ(readPixel(25, 5), green) << frame;
+    }
+    EXPECT_EQ(r.takeFrameQuads(0), nullptr);
+    GLStateCache::deleteTexture(white);
+}
+
 TEST_F(RendererTest, CommandsRunByGlobalZOrderKeepingSubmissionOrder) {
     Recorder rec;
     const struct {
