@@ -5,6 +5,7 @@
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
+#include "game/scenes/dining_dadroom/P0062.h"
 #include "support/TouchHelpers.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,8 @@ TEST_F(DadRoomFixture, TidiedRoomSendsTheDadToThePackingWithTheRecord) {
     ASSERT_NE(dad, nullptr);
     EXPECT_EQ(dad->getAnimationName(0), "aniWalk");
     ASSERT_TRUE(untilLeftFor(kP006Packaging, 60 * 12));
-    EXPECT_EQ(s_lastArg, record);
+    ASSERT_NE(running<P0062>(), nullptr);
+    EXPECT_EQ(running<P0062>()->getRoomData(), record);
     EXPECT_LT(dad->getPosition().distance(node("vampirePos_1")->getPosition()), 1);
 }
 
