@@ -307,6 +307,8 @@ void P0062::recoverGift() {
     }
     scheduleOnce([this](float) {
         for (const auto& gift : gifts) {
+            // The wait may end in the frame before a move's last step.
+            gift->stopActionByTag(InteractiveAnimation::kTagMove);
             placeAboveScreen(gift.get());
             gift->setVisible(true);
         }
@@ -425,14 +427,17 @@ void P0062::packGift(XKSprite* gift, XKSprite* copy, bool matched) {
 }
 
 void P0062::disposeGiftEnded(XKSprite* gift, XKTouchEvent* event) {
-    if (!gift || !event->touch) return;
+    if (!gift) return;
+    // The end of a touch may come without its touch record; its place is in the parent's space then.
+    const eng::Vec2 end = event->touch ? event->touch->getLocation()
+                                       : gift->getParent()->convertToWorldSpace(eng::Vec2(event->x, event->y));
     XKBase* contact = XKBase::convertToXKBase(node("contactBox"));
     eng::RefPtr<XKSprite> keep(gift);
     auto home = [this, keep]() {
         restoreAction(keep.get(), keep->getSavedPosition(), keep->getSavedRotation(), keep->getSavedScale(),
                       [keep]() { keep->setEnabled(false, true); }, [this, keep]() { returnGift(keep.get()); });
     };
-    if (contact && contact->getContentRectInWorld().containsPoint(event->touch->getLocation()))
+    if (contact && contact->getContentRectInWorld().containsPoint(end))
         InteractiveAnimation::tip(gift, ZPAniTypeTip(4), 0, kWobbles, false, 0, 1, nullptr, home);
     else home();
 }

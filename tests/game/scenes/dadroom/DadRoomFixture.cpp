@@ -9,6 +9,7 @@
 #include "framework/widgets/XKButton.h"
 #include "framework/services/XKUtils.h"
 #include "game/scene_base/P034.h"
+#include "game/scenes/dining_dadroom/P0061.h"
 #include "game/scenes/dining_dadroom/P0062.h"
 #include "game/shell/Common.h"
 #include "game/shell/Loading.h"
@@ -172,6 +173,16 @@ bool DadRoomFixture::tapRewardOk() {
     testtouch::tap(centre(ok));
     step(2);
     return true;
+}
+
+bool DadRoomFixture::untilShelfOpen(P0061* dressUp, const char* slot) {
+    return until([&]() {
+        for (const auto& icon : dressUp->getClothIcons()) {
+            auto* base = XKBase::convertToXKBase(icon.get());
+            if (base->isEnabled() != (icon->getName() != std::string(slot) + "icon")) return false;
+        }
+        return true;
+    });
 }
 
 // ---- the present packing ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class P0061;
 class P0062;
 class XKSprite;
 
@@ -41,6 +42,9 @@ class DadRoomFixture : public AppFixture {
 
     // The reward popup once the room has finished: frames until its OK button shows, a tap on it.
     bool tapRewardOk();
+
+    // Frames until the dress-up's bar takes touches on every icon but the current slot's.
+    bool untilShelfOpen(P0061* dressUp, const char* slot);
 
     // ---- the present packing ---------------------------------------------------------------------
     // The packing made by its registration with the argument and put on stage.
