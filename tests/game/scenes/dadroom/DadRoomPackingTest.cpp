@@ -206,3 +206,22 @@ TEST_F(PackingFixture, TheBackKeyLeavesForTheMapAndDropsTheRecord) {
     EXPECT_EQ(record->getReferenceCount(), held - 1);
     EXPECT_FALSE(record->packDone);
 }
+
+TEST_F(PackingFixture, TheHandHintsTheGiftAfterThreeIdleSecondsAndTheFlapAtOnce) {
+    ASSERT_TRUE(untilGiftsReady(packing));
+    XKSprite* hand = packing->getHand();
+    ASSERT_NE(hand, nullptr);
+    // The gifts take touches 0.7 s after the drop began; three idle seconds from then.
+    stepSeconds(1.5f);
+    EXPECT_FALSE(hand->isVisible());
+    stepSeconds(1.5f);
+    EXPECT_TRUE(hand->isVisible());
+    const eng::Vec2 aboveBox = worldOf(part("boxLayer")) + eng::Vec2(0, 80);
+    stepSeconds(1.1f);
+    EXPECT_LT(worldOf(hand).distance(aboveBox), 1);
+    // The box in the middle: the first flap's swipe is shown on the next frame.
+    ASSERT_TRUE(toTheLid(0));
+    step(2);
+    EXPECT_TRUE(hand->isVisible());
+    EXPECT_LT(worldOf(hand).distance(worldOf(part("point01"))), 30);
+}
