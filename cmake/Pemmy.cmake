@@ -1,8 +1,11 @@
 # Helpers for the project's libraries, tests and benchmarks.
 
 # pemmy_library(NAME <target> [DEPS <targets...>] [EXCLUDE <regex>])
-# One static library from every .cpp/.c below the calling folder. Include roots are the repository
-# root and platform/, so code includes "engine/base/Math.h" or "framework/core/XKBase.h".
+# One static library from every .cpp/.c below the calling folder, linked with its dependencies.
+# Code includes a header by its path from the repository root ("framework/core/XKBase.h",
+# "game/shell/Common.h"), a platform library's from platform/ ("engine/base/Math.h"). Each library
+# exports an include folder of its own that holds only its folder under that path (a link in the
+# build tree), so a target reaches the headers of the libraries it links and of no others.
 function(pemmy_library)
   cmake_parse_arguments(PL "" "NAME;EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
@@ -10,10 +13,22 @@ function(pemmy_library)
     list(FILTER srcs EXCLUDE REGEX "${PL_EXCLUDE}")
   endif()
   add_library(${PL_NAME} STATIC ${srcs})
-  target_include_directories(${PL_NAME} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform")
+  pemmy_include_folder(${PL_NAME})
   if(PL_DEPS)
     target_link_libraries(${PL_NAME} PUBLIC ${PL_DEPS})
   endif()
+endfunction()
+
+# pemmy_include_folder(<target>): the target's include folder, holding the calling folder alone.
+function(pemmy_include_folder target)
+  file(RELATIVE_PATH path "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REGEX REPLACE "^platform/" "" path "${path}")
+  set(root "${CMAKE_BINARY_DIR}/include/${target}")
+  get_filename_component(parent "${root}/${path}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  file(REMOVE "${root}/${path}")
+  file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${path}" SYMBOLIC)
+  target_include_directories(${target} PUBLIC "${root}")
 endfunction()
 
 # pemmy_test(LABEL <label> [DEPS <targets...>] [TIMEOUT <seconds>])

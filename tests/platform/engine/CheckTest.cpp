@@ -29,6 +29,7 @@ TEST(ChecksDeathTest, EngineObjectsTouchedOffTheEngineThreadAbort) {
     EXPECT_DEATH(offThread([node] { node->addChild(Node::create()); }), "off the engine thread");
     EXPECT_DEATH(offThread([] { Renderer::instance().render(); }), "renderer off the engine thread");
     node->release();
+    AutoreleasePool::instance().drain();
 }
 
 TEST(Checks, AnObjectMadeOnAWorkerIsCountedThereAndOnTheEngineThread) {

@@ -567,4 +567,5 @@ TEST(ListenerRegistration, RemovesItsListenerWhenResetReplacedOrDestroyed) {
     ListenerRegistration handle = listenToCustomEvent(dispatcher.get(), "ping", count);
     handle.reset();
     EXPECT_EQ(listeners(), 0u);
+    AutoreleasePool::instance().drain(); // the listeners were made autoreleased
 }

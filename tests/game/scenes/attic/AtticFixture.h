@@ -142,7 +142,8 @@ class AtticFixture : public AppFixture {
     static bool played(const std::string& key) { return Common::sound.conParams.count(key) > 0; }
     static void forget(const std::string& key) { Common::sound.conParams.erase(key); }
 
-    P034* popup() const { return findBelow<P034>(scene()); }
+    // Looked for on the running scene: the fixture's own scene is gone once the room has left.
+    static P034* popup() { return findBelow<P034>(eng::Director::getInstance()->getRunningScene()); }
 
     eng::RgbaF savedClear;
 };

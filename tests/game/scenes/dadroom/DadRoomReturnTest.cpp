@@ -50,6 +50,7 @@ eng::RefPtr<DadRoomData> recordWith(int hearts, bool packDone, bool changeDone) 
 TEST_F(DadRoomFixture, BackFromPackingTheRoomIsTidyAndTheDadWalksToTheDressUp) {
     auto record = recordWith(2, true, false);
     ASSERT_NE(enterRoom(record.get()), nullptr);
+    eng::RefPtr<P006> keep(room); // read after it has left
     // Before any frame: every sundry in its place (drawer things inside the closed drawer), the
     // rubbish in the bin, the tidy desk, the dad at his desk.
     for (const auto& item : room->getSundries()) {
@@ -90,6 +91,7 @@ TEST_F(DadRoomFixture, BackFromTheDressUpTheOutfitShowsAndTheGameEndsOnce) {
     eng::SettingsStore::getInstance()->setInt("vampire_select_cloth", 1);
     auto record = recordWith(2, true, true);
     ASSERT_NE(enterRoom(record.get()), nullptr);
+    eng::RefPtr<P006> keep(room); // read after it has left
     ASSERT_NE(room->getDressedDad(), nullptr);
     ASSERT_NE(room->getPlainDad(), nullptr);
     EXPECT_FALSE(room->getWalkingDad()->isVisible());
