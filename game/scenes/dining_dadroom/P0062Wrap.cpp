@@ -156,14 +156,14 @@ void P0062::moveInOutOrnament() {
         p.first->setPosition(start);
         p.second.first->getParent()->addChild(p.first, p.second.second);
     }
+    setNodeEnabled(clamp, false);
+    clamp->runAction(eng::MoveTo::create(kExchangeSeconds, getNodePointInNode(clamp, eng::Vec2(-m_winSize.width, y))));
+    // The swap removes the old clamp, so it runs from the scene rather than from the clamp's own move.
     eng::RefPtr<eng::Node> keepOld(clamp);
     eng::RefPtr<XKLayer> keepClamp(newClamp), keepDown(newDown), keepUp(newUp);
-    setNodeEnabled(clamp, false);
-    clamp->runAction(eng::Sequence::create(
-        eng::MoveTo::create(kExchangeSeconds, getNodePointInNode(clamp, eng::Vec2(-m_winSize.width, y))),
-        eng::CallFunction::create([this, keepOld, keepClamp, keepDown, keepUp]() {
-            swapClamps(keepOld.get(), keepClamp.get(), keepDown.get(), keepUp.get());
-        })));
+    scheduleOnce([this, keepOld, keepClamp, keepDown, keepUp](float) {
+        swapClamps(keepOld.get(), keepClamp.get(), keepDown.get(), keepUp.get());
+    }, kExchangeSeconds, "swapClampsSchedule");
     setNodeEnabled(newClamp, false);
     newClamp->runAction(eng::Sequence::create(
         eng::MoveTo::create(kExchangeSeconds, getNodePointInNode(clamp, eng::Vec2(0, y))),
