@@ -1,8 +1,10 @@
 // The dad's room on the demo pack, drawn at the design size: the tidy-up's busiest frame (a sundry
 // dragged over the room, its copy following, while the drawer opens and every other thing lies
-// about), and the entry of the room and of the dress-up: the layout preloaded, the scene made and
-// its first frame.
+// about), the packing's paper change (an icon let go on the box, the earlier paper leaving and its
+// icon coming back, and the frame that shows it), and the entry of the room, the dress-up and the
+// packing: the layout preloaded, the scene made and its first frame.
 #include "game/scenes/dining_dadroom/P0061.h"
+#include "game/scenes/dining_dadroom/P0062.h"
 #include "game/scenes/dining_dadroom/P006.h"
 
 #include "engine/base/Clock.h"
@@ -12,6 +14,7 @@
 #include "engine/io/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
 #include "game/shell/PLoader.h"
 #include "support/BenchApp.h"
@@ -127,6 +130,49 @@ BENCHMARK(BM_DadRoomEntry)->Unit(benchmark::kMillisecond);
 
 void BM_DressUpEntry(benchmark::State& state) { entry<P0061>(state, kP006Change); }
 BENCHMARK(BM_DressUpEntry)->Unit(benchmark::kMillisecond);
+
+void BM_PackingEntry(benchmark::State& state) { entry<P0062>(state, kP006Packaging); }
+BENCHMARK(BM_PackingEntry)->Unit(benchmark::kMillisecond);
+
+eng::Vec2 centreOf(eng::Node* n) {
+    const eng::Size size = n->getContentSize();
+    return n->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
+}
+
+void BM_WrappingPaperChange(benchmark::State& state) {
+    if (!ready(state)) return;
+    Stage stage;
+    P0062* packing = stage.enter<P0062>(kP006Packaging);
+    eng::Node* clamp = packing ? packing->getSceneJson()->getSubNode("clamp") : nullptr;
+    eng::Node* box = packing ? packing->getSceneJson()->getSubNode("boxLayer") : nullptr;
+    if (!clamp || !box || clamp->getChildrenCount() < 2) {
+        state.SkipWithError("no packing bar (build the demo pack)");
+        return;
+    }
+    // The paper bar in, as after the lid's last flap.
+    eng::stepFrames(kFps);
+    packing->moveInOrOutOrnamentBar(true);
+    eng::stepFrames(2 * kFps);
+    const eng::Vec2 onBox = centreOf(box);
+    int next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng::Node* icon = clamp->getChildren().at(next)->getChildByName("icon");
+        next = 1 - next;
+        touch(0, centreOf(icon));
+        eng::stepFrames(1);
+        touch(1, onBox);
+        eng::stepFrames(1);
+        state.ResumeTiming();
+        touch(2, onBox);
+        eng::stepFrames(1);
+        state.PauseTiming();
+        // The earlier paper fades away and its icon hangs on the bar again.
+        eng::stepFrames(kFps / 2);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WrappingPaperChange)->Unit(benchmark::kMicrosecond)->Iterations(120);
 
 } // namespace
 

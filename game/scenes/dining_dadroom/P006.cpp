@@ -13,6 +13,7 @@
 #include "game/scene_base/PemmyUtils.h"
 #include "game/scene_base/TipArrowSprite.h"
 #include "game/scene_base/Vampire.h"
+#include "game/scenes/dining_dadroom/DadRoomMoves.h"
 #include "game/shell/Common.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
@@ -29,14 +30,6 @@ PLoader s_loader(kP006Dadroom, &P006::createSceneNode, &P006::asyncLoadSceneReso
 constexpr float kDesignWidth = 1363;
 constexpr float kDesignHeight = 768;
 constexpr float kDropStartAbove = 50;
-constexpr float kDropSeconds = 0.3f;
-constexpr float kBounceSeconds = 0.1f;
-constexpr float kBounceHeight = 20;
-constexpr float kDropWaitMin = 0.1f;
-constexpr float kDropWaitMax = 0.4f;
-constexpr float kDropEndMargin = 0.2f;
-constexpr int kDropScatterX = 10;
-constexpr int kDropScatterY = 20;
 constexpr float kDadStartY = -350;
 constexpr float kDadStartScale = 1.6f;
 constexpr float kArrivalWait = 0.5f;
@@ -109,17 +102,12 @@ eng::Node* P006::fixedChild(const std::string& name) const {
     return fixed ? fixed->getChildByName(name) : nullptr;
 }
 
-eng::Vec2 P006::getNodePointInWorld(eng::Node* n) const {
-    if (!n) return eng::Vec2();
-    return n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition();
-}
+eng::Vec2 P006::getNodePointInWorld(eng::Node* n) const { return dadroom::pointInWorld(n); }
 
-eng::Vec2 P006::getNodePointInNode(eng::Node* n, const eng::Vec2& world) const {
-    return n && n->getParent() ? n->getParent()->convertToNodeSpace(world) : world;
-}
+eng::Vec2 P006::getNodePointInNode(eng::Node* n, const eng::Vec2& world) const { return dadroom::pointInParent(n, world); }
 
 void P006::setSpriteEnable(const std::vector<eng::RefPtr<XKSprite>>& items, bool enabled) {
-    for (const auto& item : items) item->setEnabled(enabled, true);
+    dadroom::setAllEnabled(items, enabled);
 }
 
 XKSprite* P006::getCopyOf(XKSprite* item) const {
@@ -281,17 +269,17 @@ void P006::dropGoods(const std::vector<eng::RefPtr<XKSprite>>& items, const std:
     for (const auto& item : items) {
         Common::sound.play("P006:sfx_14");
         const eng::Vec2 target =
-            item->getSavedPosition() + eng::Vec2(XKUtils::randomInt(kDropScatterX), XKUtils::randomInt(kDropScatterY));
+            item->getSavedPosition() + eng::Vec2(XKUtils::randomInt(dadroom::kDropScatterX), XKUtils::randomInt(dadroom::kDropScatterY));
         const float wait =
-            kDropWaitMin + XKUtils::randomInt(static_cast<int>((kDropWaitMax - kDropWaitMin) * 10000)) / 10000.0f;
+            dadroom::kDropWaitMin + XKUtils::randomInt(static_cast<int>((dadroom::kDropWaitMax - dadroom::kDropWaitMin) * 10000)) / 10000.0f;
         item->runAction(eng::Sequence::create(
             eng::Show::create(), eng::Delay::create(delay), eng::Delay::create(wait),
-            eng::MoveTo::create(kDropSeconds, target),
-            eng::MoveTo::create(kBounceSeconds, target + eng::Vec2(0, kBounceHeight)),
-            eng::MoveTo::create(kBounceSeconds, target)));
-        longest = std::max(longest, delay + wait + kDropSeconds + 2 * kBounceSeconds);
+            eng::MoveTo::create(dadroom::kDropSeconds, target),
+            eng::MoveTo::create(dadroom::kBounceSeconds, target + eng::Vec2(0, dadroom::kBounceHeight)),
+            eng::MoveTo::create(dadroom::kBounceSeconds, target)));
+        longest = std::max(longest, delay + wait + dadroom::kDropSeconds + 2 * dadroom::kBounceSeconds);
     }
-    scheduleOnce([done](float) { done(); }, longest + kDropEndMargin, key);
+    scheduleOnce([done](float) { done(); }, longest + dadroom::kDropEndMargin, key);
 }
 
 void P006::update(float dt) {

@@ -11,6 +11,7 @@
 #include "engine/core/Touch.h"
 #include "game/scene_base/InteractiveAnimation.h"
 #include "game/scene_base/PemmyUtils.h"
+#include "game/scenes/dining_dadroom/DadRoomMoves.h"
 #include "game/scene_base/TipArrowSprite.h"
 #include "game/shell/Common.h"
 
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr float kPickScale = 1.3f;
-constexpr float kRestoreSeconds = 0.3f;
 constexpr float kJumpSeconds = 0.5f;
 constexpr float kJumpHeight = 100;
 constexpr float kClothSeconds = 0.3f;
@@ -61,11 +61,7 @@ eng::Vec2 P006::getOffsetPoint(eng::Node* item) const {
 
 void P006::restoreAction(eng::Node* n, const eng::Vec2& position, float rotation, float scale,
                          const std::function<void()>& fn, const std::function<void()>& done) {
-    if (fn) fn();
-    n->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::Ease::inOut(eng::MoveTo::create(kRestoreSeconds, position), 1),
-                           eng::RotateTo::create(kRestoreSeconds, rotation), eng::ScaleTo::create(kRestoreSeconds, scale)),
-        eng::CallFunction::create(done)));
+    dadroom::restoreAction(n, position, rotation, scale, fn, done);
 }
 
 bool P006::isReplaceFixtrue(const std::string& name) {

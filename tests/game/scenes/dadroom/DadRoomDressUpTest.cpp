@@ -31,15 +31,7 @@ class DressUpFixture : public DadRoomFixture {
         return dressUp;
     }
     eng::Node* part(const char* name) const { return dressUp->getSceneJson()->getSubNode(name); }
-    bool untilBarOpen(const char* current) {
-        return until([&]() {
-            for (const auto& icon : dressUp->getClothIcons()) {
-                auto* base = XKBase::convertToXKBase(icon.get());
-                if (base->isEnabled() != (icon->getName() != std::string(current) + "icon")) return false;
-            }
-            return true;
-        });
-    }
+    bool untilBarOpen(const char* current) { return untilShelfOpen(dressUp, current); }
     int worn(const char* slot) { return eng::SettingsStore::getInstance()->getInt(std::string("vampire_select_") + slot); }
     // A drag of the item's picture in small steps to `to`, then lifted.
     void dragPicture(eng::Node* item, const Vec2& to) {

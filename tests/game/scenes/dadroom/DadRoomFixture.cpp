@@ -6,8 +6,11 @@
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
 #include "framework/services/JavaSide.h"
+#include "framework/widgets/XKButton.h"
 #include "framework/services/XKUtils.h"
 #include "game/scene_base/P034.h"
+#include "game/scenes/dining_dadroom/P0061.h"
+#include "game/scenes/dining_dadroom/P0062.h"
 #include "game/shell/Common.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
@@ -17,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <string>
 
 using eng::Vec2;
@@ -150,6 +154,9 @@ bool DadRoomFixture::tidyUp() {
 bool DadRoomFixture::untilLeftFor(GameNumber game, int limit) {
     return until([&]() {
         if (s_lastGame == game) return true;
+        // The packing answers the room's number, so the two are told apart by their classes.
+        if (game == kP006Packaging) return running<P0062>() != nullptr;
+        if (game == kP006Dadroom) return running<P006>() != nullptr;
         eng::Scene* running = eng::Director::getInstance()->getRunningScene();
         if (!running) return false;
         for (eng::Node* child : running->getChildren())
@@ -166,4 +173,130 @@ bool DadRoomFixture::tapRewardOk() {
     testtouch::tap(centre(ok));
     step(2);
     return true;
+}
+
+bool DadRoomFixture::untilShelfOpen(P0061* dressUp, const char* slot) {
+    return until([&]() {
+        for (const auto& icon : dressUp->getClothIcons()) {
+            auto* base = XKBase::convertToXKBase(icon.get());
+            if (base->isEnabled() != (icon->getName() != std::string(slot) + "icon")) return false;
+        }
+        return true;
+    });
+}
+
+// ---- the present packing ---------------------------------------------------------------------------
+
+namespace {
+
+eng::Node* part(P0062* packing, const char* name) {
+    return packing->getSceneJson() ? packing->getSceneJson()->getSubNode(name) : nullptr;
+}
+
+XKSprite* iconOf(P0062* packing, int index) {
+    eng::Node* clamp = part(packing, "clamp");
+    if (!clamp || index < 0 || index >= static_cast<int>(clamp->getChildrenCount())) return nullptr;
+    return dynamic_cast<XKSprite*>(clamp->getChildren().at(index)->getChildByName("icon"));
+}
+
+bool settled(eng::Node* n) {
+    XKBase* base = XKBase::convertToXKBase(n);
+    return n && base && base->isEnabled() && n->isVisible() && n->getNumberOfRunningActions() == 0;
+}
+
+} // namespace
+
+P0062* DadRoomFixture::enterPacking(DadRoomData* record) {
+    PLoader* loader = PLoader::getLoader(kP006Packaging);
+    auto* packing = loader ? dynamic_cast<P0062*>(loader->getCreateSceneSelector()(record)) : nullptr;
+    if (packing) scene()->addChild(packing);
+    return packing;
+}
+
+void DadRoomFixture::swipe(const Vec2& from, float degrees, float length, int steps) {
+    const float radians = degrees * 3.14159265f / 180;
+    const Vec2 along(std::cos(radians) * length, std::sin(radians) * length);
+    testtouch::down(from);
+    testtouch::stepFrame();
+    for (int i = 1; i <= steps; ++i) {
+        testtouch::move(from + along * (static_cast<float>(i) / steps));
+        testtouch::stepFrame();
+    }
+    testtouch::up(from + along);
+    testtouch::stepFrame();
+}
+
+void DadRoomFixture::dragFinger(const Vec2& from, const Vec2& to, int steps) {
+    testtouch::down(from);
+    testtouch::stepFrame(2);
+    for (int i = 1; i <= steps; ++i) {
+        testtouch::move(from + (to - from) * (static_cast<float>(i) / steps));
+        testtouch::stepFrame();
+    }
+    testtouch::move(to + Vec2(1, 0));
+    testtouch::stepFrame(2);
+    testtouch::up(to);
+    testtouch::stepFrame();
+}
+
+bool DadRoomFixture::untilGiftsReady(P0062* packing) {
+    return until([&]() {
+        if (packing->getGameStep() != P0062::kStepGift) return false;
+        for (const auto& gift : packing->getGifts())
+            if (!settled(gift.get())) return false;
+        return true;
+    });
+}
+
+int DadRoomFixture::ownGift(P0062* packing) {
+    const std::string own = packing->getGiftNameByConfig();
+    const auto& gifts = packing->getGifts();
+    for (size_t i = 0; i < gifts.size(); ++i)
+        if (P0062::getGiftNameBySpriteName(gifts[i]->getSpriteFileName()) == own) return static_cast<int>(i);
+    return -1;
+}
+
+bool DadRoomFixture::closeLid(P0062* packing) {
+    eng::Node* box = part(packing, "boxLayer");
+    const P0062::boxStep order[] = {P0062::kFlap1, P0062::kFlap4, P0062::kFlap3, P0062::kFlap2};
+    for (int i = 0; i < 4; ++i) {
+        if (!until([&]() { return packing->getBoxStep() == order[i] && settled(box); }, 300)) return false;
+        const float radians = kFlapAngles[i] * 3.14159265f / 180;
+        swipe(centre(box) - Vec2(std::cos(radians), std::sin(radians)) * 60, kFlapAngles[i]);
+        if (packing->getBoxStep() == order[i]) return false;
+    }
+    return true;
+}
+
+bool DadRoomFixture::wrapWith(P0062* packing, int index) {
+    const auto ready = [&]() {
+        XKSprite* icon = iconOf(packing, index);
+        return icon && settled(icon) && icon->getParent()->getNumberOfRunningActions() == 0 &&
+               icon->getParent()->getRotation() == 0 && packing->getGameStep() == P0062::kStepWrapping;
+    };
+    if (!until(ready, 400)) return false;
+    XKSprite* icon = iconOf(packing, index);
+    dragFinger(centre(icon), centre(part(packing, "boxLayer")));
+    return packing->getAppliedIcon() == icon;
+}
+
+bool DadRoomFixture::tapNext(PBase* scene) {
+    XKButton* next = scene->getNextButton();
+    if (!next || !until([&]() { return next->isVisible() && next->isEnabled() && next->getNumberOfRunningActions() == 0; }, 300))
+        return false;
+    testtouch::tap(centre(next));
+    step(2);
+    return true;
+}
+
+bool DadRoomFixture::packPresent(P0062* packing, int gift, int paper, int ribbon) {
+    if (!untilGiftsReady(packing)) return false;
+    const int before = packing->getPackedCount();
+    dragFinger(centre(packing->getGifts()[gift].get()), centre(part(packing, "contactBox")));
+    if (!closeLid(packing)) return false;
+    if (!until([&]() { return packing->getOrnamentStep() == P0062::kOrnamentPaper; }, 300)) return false;
+    if (!wrapWith(packing, paper) || !tapNext(packing)) return false;
+    if (!until([&]() { return packing->getOrnamentStep() == P0062::kOrnamentRibbon; }, 300)) return false;
+    if (!wrapWith(packing, ribbon) || !tapNext(packing)) return false;
+    return packing->getPackedCount() == before + 1;
 }

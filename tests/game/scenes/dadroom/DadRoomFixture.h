@@ -5,11 +5,14 @@
 #pragma once
 
 #include "engine/base/Math.h"
+#include "engine/core/Director.h"
 #include "game/scenes/dining_dadroom/P006.h"
 #include "support/AppFixture.h"
 
 #include <functional>
 
+class P0061;
+class P0062;
 class XKSprite;
 
 class DadRoomFixture : public AppFixture {
@@ -40,10 +43,45 @@ class DadRoomFixture : public AppFixture {
     // The reward popup once the room has finished: frames until its OK button shows, a tap on it.
     bool tapRewardOk();
 
+    // Frames until the dress-up's bar takes touches on every icon but the current slot's.
+    bool untilShelfOpen(P0061* dressUp, const char* slot);
+
+    // ---- the present packing ---------------------------------------------------------------------
+    // The packing made by its registration with the argument and put on stage.
+    P0062* enterPacking(DadRoomData* record);
+    // The scene of that class the director runs now (null when none).
+    template <class T> static T* running();
+    // A finger down at `from`, moved `length` points at `degrees` in `steps` move events, lifted.
+    void swipe(const eng::Vec2& from, float degrees, float length = 120, int steps = 8);
+    // A finger from `from` to `to` in `steps` move events, held a few frames, lifted.
+    void dragFinger(const eng::Vec2& from, const eng::Vec2& to, int steps = 10);
+    // Frames until the gifts have dropped and take touches.
+    bool untilGiftsReady(P0062* packing);
+    // One present as a child packs it: the gift `gift` into the box, the four flaps, the paper
+    // icon `paper` and Next, the ribbon icon `ribbon` and Next.
+    bool packPresent(P0062* packing, int gift, int paper = 0, int ribbon = 0);
+    // The four flaps closed by swipes at their angles.
+    bool closeLid(P0062* packing);
+    // The bar's icon `index` dragged onto the box; frames until the next button may be tapped.
+    bool wrapWith(P0062* packing, int index);
+    bool tapNext(PBase* scene);
+    // The index in the packing's gifts of the current guest's own gift (-1 when none).
+    static int ownGift(P0062* packing);
+
     P006* room = nullptr;
 
   public:
+    // The flaps' swipe angles in the order they close (degrees).
+    static constexpr float kFlapAngles[4] = {-30, 150, -120, 45};
     // The scene a stand-in was made for last, and its argument.
     static GameNumber s_lastGame;
     static void* s_lastArg;
 };
+
+template <class T> T* DadRoomFixture::running() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    for (eng::Node* child : scene->getChildren())
+        if (auto* found = dynamic_cast<T*>(child)) return found;
+    return nullptr;
+}

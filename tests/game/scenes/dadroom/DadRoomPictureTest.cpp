@@ -1,9 +1,11 @@
 // What the dad's room draws once tidy: each thing in its place in its tidy picture, the bin's
-// rubbish out of sight.
+// rubbish out of sight; a wrapped present.
 #include "DadRoomFixture.h"
 
 #include "engine/render/Renderer.h"
+#include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
+#include "game/scenes/dining_dadroom/P0062.h"
 #include "support/GLFixture.h"
 
 #include <gtest/gtest.h>
@@ -42,4 +44,31 @@ TEST_F(DadRoomFixture, TheTidyRoomShowsEachThingInItsPlace) {
     // The thrown rubbish is hidden in the bin: where the last piece fell the bin shows.
     const Rgba8 bin(0x50, 0x80, 0xa0, 255);
     EXPECT_EQ(pixelAt(scene(), centre(node("trash")) + Vec2(-40, -50)), bin);
+}
+
+TEST_F(DadRoomFixture, AWrappedPresentShowsItsPaperUnderItsRibbon) {
+    eng::RefPtr<DadRoomData> record(DadRoomData::create());
+    P0062* packing = enterPacking(record.get());
+    ASSERT_NE(packing, nullptr);
+    XKLayerJson* layout = packing->getSceneJson();
+    ASSERT_TRUE(untilGiftsReady(packing));
+    dragFinger(centre(packing->getGifts()[0].get()), centre(layout->getSubNode("contactBox")));
+    ASSERT_TRUE(closeLid(packing));
+    ASSERT_TRUE(until([&]() { return packing->getOrnamentStep() == P0062::kOrnamentPaper; }, 300));
+    // A corner of the paper's place and the foot of the ribbon, both off the pictures' labels.
+    const Vec2 paperCorner = worldOf(layout->getSubNode("ornament")) + Vec2(-110, -70);
+    const Vec2 ribbonFoot = worldOf(layout->getSubNode("bletPoint03")) + Vec2(0, -75);
+    const Rgba8 paper(0x30, 0xa0, 0xe0, 255); // the second paper
+    const Rgba8 ribbon(0xff, 0x40, 0x40, 255); // the third ribbon
+    EXPECT_NE(pixelAt(scene(), paperCorner), paper);
+
+    ASSERT_TRUE(wrapWith(packing, 1));
+    step(30);
+    EXPECT_EQ(pixelAt(scene(), paperCorner), paper);
+    EXPECT_EQ(pixelAt(scene(), ribbonFoot), paper);
+    ASSERT_TRUE(tapNext(packing));
+    ASSERT_TRUE(wrapWith(packing, 2));
+    step(30);
+    EXPECT_EQ(pixelAt(scene(), ribbonFoot), ribbon);
+    EXPECT_EQ(pixelAt(scene(), paperCorner), paper);
 }

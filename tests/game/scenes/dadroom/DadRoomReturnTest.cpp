@@ -77,11 +77,12 @@ TEST_F(DadRoomFixture, BackFromPackingTheRoomIsTidyAndTheDadWalksToTheDressUp) {
     EXPECT_LT(dad->getPosition().distance(node("vampirePos_1")->getPosition()), 1);
     ASSERT_TRUE(until([&]() { return record->getReferenceCount() > held; }, 60 * 10));
     EXPECT_LT(dad->getPosition().distance(node("vampirePos_2")->getPosition()), 1);
-    // The dress-up was made with the room's record.
-    ASSERT_TRUE(untilLeftFor(kP006Change, 60 * 2));
     // No tidy-up ran: nothing dropped, no play time.
     EXPECT_EQ(room->getPlayTime(), 0);
     EXPECT_EQ(room->getLastHinted(), nullptr);
+    // The dress-up was made with the room's record.
+    room = nullptr;
+    ASSERT_TRUE(untilLeftFor(kP006Change, 60 * 2));
 }
 
 TEST_F(DadRoomFixture, BackFromTheDressUpTheOutfitShowsAndTheGameEndsOnce) {

@@ -5,6 +5,7 @@
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
+#include "game/scenes/dining_dadroom/P0062.h"
 #include "support/TouchHelpers.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +53,13 @@ TEST_F(DadRoomFixture, TidiedRoomSendsTheDadToThePackingWithTheRecord) {
     XKSkeletonAnimation* dad = room->getWalkingDad();
     ASSERT_NE(dad, nullptr);
     EXPECT_EQ(dad->getAnimationName(0), "aniWalk");
-    ASSERT_TRUE(untilLeftFor(kP006Packaging, 60 * 12));
-    EXPECT_EQ(s_lastArg, record);
-    EXPECT_LT(dad->getPosition().distance(node("vampirePos_1")->getPosition()), 1);
+    const eng::Vec2 desk = node("vampirePos_1")->getPosition();
+    ASSERT_TRUE(until([&]() { return dad->getPosition().distance(desk) < 1; }, 60 * 5));
+    // The room goes with the change of scene; the packing has its record.
+    room = nullptr;
+    ASSERT_TRUE(untilLeftFor(kP006Packaging, 60 * 6));
+    ASSERT_NE(running<P0062>(), nullptr);
+    EXPECT_EQ(running<P0062>()->getRoomData(), record);
 }
 
 TEST_F(DadRoomFixture, HeartsFollowTheTidyUpTime) {
