@@ -50,10 +50,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
 
 Sprite::Sprite() = default;
 
-Sprite::~Sprite() {
-    if (m_texture) m_texture->release();
-    if (m_programState) m_programState->release();
-}
+Sprite::~Sprite() = default;
 
 bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO, false); }
 
@@ -117,7 +114,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& name) {
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
-    if (frame->getTexture() != m_texture) setTexture(frame->getTexture());
+    if (m_texture != frame->getTexture()) setTexture(frame->getTexture());
     m_frameOffset = frame->getOffset();
     Size original = frame->getOriginalSize();
     if (original.width <= 0 || original.height <= 0) original = frame->getRect().size;
@@ -135,11 +132,11 @@ void Sprite::setSpriteFrame(const std::string& name) {
 
 SpriteFrame* Sprite::getSpriteFrame() const {
     if (!m_texture) return nullptr;
-    return SpriteFrame::create(m_texture, m_rect, m_rectRotated, m_frameOffset, m_contentSize);
+    return SpriteFrame::create(m_texture.get(), m_rect, m_rectRotated, m_frameOffset, m_contentSize);
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
-    return frame && frame->getTexture() == m_texture && frame->getRect() == m_rect &&
+    return frame && m_texture == frame->getTexture() && frame->getRect() == m_rect &&
            frame->isRotated() == m_rectRotated && frame->getOffset() == m_frameOffset;
 }
 
@@ -150,11 +147,7 @@ void Sprite::applyTextureDefaults() {
 }
 
 void Sprite::setTexture(Texture2D* texture) {
-    if (texture != m_texture) {
-        if (texture) texture->retain();
-        if (m_texture) m_texture->release();
-        m_texture = texture;
-    }
+    m_texture = texture;
     applyTextureDefaults();
     updateTexCoords();
     updateColor();
@@ -186,9 +179,6 @@ void Sprite::setFlippedY(bool flipped) {
 
 void Sprite::setProgramState(ProgramState* state) {
     if (!state) state = defaultState();
-    if (state == m_programState) return;
-    if (state) state->retain();
-    if (m_programState) m_programState->release();
     m_programState = state;
 }
 
@@ -286,7 +276,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     unsigned texName = m_texture ? m_texture->getName() : renderer->getWhiteTexture();
     if (texName == 0) return;
     transformQuads(&m_quad, 1, transform, &m_worldQuad);
-    m_quadCommand.init(m_globalZOrder, texName, m_programState, m_blendFunc, &m_worldQuad, 1, transform, flags);
+    m_quadCommand.init(m_globalZOrder, texName, m_programState.get(), m_blendFunc, &m_worldQuad, 1, transform, flags);
     renderer->addCommand(&m_quadCommand);
 }
 
