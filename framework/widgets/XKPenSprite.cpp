@@ -47,7 +47,7 @@ void XKPenSprite::draw(eng::Renderer* renderer, const eng::Mat4& transform, uint
 // position 3 floats, colour 4 normalised bytes, texture coordinates 2 floats.
 void XKPenSprite::drawNow(const eng::Mat4& transform) {
     if (!m_texture || m_texture->getName() == 0) return;
-    eng::ProgramState* state = m_programState;
+    eng::ProgramState* state = m_programState.get();
     if (!state || !state->getProgram() || state->getProgram()->getBuiltinLocation(eng::Program::UNIFORM_MVP_MATRIX) < 0)
         state = eng::ProgramCache::getInstance().getProgramState(eng::ProgramCache::kPositionTextureColor);
     if (!state) return;

@@ -16,8 +16,7 @@ bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
             engineLog("Sequence::create: null action skipped");
             continue;
         }
-        a->retain();
-        m_actions.push_back(a);
+        m_actions.pushBack(a);
         m_durations.push_back(a->getDuration());
         total += a->getDuration();
     }
@@ -27,11 +26,6 @@ bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
     }
     initWithDuration(static_cast<float>(total));
     return true;
-}
-
-Sequence::~Sequence() {
-    for (FiniteTimeAction* a : m_actions)
-        a->release();
 }
 
 Sequence* Sequence::clone() const {
@@ -53,7 +47,7 @@ Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
     reversed.reserve(m_actions.size());
     for (size_t i = m_actions.size(); i-- > 0;) {
-        FiniteTimeAction* r = m_actions[i]->reverse();
+        FiniteTimeAction* r = m_actions.at(i)->reverse();
         if (!r) {
             engineLog("Sequence::reverse: an inner action has no reverse");
             return nullptr;
@@ -64,7 +58,7 @@ Sequence* Sequence::reverse() const {
 }
 
 void Sequence::syncDuration(size_t i) {
-    double d = m_actions[i]->getDuration();
+    double d = m_actions.at(i)->getDuration();
     if (d != m_durations[i]) {
         m_duration = static_cast<float>(m_duration + (d - m_durations[i]));
         m_durations[i] = d;
@@ -72,7 +66,7 @@ void Sequence::syncDuration(size_t i) {
 }
 
 void Sequence::startChild() {
-    m_actions[m_current]->startWithTarget(m_target);
+    m_actions.at(m_current)->startWithTarget(m_target);
     m_currentStarted = true;
     syncDuration(m_current);
 }
@@ -81,7 +75,7 @@ void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     double total = 0;
     for (size_t i = 0; i < m_actions.size(); ++i) {
-        m_durations[i] = m_actions[i]->getDuration();
+        m_durations[i] = m_actions.at(i)->getDuration();
         total += m_durations[i];
     }
     m_duration = static_cast<float>(total);
@@ -95,7 +89,7 @@ void Sequence::startWithTarget(Node* target) {
 
 void Sequence::stop() {
     if (m_currentStarted && m_current < m_actions.size()) {
-        m_actions[m_current]->stop();
+        m_actions.at(m_current)->stop();
         m_currentStarted = false;
     }
     ActionInterval::stop();
@@ -106,7 +100,7 @@ void Sequence::update(float t) {
     const size_t n = m_actions.size();
     const double time = static_cast<double>(t) * m_duration;
     while (m_current < n) {
-        FiniteTimeAction* a = m_actions[m_current];
+        FiniteTimeAction* a = m_actions.at(m_current);
         if (!m_currentStarted) {
             if (time < m_currentStart - eps) break; // not reached yet
             startChild();

@@ -27,7 +27,6 @@ public:
         return create(std::vector<FiniteTimeAction*>{first, static_cast<FiniteTimeAction*>(rest)...});
     }
 
-    ~Sequence() override;
     Sequence* clone() const override;
     // The reversed actions in reverse order; null when one of them has no reverse.
     Sequence* reverse() const override;
@@ -36,14 +35,14 @@ public:
     void update(float t) override;
 
     size_t getActionCount() const { return m_actions.size(); }
-    FiniteTimeAction* getActionAt(size_t i) const { return i < m_actions.size() ? m_actions[i] : nullptr; }
+    FiniteTimeAction* getActionAt(size_t i) const { return m_actions.at(i); }
 
 protected:
     bool initWithActions(const std::vector<FiniteTimeAction*>& actions);
     void startChild();
     void syncDuration(size_t i);
 
-    std::vector<FiniteTimeAction*> m_actions; // each retained
+    RefVector<FiniteTimeAction> m_actions;
     std::vector<double> m_durations;          // as last read
     size_t m_current = 0;                     // index of the action being run
     double m_currentStart = 0;                // time at which it started

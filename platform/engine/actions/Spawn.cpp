@@ -15,7 +15,6 @@ bool Spawn::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
             engineLog("Spawn::create: null action skipped");
             continue;
         }
-        a->retain();
         m_children.push_back({a, false});
     }
     if (m_children.empty()) {
@@ -25,11 +24,6 @@ bool Spawn::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
     initWithDuration(0);
     readDurations();
     return true;
-}
-
-Spawn::~Spawn() {
-    for (Child& c : m_children)
-        c.action->release();
 }
 
 void Spawn::readDurations() {

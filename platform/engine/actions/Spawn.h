@@ -23,7 +23,6 @@ public:
         return create(std::vector<FiniteTimeAction*>{first, static_cast<FiniteTimeAction*>(rest)...});
     }
 
-    ~Spawn() override;
     Spawn* clone() const override;
     Spawn* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -34,7 +33,7 @@ public:
 
 protected:
     struct Child {
-        FiniteTimeAction* action; // retained
+        RefPtr<FiniteTimeAction> action;
         bool finished;
     };
     bool initWithActions(const std::vector<FiniteTimeAction*>& actions);

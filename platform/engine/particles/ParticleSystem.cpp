@@ -29,9 +29,7 @@ ParticleSystem::ParticleSystem() {
     setRandomSeed(rd());
 }
 
-ParticleSystem::~ParticleSystem() {
-    if (m_texture) m_texture->release();
-}
+ParticleSystem::~ParticleSystem() = default;
 
 bool ParticleSystem::init() { return initWithTotalParticles(150); }
 
@@ -88,11 +86,7 @@ void ParticleSystem::setTotalParticles(int n) {
 }
 
 void ParticleSystem::setTexture(Texture2D* texture) {
-    if (texture != m_texture) {
-        if (texture) texture->retain();
-        if (m_texture) m_texture->release();
-        m_texture = texture;
-    }
+    m_texture = texture;
     // Designer files give straight-alpha factors; premultiplied textures need the source at ONE.
     m_opacityModifyRGB = m_texture && m_texture->hasPremultipliedAlpha();
     m_blendFunc = m_config.blendFunc;

@@ -155,7 +155,7 @@ class ParticleSystem : public Node {
     // The texture's premultiplication decides how vertex colours are made: with a premultiplied
     // texture, colours get their alpha multiplied in and a source factor SRC_ALPHA becomes ONE.
     virtual void setTexture(Texture2D* texture);
-    Texture2D* getTexture() const { return m_texture; }
+    Texture2D* getTexture() const { return m_texture.get(); }
     // Taken as given (no adjustment for the texture).
     void setBlendFunc(const BlendFunc& blend) { m_blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return m_blendFunc; }
@@ -184,7 +184,7 @@ class ParticleSystem : public Node {
     float m_elapsed = 0;
     float m_emitCounter = 0;
     uint32_t m_rng = 0x9E3779B9u;
-    Texture2D* m_texture = nullptr; // retained
+    RefPtr<Texture2D> m_texture;
     BlendFunc m_blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     bool m_opacityModifyRGB = false;
 };

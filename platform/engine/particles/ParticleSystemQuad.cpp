@@ -35,9 +35,7 @@ ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int n) {
 
 ParticleSystemQuad::ParticleSystemQuad() = default;
 
-ParticleSystemQuad::~ParticleSystemQuad() {
-    if (m_programState) m_programState->release();
-}
+ParticleSystemQuad::~ParticleSystemQuad() = default;
 
 void ParticleSystemQuad::onPoolResized(int n) { m_quads.resize(static_cast<size_t>(n)); }
 
@@ -59,9 +57,6 @@ void ParticleSystemQuad::setTextureWithRect(Texture2D* texture, const Rect& rect
 
 void ParticleSystemQuad::setProgramState(ProgramState* state) {
     if (!state) state = ProgramCache::getInstance().getProgramState(ProgramCache::kPositionTextureColorNoMVP);
-    if (state == m_programState) return;
-    if (state) state->retain();
-    if (m_programState) m_programState->release();
     m_programState = state;
 }
 
@@ -122,7 +117,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
         put(q.tl, c.x - ax + bx, c.y - ay + by, m_u0, m_v0);
         put(q.tr, c.x + ax + bx, c.y + ay + by, m_u1, m_v0);
     }
-    m_command.init(m_globalZOrder, m_texture->getName(), m_programState, m_blendFunc, m_quads.data(),
+    m_command.init(m_globalZOrder, m_texture->getName(), m_programState.get(), m_blendFunc, m_quads.data(),
                    static_cast<size_t>(m_particleCount), transform, flags);
     renderer->addCommand(&m_command);
 }

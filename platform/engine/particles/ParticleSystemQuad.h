@@ -34,7 +34,7 @@ class ParticleSystemQuad : public ParticleSystem {
     void setTextureWithRect(Texture2D* texture, const Rect& rect);
     // Null gives back the default program state.
     void setProgramState(ProgramState* state);
-    ProgramState* getProgramState() const { return m_programState; }
+    ProgramState* getProgramState() const { return m_programState.get(); }
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
@@ -47,7 +47,7 @@ class ParticleSystemQuad : public ParticleSystem {
   private:
     std::vector<Quad> m_quads;                    // one per pool slot
     float m_u0 = 0, m_v0 = 0, m_u1 = 1, m_v1 = 1; // texture coordinates of the image's top-left / bottom-right
-    ProgramState* m_programState = nullptr;       // retained
+    RefPtr<ProgramState> m_programState;
     QuadCommand m_command;
 };
 

@@ -29,9 +29,7 @@ MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const
 
 MotionStreak::MotionStreak() = default;
 
-MotionStreak::~MotionStreak() {
-    if (m_texture) m_texture->release();
-}
+MotionStreak::~MotionStreak() = default;
 
 bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Rgb8& color, Texture2D* texture) {
     // Above a minute the buffer would be large for no visible gain.
@@ -59,11 +57,7 @@ bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Rg
 }
 
 void MotionStreak::setTexture(Texture2D* texture) {
-    if (texture != m_texture) {
-        if (texture) texture->retain();
-        if (m_texture) m_texture->release();
-        m_texture = texture;
-    }
+    m_texture = texture;
     bool premultiplied = !m_texture || m_texture->hasPremultipliedAlpha();
     m_blendFunc = premultiplied ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
 }

@@ -38,7 +38,7 @@ class MotionStreak : public Node {
     size_t getPointCount() const { return m_count; }
 
     void setTexture(Texture2D* texture);
-    Texture2D* getTexture() const { return m_texture; }
+    Texture2D* getTexture() const { return m_texture.get(); }
     void setBlendFunc(const BlendFunc& blend) { m_blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return m_blendFunc; }
     void setStroke(float stroke) { m_stroke = stroke > 0 ? stroke : 0; }
@@ -62,7 +62,7 @@ class MotionStreak : public Node {
     size_t m_first = 0, m_count = 0;
     std::vector<Quad> m_quads; // one per segment
     float m_fade = 0, m_minSeg = 0, m_stroke = 0;
-    Texture2D* m_texture = nullptr;         // retained
+    RefPtr<Texture2D> m_texture;
     ProgramState* m_programState = nullptr; // shared, not retained (the program cache holds it)
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Mat4 m_parentTransform;

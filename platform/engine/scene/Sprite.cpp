@@ -52,10 +52,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
 
 Sprite::Sprite() = default;
 
-Sprite::~Sprite() {
-    if (m_texture) m_texture->release();
-    if (m_programState) m_programState->release();
-}
+Sprite::~Sprite() = default;
 
 bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO, false); }
 
@@ -119,7 +116,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& name) {
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
-    if (frame->getTexture() != m_texture) setTexture(frame->getTexture());
+    if (m_texture != frame->getTexture()) setTexture(frame->getTexture());
     m_frameOffset = frame->getOffset();
     Size original = frame->getOriginalSize();
     if (original.width <= 0 || original.height <= 0) original = frame->getRect().size;
@@ -137,11 +134,11 @@ void Sprite::setSpriteFrame(const std::string& name) {
 
 SpriteFrame* Sprite::getSpriteFrame() const {
     if (!m_texture) return nullptr;
-    return SpriteFrame::create(m_texture, m_rect, m_rectRotated, m_frameOffset, m_contentSize);
+    return SpriteFrame::create(m_texture.get(), m_rect, m_rectRotated, m_frameOffset, m_contentSize);
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
-    return frame && frame->getTexture() == m_texture && frame->getRect() == m_rect &&
+    return frame && m_texture == frame->getTexture() && frame->getRect() == m_rect &&
            frame->isRotated() == m_rectRotated && frame->getOffset() == m_frameOffset;
 }
 
@@ -152,11 +149,7 @@ void Sprite::applyTextureDefaults() {
 }
 
 void Sprite::setTexture(Texture2D* texture) {
-    if (texture != m_texture) {
-        if (texture) texture->retain();
-        if (m_texture) m_texture->release();
-        m_texture = texture;
-    }
+    m_texture = texture;
     applyTextureDefaults();
     updateTexCoords();
     updateColor();
@@ -188,9 +181,6 @@ void Sprite::setFlippedY(bool flipped) {
 
 void Sprite::setProgramState(ProgramState* state) {
     if (!state) state = defaultState();
-    if (state == m_programState) return;
-    if (state) state->retain();
-    if (m_programState) m_programState->release();
     m_programState = state;
 }
 
@@ -289,7 +279,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (texName == 0) return;
     Quad* world = renderer->takeFrameQuads(1);
     transformQuads(&m_quad, 1, transform, world);
-    m_quadCommand.init(m_globalZOrder, texName, m_programState, m_blendFunc, world, 1, transform, flags);
+    m_quadCommand.init(m_globalZOrder, texName, m_programState.get(), m_blendFunc, world, 1, transform, flags);
     renderer->addCommand(&m_quadCommand);
 }
 

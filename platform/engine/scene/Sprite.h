@@ -55,7 +55,7 @@ class Sprite : public Node {
 
     // Changes the texture only (rectangle, flips and program stay); blend and colour follow it.
     virtual void setTexture(Texture2D* texture);
-    Texture2D* getTexture() const { return m_texture; }
+    Texture2D* getTexture() const { return m_texture.get(); }
     // The content size becomes the rectangle's size (or `untrimmedSize`).
     virtual void setTextureRect(const Rect& rect);
     virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
@@ -77,7 +77,7 @@ class Sprite : public Node {
     const BlendFunc& getBlendFunc() const { return m_blendFunc; }
     // Null gives back the default program state.
     virtual void setProgramState(ProgramState* state);
-    ProgramState* getProgramState() const { return m_programState; }
+    ProgramState* getProgramState() const { return m_programState.get(); }
     // The shared state of `program`.
     void setProgram(Program* program);
     Program* getProgram() const;
@@ -96,8 +96,8 @@ class Sprite : public Node {
     void updateVertices();
     void applyTextureDefaults();
 
-    Texture2D* m_texture = nullptr;         // retained
-    ProgramState* m_programState = nullptr; // retained
+    RefPtr<Texture2D> m_texture;
+    RefPtr<ProgramState> m_programState;
     Rect m_rect;
     bool m_rectRotated = false;
     Vec2 m_frameOffset; // trimmed rectangle's centre from the content's centre (x right, y up)

@@ -57,8 +57,9 @@ TEST_F(DadRoomFixture, BackFromPackingTheRoomIsTidyAndTheDadWalksToTheDressUp) {
         eng::Node* place = room->getMoveToPointLayer(item.get());
         EXPECT_EQ(item->getParent(), room->getItemToNode(item.get())) << item->getName();
         const std::string kind = P006::kindOf(item->getName());
-        if (kind != "sock" && kind != "belt")
+        if (kind != "sock" && kind != "belt") {
             EXPECT_LT(worldOf(item.get()).distance(worldOf(place)), 1) << item->getName();
+        }
         EXPECT_FALSE(item->isEnabled());
     }
     eng::Node* back = node("trashBack");
