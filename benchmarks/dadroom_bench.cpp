@@ -7,75 +7,40 @@
 #include "game/scenes/dining_dadroom/P0062.h"
 #include "game/scenes/dining_dadroom/P006.h"
 
-#include "engine/base/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/FrameStepper.h"
-#include "engine/core/GLView.h"
-#include "engine/io/SettingsStore.h"
-#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
-#include "game/shell/PLoader.h"
 #include "support/BenchApp.h"
+#include "support/BenchScenes.h"
 
 #include <benchmark/benchmark.h>
-
-#include <GLES2/gl2.h>
 
 namespace {
 
 constexpr int kFps = 60;
 
+// The director at the design size on the virtual clock, drawing every frame, with an empty scene.
 class Stage {
   public:
-    Stage() {
-        eng::clock::installVirtual(1700000000000LL);
-        eng::Director* dir = eng::Director::getInstance();
-        dir->reset();
-        eng::GLView* view = eng::GLView::create("bench");
-        view->setFrameSize(bench::kWidth, bench::kHeight);
-        view->setDesignResolutionSize(bench::kWidth, bench::kHeight, eng::ResolutionPolicy::NO_BORDER);
-        dir->setOpenGLView(view);
-        dir->setAnimationInterval(1.0f / kFps);
-        dir->setRenderer(&eng::Renderer::instance());
-        scene = eng::Scene::create();
-        dir->runWithScene(scene);
-        eng::stepFrames(1);
-    }
-    ~Stage() {
-        glFinish();
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::Director::getInstance()->reset();
-        eng::AutoreleasePool::instance().drain();
-        eng::clock::uninstallVirtual();
-    }
+    Stage() : scene(bench::startStage(true, &view)) {}
+    ~Stage() { bench::stopStage(); }
     template <class Room> Room* enter(GameNumber game) {
-        auto* room = dynamic_cast<Room*>(PLoader::getLoader(game)->getCreateSceneSelector()(nullptr));
+        auto* room = bench::makeScene<Room>(game);
         if (room) scene->addChild(room);
         return room;
     }
+    eng::GLView* view = nullptr;
     eng::Scene* scene = nullptr;
 };
-
-// One finger through the view, as the platform reports it.
-void touch(int phase, const eng::Vec2& design) {
-    eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
-    const intptr_t id = 1;
-    const eng::Vec2 w = view->designToWindow(design);
-    float x = w.x, y = w.y;
-    if (phase == 0) view->handleTouchesBegin(1, &id, &x, &y);
-    else if (phase == 1) view->handleTouchesMove(1, &id, &x, &y);
-    else view->handleTouchesEnd(1, &id, &x, &y);
-}
 
 bool ready(benchmark::State& state) {
     if (!bench::designContext()) {
         state.SkipWithError("no headless GL context");
         return false;
     }
-    static const std::string data = bench::makeTempFolder("dadroom");
-    eng::SettingsStore::getInstance()->openAt(data);
+    bench::openFreshSettings("dadroom");
     return true;
 }
 
@@ -98,16 +63,16 @@ void BM_DadRoomDragFrame(benchmark::State& state) {
     }
     const eng::Size size = sock->getContentSize();
     eng::Vec2 finger = sock->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
-    touch(0, finger);
+    bench::touch(stage.view, bench::Touch::Down, finger);
     eng::stepFrames(1);
     float dx = 3;
     for (auto _ : state) {
         finger.x += dx;
         if (finger.x < 100 || finger.x > 1200) dx = -dx;
-        touch(1, finger);
+        bench::touch(stage.view, bench::Touch::Move, finger);
         eng::stepFrames(1);
     }
-    touch(2, finger);
+    bench::touch(stage.view, bench::Touch::Up, finger);
 }
 BENCHMARK(BM_DadRoomDragFrame)->Unit(benchmark::kMicrosecond);
 
@@ -159,12 +124,12 @@ void BM_WrappingPaperChange(benchmark::State& state) {
         state.PauseTiming();
         eng::Node* icon = clamp->getChildren().at(next)->getChildByName("icon");
         next = 1 - next;
-        touch(0, centreOf(icon));
+        bench::touch(stage.view, bench::Touch::Down, centreOf(icon));
         eng::stepFrames(1);
-        touch(1, onBox);
+        bench::touch(stage.view, bench::Touch::Move, onBox);
         eng::stepFrames(1);
         state.ResumeTiming();
-        touch(2, onBox);
+        bench::touch(stage.view, bench::Touch::Up, onBox);
         eng::stepFrames(1);
         state.PauseTiming();
         // The earlier paper fades away and its icon hangs on the bar again.

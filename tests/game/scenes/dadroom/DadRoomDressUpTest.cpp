@@ -25,9 +25,7 @@ namespace {
 class DressUpFixture : public DadRoomFixture {
   protected:
     P0061* enterDressUp(DadRoomData* record) {
-        PLoader* loader = PLoader::getLoader(kP006Change);
-        dressUp = loader ? dynamic_cast<P0061*>(loader->getCreateSceneSelector()(record)) : nullptr;
-        if (dressUp) scene()->addChild(dressUp);
+        dressUp = enterWith<P0061>(kP006Change, record);
         return dressUp;
     }
     eng::Node* part(const char* name) const { return dressUp->getSceneJson()->getSubNode(name); }

@@ -1,24 +1,16 @@
 #include "DadRoomFixture.h"
 
-#include "engine/base/Clock.h"
 #include "engine/core/Director.h"
-#include "engine/io/SettingsStore.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
 #include "framework/services/JavaSide.h"
 #include "framework/widgets/XKButton.h"
-#include "framework/services/XKUtils.h"
 #include "game/scene_base/P034.h"
 #include "game/scenes/dining_dadroom/P0061.h"
 #include "game/scenes/dining_dadroom/P0062.h"
-#include "game/shell/Common.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
-#include "support/GLFixture.h"
-#include "support/TestEnv.h"
 #include "support/TouchHelpers.h"
-
-#include <sys/stat.h>
 
 #include <cmath>
 #include <string>
@@ -39,25 +31,11 @@ template <GameNumber kNumber> eng::Node* makeStandIn(void* arg) {
     return layer;
 }
 
-template <class T> T* findBelow(eng::Node* root) {
-    if (auto* found = dynamic_cast<T*>(root)) return found;
-    for (eng::Node* child : root->getChildren())
-        if (T* found = findBelow<T>(child)) return found;
-    return nullptr;
-}
-
 } // namespace
 
 void DadRoomFixture::SetUp() {
-    AppFixture::SetUp();
-    ASSERT_NE(GLFixture::context(), nullptr);
-    ASSERT_TRUE(javaside::reset());
-    static int counter = 0;
-    const std::string dir = testenv::sandbox() + "dadroom_" + std::to_string(++counter) + "/";
-    ::mkdir(dir.c_str(), 0700);
-    ASSERT_TRUE(eng::SettingsStore::getInstance()->openAt(dir));
-    XKUtils::start();
-    Common::sound.unloadAll();
+    // Recording stand-ins for the scenes this executable does not link, before the shared set-up
+    // stands in for the map with one that records nothing.
     static bool standIns = [] {
         if (!PLoader::getLoader(kP031Main)) new PLoader(kP031Main, &makeStandIn<kP031Main>, nullptr);
         if (!PLoader::getLoader(kP006Change)) new PLoader(kP006Change, &makeStandIn<kP006Change>, nullptr);
@@ -65,45 +43,25 @@ void DadRoomFixture::SetUp() {
         return true;
     }();
     (void)standIns;
+    RoomSceneFixture::SetUp();
     s_lastGame = kGameNone;
     s_lastArg = nullptr;
-    eng::clock::advanceUs(int64_t(counter) * 3600 * 1000000);
 }
 
 void DadRoomFixture::TearDown() {
     javaside::waitForAnswers();
     // Let a change of scene under way finish so the next test may change scene again.
     stepSeconds(Loading::kFadeSeconds * 2 + 0.5f);
-    Common::sound.unloadAll();
-    XKUtils::stopBackgroundMusic();
-    AppFixture::TearDown();
+    RoomSceneFixture::TearDown();
 }
 
 P006* DadRoomFixture::enterRoom(DadRoomData* record) {
-    PLoader* loader = PLoader::getLoader(kP006Dadroom);
-    if (!loader) return nullptr;
-    room = dynamic_cast<P006*>(loader->getCreateSceneSelector()(record));
-    if (room) scene()->addChild(room);
+    room = enterWith<P006>(kP006Dadroom, record);
     return room;
 }
 
 eng::Node* DadRoomFixture::node(const char* name) const {
     return room && room->getSceneJson() ? room->getSceneJson()->getSubNode(name) : nullptr;
-}
-
-Vec2 DadRoomFixture::centre(eng::Node* n) {
-    const eng::Size s = n->getContentSize();
-    return n->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
-}
-
-Vec2 DadRoomFixture::worldOf(eng::Node* n) { return n->getParent()->convertToWorldSpace(n->getPosition()); }
-
-bool DadRoomFixture::until(const std::function<bool()>& condition, int limit) {
-    for (int i = 0; i < limit; ++i) {
-        if (condition()) return true;
-        step(1);
-    }
-    return condition();
 }
 
 bool DadRoomFixture::untilDropped() {
@@ -167,7 +125,7 @@ bool DadRoomFixture::untilLeftFor(GameNumber game, int limit) {
 
 bool DadRoomFixture::tapRewardOk() {
     P034* popup = nullptr;
-    if (!until([&]() { return (popup = findBelow<P034>(room)) != nullptr; }, 600)) return false;
+    if (!until([&]() { return (popup = roomtest::findBelow<P034>(room)) != nullptr; }, 600)) return false;
     eng::Node* ok = popup->getFinishJson() ? popup->getFinishJson()->getSubNode("ok") : nullptr;
     if (!ok || !until([&]() { return ok->isVisible() && ok->getNumberOfRunningActions() == 0; }, 600)) return false;
     testtouch::tap(centre(ok));
@@ -206,12 +164,7 @@ bool settled(eng::Node* n) {
 
 } // namespace
 
-P0062* DadRoomFixture::enterPacking(DadRoomData* record) {
-    PLoader* loader = PLoader::getLoader(kP006Packaging);
-    auto* packing = loader ? dynamic_cast<P0062*>(loader->getCreateSceneSelector()(record)) : nullptr;
-    if (packing) scene()->addChild(packing);
-    return packing;
-}
+P0062* DadRoomFixture::enterPacking(DadRoomData* record) { return enterWith<P0062>(kP006Packaging, record); }
 
 void DadRoomFixture::swipe(const Vec2& from, float degrees, float length, int steps) {
     const float radians = degrees * 3.14159265f / 180;

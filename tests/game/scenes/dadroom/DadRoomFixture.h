@@ -5,9 +5,8 @@
 #pragma once
 
 #include "engine/base/Math.h"
-#include "engine/core/Director.h"
 #include "game/scenes/dining_dadroom/P006.h"
-#include "support/AppFixture.h"
+#include "support/RoomSceneFixture.h"
 
 #include <functional>
 
@@ -15,19 +14,24 @@ class P0061;
 class P0062;
 class XKSprite;
 
-class DadRoomFixture : public AppFixture {
+class DadRoomFixture : public roomtest::RoomSceneFixture {
   protected:
     static constexpr int kSettleFrames = 12;
+
+    // The room's tests wait for the desktop's own ad length.
+    DadRoomFixture() : RoomSceneFixture("dadroom") { m_instantAds = false; }
 
     void SetUp() override;
     void TearDown() override;
 
+    // The scene of that number made by its registration with the record and put on stage.
+    template <class T> T* enterWith(GameNumber number, DadRoomData* record);
     // The room made by its registration with the argument and put on stage.
     P006* enterRoom(DadRoomData* record = nullptr);
     eng::Node* node(const char* name) const;
-    static eng::Vec2 centre(eng::Node* node);
-    static eng::Vec2 worldOf(eng::Node* node);
-    bool until(const std::function<bool()>& condition, int limit = 1200);
+    static eng::Vec2 centre(eng::Node* node) { return roomtest::centreOf(node); }
+    static eng::Vec2 worldOf(eng::Node* node) { return roomtest::worldOf(node); }
+    bool until(const std::function<bool()>& condition, int limit = 1200) { return stepUntil(condition, limit) <= limit; }
 
     // Frames until both drops have ended and everything takes touches.
     bool untilDropped();
@@ -50,7 +54,7 @@ class DadRoomFixture : public AppFixture {
     // The packing made by its registration with the argument and put on stage.
     P0062* enterPacking(DadRoomData* record);
     // The scene of that class the director runs now (null when none).
-    template <class T> static T* running();
+    template <class T> static T* running() { return roomtest::findInRunningScene<T>(); }
     // A finger down at `from`, moved `length` points at `degrees` in `steps` move events, lifted.
     void swipe(const eng::Vec2& from, float degrees, float length = 120, int steps = 8);
     // A finger from `from` to `to` in `steps` move events, held a few frames, lifted.
@@ -78,10 +82,9 @@ class DadRoomFixture : public AppFixture {
     static void* s_lastArg;
 };
 
-template <class T> T* DadRoomFixture::running() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    for (eng::Node* child : scene->getChildren())
-        if (auto* found = dynamic_cast<T*>(child)) return found;
-    return nullptr;
+template <class T> T* DadRoomFixture::enterWith(GameNumber number, DadRoomData* record) {
+    PLoader* loader = PLoader::getLoader(number);
+    auto* made = loader ? dynamic_cast<T*>(loader->getCreateSceneSelector()(record)) : nullptr;
+    if (made) scene()->addChild(made);
+    return made;
 }
