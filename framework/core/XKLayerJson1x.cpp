@@ -12,6 +12,7 @@
 
 #include "android/AndroidLog.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/SaturatedCast.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/text/Label.h"
@@ -66,13 +67,8 @@ eng::Vec2 parentAnchorOffset(const eng::Node* parent) {
 // ---- 1. creation and kinds ----------------------------------------------------------------------
 
 XKLayerJson1x* XKLayerJson1x::create(const std::string& file) {
-    auto* layout = new XKLayerJson1x();
-    if (!layout->initFromJsonFile(file)) {
-        delete layout;
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
+    return eng::createAutoreleased<XKLayerJson1x>(
+        [&](XKLayerJson1x* layout) { return layout->initFromJsonFile(file); });
 }
 
 XKLayerJson1x::~XKLayerJson1x() = default;

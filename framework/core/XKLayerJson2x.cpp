@@ -13,6 +13,7 @@
 #include "framework/widgets/XKButton.h"
 #include "framework/widgets/XKScrollLayer.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
@@ -60,23 +61,12 @@ eng::Rect capInsets(const skel::Json* o) {
 // ---- 1. creation and kinds ----------------------------------------------------------------------
 
 XKLayerJson2x* XKLayerJson2x::create(const std::string& file) {
-    auto* layout = new XKLayerJson2x();
-    if (!layout->initFromJsonFile(file)) {
-        delete layout;
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
+    return eng::createAutoreleased<XKLayerJson2x>(
+        [&](XKLayerJson2x* layout) { return layout->initFromJsonFile(file); });
 }
 
 XKLayerJson2x* XKLayerJson2x::createEmpty() {
-    auto* layout = new XKLayerJson2x();
-    if (!layout->init()) {
-        delete layout;
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
+    return eng::createAutoreleased<XKLayerJson2x>([](XKLayerJson2x* layout) { return layout->init(); });
 }
 
 XKLayerJson2x::~XKLayerJson2x() {
@@ -107,13 +97,7 @@ eng::Node* XKLayerJson2x::createJsonNodeByType(const std::string& name, int kind
     eng::Node* node = nullptr;
     switch (kind) {
     case JsonNodeImageView: {
-        auto* view = new XKSpriteImageView();
-        if (view->init()) {
-            view->autorelease();
-            node = view;
-        } else {
-            delete view;
-        }
+        node = eng::createAutoreleased<XKSpriteImageView>([](XKSpriteImageView* view) { return view->init(); });
         break;
     }
     case JsonNodeParticle:

@@ -5,22 +5,15 @@
 #include "framework/core/XKLayerJson1x.h"
 #include "framework/core/XKLayerJson2x.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "skeleton/Json.h"
 
 XKLayerJson* XKLayerJson::create(const std::string& file) {
     std::unique_ptr<skel::JsonDocument> doc = readJsonFromFile(file);
     if (!doc) return nullptr;
-    XKLayerJson* layout = nullptr;
-    if (isJson1x(doc->root()))
-        layout = new XKLayerJson1x();
-    else
-        layout = new XKLayerJson2x();
-    if (layout->initFromJson(doc->root(), file)) {
-        layout->autorelease();
-    } else {
-        delete layout;
-        layout = nullptr;
-    }
+    XKLayerJson* made = isJson1x(doc->root()) ? static_cast<XKLayerJson*>(new XKLayerJson1x()) : new XKLayerJson2x();
+    XKLayerJson* layout =
+        eng::autoreleaseWhenReady(made, [&](XKLayerJson* l) { return l->initFromJson(doc->root(), file); });
     disposeJson(doc);
     return layout;
 }

@@ -1,13 +1,15 @@
 #include "framework/core/XKSpriteBlendEquation.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/Renderer.h"
 
 XKSpriteBlendEquation* XKSpriteBlendEquation::create(const char* file) {
-    auto* s = new XKSpriteBlendEquation();
-    s->autorelease();
-    s->initWithFile(file, true);
-    return s;
+    // Callers always get a sprite, even when the picture cannot be read.
+    return eng::createAutoreleased<XKSpriteBlendEquation>([file](XKSpriteBlendEquation* s) {
+        s->initWithFile(file, true);
+        return true;
+    });
 }
 
 XKSpriteBlendEquation::XKSpriteBlendEquation() {

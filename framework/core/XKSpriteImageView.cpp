@@ -1,6 +1,7 @@
 // XKSpriteImageView: the inner nine-slice sprite, loading, sizing, grey state and cloning.
 #include "framework/core/XKSpriteImageView.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/render/Image.h"
 #include "engine/scene/NineSliceSprite.h"
 
@@ -9,13 +10,8 @@ bool isZero(const eng::Size& s) { return s.width == 0 && s.height == 0; }
 } // namespace
 
 XKSpriteImageView* XKSpriteImageView::create(const char* file, bool premultiply) {
-    auto* view = new XKSpriteImageView();
-    if (!view->initWithFile(file, premultiply)) {
-        view->release();
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return eng::createAutoreleased<XKSpriteImageView>(
+        [&](XKSpriteImageView* view) { return view->initWithFile(file, premultiply); });
 }
 
 XKSpriteImageView::XKSpriteImageView() = default;
@@ -149,25 +145,22 @@ void XKSpriteImageView::setGrayEnabled(bool gray, bool recursive) {
 }
 
 XKBase* XKSpriteImageView::clone(bool withTouch, bool withPlainChildren) {
-    auto* copy = new XKSpriteImageView();
     const std::string& file = getSpriteFileName();
-    bool ok;
-    if (!file.empty() && isSpriteLoaded()) {
-        ok = copy->initWithFile(file.c_str(), true);
-        if (ok && !isZero(m_keptSize)) copy->setContentSize(m_keptSize);
-    } else {
-        ok = copy->init();
-        if (ok && !file.empty()) {
-            copy->setSpriteFileName(file.c_str());
-            copy->setSpriteLoaded(false);
+    auto* copy = eng::createAutoreleased<XKSpriteImageView>([&](XKSpriteImageView* made) {
+        if (!file.empty() && isSpriteLoaded()) {
+            if (!made->initWithFile(file.c_str(), true)) return false;
+            if (!isZero(m_keptSize)) made->setContentSize(m_keptSize);
+            return true;
         }
-        copy->m_keptSize = m_keptSize;
-    }
-    if (!ok) {
-        copy->release();
-        return nullptr;
-    }
-    copy->autorelease();
+        if (!made->init()) return false;
+        if (!file.empty()) {
+            made->setSpriteFileName(file.c_str());
+            made->setSpriteLoaded(false);
+        }
+        made->m_keptSize = m_keptSize;
+        return true;
+    });
+    if (!copy) return nullptr;
     copyProperties(this, copy, withTouch);
     copy->setOpacity(getOpacity());
     copy->setColor(getColor());

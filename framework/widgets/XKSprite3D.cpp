@@ -3,6 +3,7 @@
 #include "framework/widgets/DrawNode3D.h"
 
 #include "engine/actions/Repeat.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
 #include "engine/scene/Scene.h"
@@ -13,14 +14,11 @@
 // ---- creation -------------------------------------------------------------------------------------
 
 XKSprite3D* XKSprite3D::create(const std::string& modelFile, eng::Camera* camera) {
-    auto* sprite = new XKSprite3D();
-    if (!sprite->init() || !sprite->initWithFile(modelFile, camera)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->setContentSize(sprite->getBoundingBox().size);
-    sprite->autorelease();
-    return sprite;
+    return eng::createAutoreleased<XKSprite3D>([&](XKSprite3D* sprite) {
+        if (!sprite->init() || !sprite->initWithFile(modelFile, camera)) return false;
+        sprite->setContentSize(sprite->getBoundingBox().size);
+        return true;
+    });
 }
 
 XKSprite3D* XKSprite3D::create(const std::string& modelFile, const std::string& textureFile, eng::Camera* camera) {

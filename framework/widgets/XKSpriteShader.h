@@ -33,6 +33,7 @@
 #include "framework/core/XKShaderProgramCache.h"
 #include "framework/core/XKSpriteBlendEquation.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/RefCounted.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/Texture2D.h"
@@ -227,13 +228,8 @@ class XKSpriteShaderMosaic : public XKSpriteShader {
 // ---- creation ------------------------------------------------------------------------------------------------
 
 template <class T, class Init> T* XKSpriteShader::make(Init&& init) {
-    T* sprite = new T();
-    if (!init(sprite)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    sprite->onInit();
+    T* sprite = eng::createAutoreleased<T>(std::forward<Init>(init));
+    if (sprite) sprite->onInit();
     return sprite;
 }
 

@@ -7,6 +7,8 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellLog.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 #include <cstdio>
 
 // ---- creation ---------------------------------------------------------------------------------------
@@ -14,15 +16,11 @@
 Pemmy::Pemmy() : DressUpCharacter(OutfitCatalogue::Character::Heroine, "pemmy_select_", false) {}
 
 Pemmy* Pemmy::create(GameNumber number) {
-    auto* pemmy = new Pemmy();
-    pemmy->gameNumber = number;
-    pemmy->dressUpMode = number == kP004Cloth;
-    if (!pemmy->XKLayer::init() || !pemmy->initFromJsonFile()) {
-        pemmy->release();
-        return nullptr;
-    }
-    pemmy->autorelease();
-    return pemmy;
+    return eng::autoreleaseWhenReady(new Pemmy(), [number](Pemmy* pemmy) {
+        pemmy->gameNumber = number;
+        pemmy->dressUpMode = number == kP004Cloth;
+        return pemmy->XKLayer::init() && pemmy->initFromJsonFile();
+    });
 }
 
 bool Pemmy::initFromJsonFile() {

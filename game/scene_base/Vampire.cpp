@@ -7,6 +7,8 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellLog.h"
 
+#include "engine/base/CreateAutoreleased.h"
+
 #include <cctype>
 
 namespace {
@@ -26,12 +28,8 @@ int itemFromName(const std::string& name, const std::string& type) {
 Vampire::Vampire() : DressUpCharacter(OutfitCatalogue::Character::Dad, "vampire_select_", true) {}
 
 Vampire* Vampire::finish(Vampire* dad, bool clear) {
-    if (!dad->XKLayer::init() || !dad->initSceneJson(clear)) {
-        dad->release();
-        return nullptr;
-    }
-    dad->autorelease();
-    return dad;
+    return eng::autoreleaseWhenReady(
+        dad, [clear](Vampire* made) { return made->XKLayer::init() && made->initSceneJson(clear); });
 }
 
 Vampire* Vampire::create(bool clear, bool dressUp) {

@@ -5,6 +5,7 @@
 // libraries, which only the scene test executables link.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -34,10 +35,7 @@ namespace roomtest {
 class MapStandIn : public XKLayer {
   public:
     static eng::Node* make(void*) {
-        auto* layer = new MapStandIn();
-        layer->init();
-        layer->autorelease();
-        return layer;
+        return eng::createAutoreleased<MapStandIn>([](MapStandIn* layer) { return layer->init(); });
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "CharacterFixture.h"
 #include "engine/base/Clock.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/core/TransitionFade.h"
 #include "engine/scene/Scene.h"
@@ -26,14 +27,10 @@ const std::string kSetup = "game/skeleton/vampire/vampire.png";
 class RecordingVampire : public Vampire {
   public:
     static RecordingVampire* create() {
-        auto* dad = new RecordingVampire();
-        dad->dressUpMode = true;
-        if (!dad->XKLayer::init() || !dad->initSceneJson(true)) {
-            dad->release();
-            return nullptr;
-        }
-        dad->autorelease();
-        return dad;
+        return eng::createAutoreleased<RecordingVampire>([](RecordingVampire* dad) {
+            dad->dressUpMode = true;
+            return dad->XKLayer::init() && dad->initSceneJson(true);
+        });
     }
     void loadVampireSkin(bool worn, const std::string& type) override {
         calls.push_back((worn ? "on " : "off ") + type);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/base/Clock.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/io/SettingsStore.h"
@@ -54,9 +55,7 @@ inline HouseMap& houseMap() {
 class HouseMapStandIn : public XKLayer {
   public:
     static eng::Node* make(void*) {
-        auto* layer = new HouseMapStandIn();
-        layer->init();
-        layer->autorelease();
+        auto* layer = eng::createAutoreleased<HouseMapStandIn>([](HouseMapStandIn* made) { return made->init(); });
         ++houseMap().made;
         return layer;
     }
