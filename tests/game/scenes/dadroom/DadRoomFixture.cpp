@@ -25,10 +25,7 @@ namespace {
 template <GameNumber kNumber> eng::Node* makeStandIn(void* arg) {
     DadRoomFixture::s_lastGame = kNumber;
     DadRoomFixture::s_lastArg = arg;
-    auto* layer = new XKLayer();
-    layer->init();
-    layer->autorelease();
-    return layer;
+    return XKLayer::create();
 }
 
 } // namespace
