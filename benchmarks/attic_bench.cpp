@@ -1,8 +1,8 @@
 // The attic: entering the torch search and the fireworks (layout, items, animals, darkness, the
 // turn table and the bar), and the cut of the light out of the darkness that every frame of the
 // torch search redraws into its render texture once the torch is on.
-#include "game/scenes/attic_snow_ski/P0071.h"
 #include "game/scenes/attic_snow_ski/P007.h"
+#include "game/scenes/attic_snow_ski/P0071.h"
 
 #include "engine/base/Clock.h"
 #include "engine/base/RefCounted.h"
@@ -67,7 +67,8 @@ void BM_AtticLightCutOut(benchmark::State& state) {
         state.SkipWithError("the demo pack's attic cannot be built");
     } else {
         attic->getLight()->setOpacity(255);
-        for (auto _ : state) attic->visitNode(0);
+        for (auto _ : state)
+            attic->visitNode(0);
     }
     attic.reset();
     stopApp();

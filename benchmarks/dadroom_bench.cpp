@@ -3,9 +3,9 @@
 // about), the packing's paper change (an icon let go on the box, the earlier paper leaving and its
 // icon coming back, and the frame that shows it), and the entry of the room, the dress-up and the
 // packing: the layout preloaded, the scene made and its first frame.
+#include "game/scenes/dining_dadroom/P006.h"
 #include "game/scenes/dining_dadroom/P0061.h"
 #include "game/scenes/dining_dadroom/P0062.h"
-#include "game/scenes/dining_dadroom/P006.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/FrameStepper.h"

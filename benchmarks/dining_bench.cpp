@@ -65,7 +65,8 @@ void runFrames(benchmark::State& state, const std::function<void(P005*)>& prepar
     eng::stepFrames(2 * kFps);
     prepare(room);
     eng::stepFrames(kFps);
-    for (auto _ : state) eng::stepFrames(1);
+    for (auto _ : state)
+        eng::stepFrames(1);
 }
 
 void BM_DiningEatingFrame(benchmark::State& state) {
@@ -111,7 +112,8 @@ void BM_DiningEntry(benchmark::State& state) {
     Stage stage;
     for (auto _ : state) {
         P005::asyncLoadSceneResource();
-        for (int frame = 0; frame < kFps && !guestsCached(); ++frame) eng::stepFrames(1);
+        for (int frame = 0; frame < kFps && !guestsCached(); ++frame)
+            eng::stepFrames(1);
         P005* room = stage.enter();
         eng::stepFrames(1);
         state.PauseTiming();

@@ -50,7 +50,8 @@ HallData* finishedRecord() {
     record->introPending = false;
     record->fireDone = record->musicBoxDone = record->treeDone = true;
     record->potIndex = record->topIndex = 2;
-    for (int n = 1; n <= HallData::kHookCount; ++n) record->setDeco(n, 1 + n % 5);
+    for (int n = 1; n <= HallData::kHookCount; ++n)
+        record->setDeco(n, 1 + n % 5);
     return record;
 }
 
@@ -115,8 +116,10 @@ void BM_FinaleFrame(benchmark::State& state) {
         return;
     }
     stage->addChild(hall);
-    for (int i = 0; i < 60 * 10; ++i) frame(); // the guests walking, the banner up
-    for (auto _ : state) frame();
+    for (int i = 0; i < 60 * 10; ++i)
+        frame(); // the guests walking, the banner up
+    for (auto _ : state)
+        frame();
     endStage();
 }
 BENCHMARK(BM_FinaleFrame)->Unit(benchmark::kMicrosecond);

@@ -61,8 +61,8 @@ void BM_KitchenPackingFrame(benchmark::State& state) {
         stopApp();
         return;
     }
-    for (int i = 0; i < 180 && (!packing->getPackingWorld() ||
-                                packing->getPackingWorld()->getDynamicBodyBodyList().size() < 8);
+    for (int i = 0;
+         i < 180 && (!packing->getPackingWorld() || packing->getPackingWorld()->getDynamicBodyBodyList().size() < 8);
          ++i)
         eng::stepFrames(1);
     if (packing->getPackingWorld()->getDynamicBodyBodyList().size() < 8) {
@@ -70,7 +70,8 @@ void BM_KitchenPackingFrame(benchmark::State& state) {
         stopApp();
         return;
     }
-    for (auto _ : state) eng::stepFrames(1);
+    for (auto _ : state)
+        eng::stepFrames(1);
     state.counters["bodies"] = static_cast<double>(packing->getPackingWorld()->getB2dWorld()->GetBodyCount());
     stopApp();
 }

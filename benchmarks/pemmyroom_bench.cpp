@@ -58,9 +58,11 @@ void BM_KnittingFrame(benchmark::State& state) {
     scene->addChild(sock);
     eng::stepFrames(66);
     sock->onSockClick(sock->getSceneJson()->getSubNode("sock01"), nullptr);
-    for (int i = 0; i < 60 * 20 && !sock->isKnitting(); ++i) eng::stepFrame();
+    for (int i = 0; i < 60 * 20 && !sock->isKnitting(); ++i)
+        eng::stepFrame();
     eng::stepFrames(60 * 12); // both lines carry knots now
-    for (auto _ : state) eng::stepFrame();
+    for (auto _ : state)
+        eng::stepFrame();
     state.counters["line_nodes"] = sock->lineNodeCount();
     leaveStage();
 }
@@ -79,8 +81,8 @@ void BM_WheelTurnFrame(benchmark::State& state) {
     scene->addChild(wardrobe);
     eng::stepFrames(60);
     XKSprite* wheel = wardrobe->getWheel();
-    const eng::Vec2 centre = wheel->convertToWorldSpace(
-        eng::Vec2(wheel->getContentSize().width / 2, wheel->getContentSize().height / 2));
+    const eng::Vec2 centre =
+        wheel->convertToWorldSpace(eng::Vec2(wheel->getContentSize().width / 2, wheel->getContentSize().height / 2));
     const float r = 130;
     bench::touch(view, bench::Touch::Down, centre + eng::Vec2(0, r));
     eng::stepFrame();

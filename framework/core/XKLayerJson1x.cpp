@@ -18,8 +18,8 @@
 #include "engine/text/Label.h"
 #include "skeleton/Json.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -96,9 +96,7 @@ eng::Node* XKLayerJson1x::createJsonNodeByType(const std::string& name, int kind
     return node;
 }
 
-bool XKLayerJson1x::initFromJsonFile(const std::string& file) {
-    return initFromParsedFile(file);
-}
+bool XKLayerJson1x::initFromJsonFile(const std::string& file) { return initFromParsedFile(file); }
 
 // ---- 2. reading the tree ------------------------------------------------------------------------
 
@@ -139,7 +137,7 @@ eng::Node* XKLayerJson1x::createAndReadJsonNode(const skel::Json* o) {
     const std::string name = str(options, "name", "");
     if (kind == JsonNodeNone) {
         xkLog("createAndReadJsonNode", std::string("unknown kind, node skipped: ") + str(o, "classname", "(none)") +
-                                             " \"" + name + "\" in " + getJsonFileName());
+                                           " \"" + name + "\" in " + getJsonFileName());
         return nullptr;
     }
     eng::Node* node = nullptr;

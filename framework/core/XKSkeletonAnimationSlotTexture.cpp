@@ -5,8 +5,8 @@
 // one-region atlas description, has the runtime parse it (the page-texture hook finds the picture
 // in the slot-attachment registry or the texture cache and takes a reference), makes a region
 // attachment from it with the placement of the slot's setup picture and puts it on the slot.
-#include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKLog.h"
+#include "framework/core/XKSkeletonAnimation.h"
 
 #include "framework/core/XKSlotAttachmentTexture.h"
 
@@ -23,7 +23,6 @@
 namespace {
 constexpr const char* kRegionName = "xkattachment";
 constexpr const char* kTextureKey = "_slotTextureKey_";
-
 
 std::string number(float v) {
     char buf[64];

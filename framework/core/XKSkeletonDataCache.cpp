@@ -73,8 +73,8 @@ XKSkeletonData* XKSkeletonDataCache::addSkeletonData(const std::string& jsonPath
         json.scale = 1;
         skeletonData = json.readSkeletonDataFile(jsonPath);
         if (!json.error().empty())
-            xkLogf("create spine read skeleton data file error: %s, %s, %s",
-                                   json.error().c_str(), jsonPath.c_str(), atlasPath.c_str());
+            xkLogf("create spine read skeleton data file error: %s, %s, %s", json.error().c_str(), jsonPath.c_str(),
+                   atlasPath.c_str());
     }
     if (!skeletonData) {
         atlas.reset();

@@ -34,7 +34,7 @@ class TransitionScene;
 class XKUtilsTimer;
 
 class XKUtils {
-public:
+  public:
     XKUtils() = delete;
 
     // ---- 1. time, visibility, world measures --------------------------------------------------
@@ -478,7 +478,7 @@ public:
     static eng::Image* last_screenshot_image; // one reference held
     static std::string last_screenshot_fromfilename;
 
-private:
+  private:
     // Last allowed click time per name.
     static std::map<std::string, int64_t> s_canClickLastTimeMap;
 };

@@ -72,8 +72,8 @@ bool readPathFile(const char* function, const std::string& file, PathFile& out) 
 bool inPool(const char* function, const std::string& file, const std::vector<int>& curve, size_t poolSize) {
     for (int k : curve)
         if (k < 0 || static_cast<size_t>(k) >= poolSize) {
-            xkLog(function, file + ": " + "curve position " + std::to_string(k) + " outside the " + std::to_string(poolSize) +
-                       " points; curve left empty");
+            xkLog(function, file + ": " + "curve position " + std::to_string(k) + " outside the " +
+                                std::to_string(poolSize) + " points; curve left empty");
             return false;
         }
     return true;

@@ -1,8 +1,8 @@
 // XKUtils, section 9: the last screenshot (capture, hand-out, saving, release).
 //
 // Contents: 1. state  2. capture  3. hand-out and release  4. saving
-#include "framework/services/XKUtils.h"
 #include "framework/core/XKLog.h"
+#include "framework/services/XKUtils.h"
 
 #include "framework/core/XKLayer.h"
 #include "framework/widgets/XKGraphics.h"
@@ -22,8 +22,7 @@
 
 #include <string>
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 // ---- 1. state ----------------------------------------------------------------------------------------------
 // The layer's clip reads the capture state under its own names; these are the same variables.

@@ -7,8 +7,8 @@
 //
 // The action codes and argument strings are the wire format the Java side reads; the tests compare
 // them byte for byte with what the Java side recorded.
-#include "framework/services/XKUtils.h"
 #include "framework/core/XKLog.h"
+#include "framework/services/XKUtils.h"
 #include "framework/services/XKUtilsTimer.h"
 
 #include "android/AndroidLog.h"
@@ -44,7 +44,6 @@ constexpr const char* kFirstPlayKey = "isFirstPlay";
 constexpr const char* kNewAdRuleKey = "IsNewVormaAndroidNativeVersion";
 // The maker's album page, opened by openPemmyStory(null).
 constexpr const char* kStoryAlbumUrl = "https://www.pemmyhouse.example/stories";
-
 
 // Null parts of an argument string are empty.
 std::string str(const char* s) { return s ? std::string(s) : std::string(); }

@@ -2,8 +2,8 @@
 //
 // Contents: 1. state   2. music   3. mute switches   4. effect registry   5. effect playback
 //           6. game-wide silencing   7. fades
-#include "framework/services/XKUtils.h"
 #include "framework/core/XKLog.h"
+#include "framework/services/XKUtils.h"
 
 #include "audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -43,7 +43,8 @@ int g_fadeCounter = 0;
 // key, for breaking it, and in its record, for ending it).
 char g_fadeFallbackTarget;
 void* fadeTarget() {
-    return XKUtils::s_utilsTimer ? static_cast<void*>(XKUtils::s_utilsTimer) : static_cast<void*>(&g_fadeFallbackTarget);
+    return XKUtils::s_utilsTimer ? static_cast<void*>(XKUtils::s_utilsTimer)
+                                 : static_cast<void*>(&g_fadeFallbackTarget);
 }
 std::map<std::string, void*> g_fadeTargets; // running fades by key
 
@@ -68,7 +69,8 @@ bool writeSwitch(int& cached, const char* key, bool on) {
 
 // ---- 2. music -------------------------------------------------------------------------------------
 int XKUtils::playBackgroundMusic(const std::string& file, float volume) {
-    if (file == s_currentBGMusic && validId(s_bgMusicEffectId) && AudioEngine::getState(s_bgMusicEffectId) != AudioState::Error)
+    if (file == s_currentBGMusic && validId(s_bgMusicEffectId) &&
+        AudioEngine::getState(s_bgMusicEffectId) != AudioState::Error)
         return s_bgMusicEffectId;
     s_currentBGMusic = file;
     s_bgMusicChanged = true;
@@ -182,7 +184,8 @@ void XKUtils::clearAllEffectExcept(const char* first, ...) {
         files.emplace_back(first);
         va_list ap;
         va_start(ap, first);
-        while (const char* next = va_arg(ap, const char*)) files.emplace_back(next);
+        while (const char* next = va_arg(ap, const char*))
+            files.emplace_back(next);
         va_end(ap);
     }
     clearAllEffectExcept(files);
@@ -227,7 +230,8 @@ void XKUtils::stopAllEffectExcept(int first, ...) {
     std::vector<int> ids{first};
     va_list ap;
     va_start(ap, first);
-    for (int next = va_arg(ap, int); next != 0; next = va_arg(ap, int)) ids.push_back(next);
+    for (int next = va_arg(ap, int); next != 0; next = va_arg(ap, int))
+        ids.push_back(next);
     va_end(ap);
     stopAllEffectExcept(ids);
 }
@@ -245,7 +249,8 @@ bool XKUtils::isEffectPlayingOrPaused(int audioId) { return AudioEngine::getStat
 void XKUtils::pauseGameSound() { AudioEngine::setAllVolume(0.0f, eng::audio::INVALID_ID); }
 
 void XKUtils::resumeGameSound() {
-    if (!getIsBGMusicMute() && validId(s_bgMusicEffectId)) AudioEngine::setVolume(s_bgMusicEffectId, s_bgMusicVolume, true);
+    if (!getIsBGMusicMute() && validId(s_bgMusicEffectId))
+        AudioEngine::setVolume(s_bgMusicEffectId, s_bgMusicVolume, true);
     if (!getIsEffectMute()) AudioEngine::setAllVolume(1.0f, s_bgMusicEffectId);
 }
 
@@ -265,7 +270,7 @@ struct Fade {
     void* target = nullptr; // what it is scheduled on
     bool started = false;
     float startVolume = 0;
-    double elapsed = 0;  // summed in double so that n frames of 1/60 s reach n/60 exactly
+    double elapsed = 0; // summed in double so that n frames of 1/60 s reach n/60 exactly
 };
 
 void stepFade(const std::shared_ptr<Fade>& f, float dt) {

@@ -13,8 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 ZPSnapshotLayer* ZPSnapshotLayer::create(const XKBase::TouchCallback& clickCallback) {
     return eng::createAutoreleased<ZPSnapshotLayer>([&](ZPSnapshotLayer* layer) { return layer->init(clickCallback); });

@@ -32,6 +32,8 @@ inline void setMouseJointSpring(b2MouseJointDef& def, float frequencyHz, float d
 template <class T> inline T* userData(b2Body* body) {
     return body ? reinterpret_cast<T*>(body->GetUserData().pointer) : nullptr;
 }
-template <class T> inline void setUserData(b2BodyDef& def, T* p) { def.userData.pointer = reinterpret_cast<uintptr_t>(p); }
+template <class T> inline void setUserData(b2BodyDef& def, T* p) {
+    def.userData.pointer = reinterpret_cast<uintptr_t>(p);
+}
 
 } // namespace b2compat

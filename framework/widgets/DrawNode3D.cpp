@@ -67,9 +67,7 @@ void DrawNode3D::drawCube(const eng::Vec3* corners, const eng::RgbaF& color) {
         drawLine(corners[e[0]], corners[e[1]], color);
 }
 
-void DrawNode3D::clear() {
-    m_bufferCount = 0;
-}
+void DrawNode3D::clear() { m_bufferCount = 0; }
 
 void DrawNode3D::draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) {
     if (!renderer) return;

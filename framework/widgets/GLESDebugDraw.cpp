@@ -27,8 +27,7 @@ std::vector<b2Vec2> circlePoints(const b2Vec2& c, float radius) {
 
 GLESDebugDraw::GLESDebugDraw() : GLESDebugDraw(1.0f) {}
 
-GLESDebugDraw::GLESDebugDraw(float r)
-    : ratio(r), shaderProgram(nullptr), pointSizeLocation(-1), colorLocation(-1) {
+GLESDebugDraw::GLESDebugDraw(float r) : ratio(r), shaderProgram(nullptr), pointSizeLocation(-1), colorLocation(-1) {
     initShader();
 }
 
@@ -41,7 +40,8 @@ void GLESDebugDraw::initShader() {
     colorLocation = shaderProgram->getUniformLocation("u_color");
 }
 
-void GLESDebugDraw::drawPoints(const b2Vec2* points, int32 count, eng::Primitive mode, float r, float g, float b, float a) {
+void GLESDebugDraw::drawPoints(const b2Vec2* points, int32 count, eng::Primitive mode, float r, float g, float b,
+                               float a) {
     if (!shaderProgram || count <= 0) return;
     shaderProgram->use();
     shaderProgram->setBuiltinUniforms();
@@ -63,7 +63,8 @@ void GLESDebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const
 }
 
 void GLESDebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) {
-    drawPoints(vertices, vertexCount, eng::Primitive::TriangleFan, color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, 0.5f);
+    drawPoints(vertices, vertexCount, eng::Primitive::TriangleFan, color.r * 0.5f, color.g * 0.5f, color.b * 0.5f,
+               0.5f);
     drawPoints(vertices, vertexCount, eng::Primitive::LineLoop, color.r, color.g, color.b, 1);
 }
 
@@ -78,7 +79,8 @@ void GLESDebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color
 
 void GLESDebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis, const b2Color& color) {
     std::vector<b2Vec2> pts = circlePoints(center, radius);
-    drawPoints(pts.data(), kCircleSegments, eng::Primitive::TriangleFan, color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, 0.5f);
+    drawPoints(pts.data(), kCircleSegments, eng::Primitive::TriangleFan, color.r * 0.5f, color.g * 0.5f, color.b * 0.5f,
+               0.5f);
     drawPoints(pts.data(), kCircleSegments, eng::Primitive::LineLoop, color.r, color.g, color.b, 1);
     DrawSegment(center, center + radius * axis, color);
 }
@@ -91,7 +93,8 @@ void GLESDebugDraw::DrawParticles(const b2Vec2* centers, float radius, const b2C
     eng::setConstantAttrib(eng::shader::kAttribTexCoordIndex, eng::Vec4(0, 0, 1, 1));
     if (colors) {
         // The first particle's colour bytes taken as numbers (0 to 255).
-        drawPoints(centers, count, eng::Primitive::Points, colors[0].r * 255.0f, colors[0].g * 255.0f, colors[0].b * 255.0f, 0.35f);
+        drawPoints(centers, count, eng::Primitive::Points, colors[0].r * 255.0f, colors[0].g * 255.0f,
+                   colors[0].b * 255.0f, 0.35f);
     } else {
         eng::setConstantAttrib(eng::shader::kAttribColorIndex, eng::Vec4(1, 1, 1, 0.35f));
         drawPoints(centers, count, eng::Primitive::Points, 0.1f, 0.2f, 0.3f, 0.35f);

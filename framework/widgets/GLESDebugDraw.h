@@ -15,7 +15,7 @@ class Renderer;
 } // namespace eng
 
 class GLESDebugDraw : public b2Draw {
-public:
+  public:
     GLESDebugDraw();
     explicit GLESDebugDraw(float ratio);
     ~GLESDebugDraw() override;
@@ -41,14 +41,14 @@ public:
 
     float getRatio() const { return ratio; }
 
-protected:
+  protected:
     float ratio;
     eng::Program* shaderProgram;
     int pointSizeLocation;
     int colorLocation;
     eng::CustomCommand drawCommand;
 
-private:
+  private:
     // Uses the program, sets the built-in uniforms and the colour, hands the scaled points over as
     // attribute 0 and draws them; counts the draw in the renderer's statistics.
     void drawPoints(const b2Vec2* points, int32 count, eng::Primitive mode, float r, float g, float b, float a);

@@ -19,8 +19,10 @@ const eng::Value& member(const eng::ValueMap& map, const char* key) {
 // Any shape the loader stores is one of these two; free it through its own type.
 void deleteShape(const b2Shape* shape) {
     if (!shape) return;
-    if (shape->GetType() == b2Shape::e_circle) delete static_cast<const b2CircleShape*>(shape);
-    else delete static_cast<const b2PolygonShape*>(shape);
+    if (shape->GetType() == b2Shape::e_circle)
+        delete static_cast<const b2CircleShape*>(shape);
+    else
+        delete static_cast<const b2PolygonShape*>(shape);
 }
 
 // At least three points apart by more than Box2D's weld distance, not all on one line.
@@ -38,7 +40,6 @@ bool hasArea(const b2Vec2* v, size_t n) {
         if (std::fabs(b2Cross(unique[1] - unique[0], unique[i] - unique[0])) > weld * weld) return true;
     return false;
 }
-
 
 } // namespace
 
@@ -64,7 +65,8 @@ PhysicsLoader* PhysicsLoader::getInstance() {
 PhysicsLoader::~PhysicsLoader() { bodies.clear(); }
 
 void PhysicsLoader::reset() {
-    for (auto& entry : bodies) delete entry.second;
+    for (auto& entry : bodies)
+        delete entry.second;
     bodies.clear();
 }
 
@@ -114,8 +116,8 @@ void PhysicsLoader::addShapesWithFile(const std::string& plist) {
                 for (const eng::Value& poly : member(fx, "polygons").asValueVector()) {
                     const eng::ValueVector& pts = poly.asValueVector();
                     if (pts.size() < 3 || pts.size() > static_cast<size_t>(b2_maxPolygonVertices)) {
-                        xkLog("addShapesWithFile", entry.first + ": polygon of " + std::to_string(pts.size()) +
-                                                           " points skipped");
+                        xkLog("addShapesWithFile",
+                              entry.first + ": polygon of " + std::to_string(pts.size()) + " points skipped");
                         continue;
                     }
                     b2Vec2 v[b2_maxPolygonVertices];
@@ -150,7 +152,7 @@ void PhysicsLoader::addShapesWithFile(const std::string& plist) {
             }
             stored = true;
         }
-        if (!stored) delete def;  // an empty fixture list is not stored
+        if (!stored) delete def; // an empty fixture list is not stored
     }
 }
 
@@ -174,7 +176,8 @@ void PhysicsLoader::addFixturesToBody(b2Body* body, const std::string& name, uin
 void PhysicsLoader::addFixturesToBodyWithFilter(b2Body* body, const std::string& name) {
     auto it = bodies.find(name);
     if (it == bodies.end() || !body) return;
-    for (FixtureDef* f = it->second->fixtures; f; f = f->next) body->CreateFixture(&f->fixture);
+    for (FixtureDef* f = it->second->fixtures; f; f = f->next)
+        body->CreateFixture(&f->fixture);
 }
 
 eng::Vec2 PhysicsLoader::getAnchorPointForShape(const std::string& name) const {

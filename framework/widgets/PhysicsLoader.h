@@ -11,19 +11,19 @@
 
 // One fixture of a body; destroying it destroys its shape and the rest of the list behind it.
 class FixtureDef {
-public:
+  public:
     FixtureDef() : next(nullptr), callbackValue(0) {}
     ~FixtureDef();
     FixtureDef(const FixtureDef&) = delete;
     FixtureDef& operator=(const FixtureDef&) = delete;
 
     FixtureDef* next;
-    b2FixtureDef fixture;  // owns fixture.shape
+    b2FixtureDef fixture; // owns fixture.shape
     int callbackValue;
 };
 
 class BodyDef {
-public:
+  public:
     BodyDef() : fixtures(nullptr) {}
     ~BodyDef();
     BodyDef(const BodyDef&) = delete;
@@ -34,7 +34,7 @@ public:
 };
 
 class PhysicsLoader {
-public:
+  public:
     static PhysicsLoader* getInstance();
 
     // Reads one shape file; a later definition of a body name replaces the earlier one.
@@ -53,7 +53,7 @@ public:
     // The stored definition of a name, or null.
     const BodyDef* getBodyDef(const std::string& name) const;
 
-private:
+  private:
     PhysicsLoader() = default;
     ~PhysicsLoader();
 

@@ -216,8 +216,7 @@ void P034::playCheer() {
     Common::sound.play("Effect:cheer");
     eng::Director* director = eng::Director::getInstance();
     // A point of the screen: the popup itself sits in the middle of the window with no size.
-    const eng::Vec2 at =
-        convertToNodeSpace(eng::Vec2(director->getVisibleOrigin().x, director->getWinSize().height));
+    const eng::Vec2 at = convertToNodeSpace(eng::Vec2(director->getVisibleOrigin().x, director->getWinSize().height));
     for (int i = 1; i <= 6; ++i) {
         ParticleSystemQuadEx* particle = ParticleSystemQuadEx::create(numbered("particles/finish%02d.plist", i));
         if (!particle) continue;

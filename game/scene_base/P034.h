@@ -79,8 +79,8 @@ class P034 : public XKLayer {
     GameNumber gameNo = kGameNone;
     XKLayerJson* finishJson = nullptr;             // a child
     eng::RefPtr<XKLayerJson> finishJsonUntilShown; // one extra reference from init until show
-    ZPModalDialogEx* dialog = nullptr; // the popup's parent once shown
-    Pemmy* heroine = nullptr;          // a child of the "pemmy" node's parent
+    ZPModalDialogEx* dialog = nullptr;             // the popup's parent once shown
+    Pemmy* heroine = nullptr;                      // a child of the "pemmy" node's parent
     XKSkeletonAnimation* backSkeleton = nullptr;
     XKSkeletonAnimation* frontSkeleton = nullptr;
     XKSkeletonAnimation* lightSkeleton = nullptr;

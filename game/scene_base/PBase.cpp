@@ -90,8 +90,10 @@ void PBase::onEnter() {
     XKLayer::onEnter();
     removeLifeCycleListeners();
     eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    m_pauseListener = eng::listenToCustomEvent(dispatcher, kPauseEvent, [this](eng::EventCustom*) { onRealGamePause(); });
-    m_resumeListener = eng::listenToCustomEvent(dispatcher, kResumeEvent, [this](eng::EventCustom*) { onRealGameResume(); });
+    m_pauseListener =
+        eng::listenToCustomEvent(dispatcher, kPauseEvent, [this](eng::EventCustom*) { onRealGamePause(); });
+    m_resumeListener =
+        eng::listenToCustomEvent(dispatcher, kResumeEvent, [this](eng::EventCustom*) { onRealGameResume(); });
 }
 
 void PBase::onEnterTransitionDidFinish() {
@@ -104,7 +106,7 @@ void PBase::onEnterTransitionDidFinish() {
     }
     runAction(eng::Sequence::create(eng::Delay::create(kPurgeDelaySeconds), eng::CallFunction::create([] {
                                         shellLog("PBase::onEnterTransitionDidFinish",
-                                                "------------- PBase: release unused resource.------------- ");
+                                                 "------------- PBase: release unused resource.------------- ");
                                         XKSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
                                         eng::Director::getInstance()->purgeCachedData();
                                     })));

@@ -15,7 +15,7 @@ constexpr const char* kCheerFile = "particles/cheer1.plist";
 constexpr const char* kFinishMusicKey = "BGM:finish";
 
 struct Cheer {
-    float delay; // seconds after the call
+    float delay;        // seconds after the call
     eng::Vec2 position; // design units, inside the scene
 };
 // The last one is at the centre of the design area.
@@ -29,7 +29,8 @@ void PBase::finishGame(int hearts, int amount) {
     PemmyUtils::playParticleInNode(this, kCheerFile, kCheers[0].position);
     for (size_t i = 1; i < sizeof(kCheers) / sizeof(kCheers[0]); ++i) {
         const eng::Vec2 position = kCheers[i].position;
-        runActionDelay(kCheers[i].delay, [this, position] { PemmyUtils::playParticleInNode(this, kCheerFile, position); });
+        runActionDelay(kCheers[i].delay,
+                       [this, position] { PemmyUtils::playParticleInNode(this, kCheerFile, position); });
     }
     XKUtils::stopBackgroundMusic();
     Common::sound.play(kFinishMusicKey);

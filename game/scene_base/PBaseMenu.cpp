@@ -155,7 +155,8 @@ void PBase::onSnapshotClick(eng::Node* node, XKTouchEvent*) {
         Common::sound.play("Common:button");
         // A picture that could not be written still sends the mail, without its attachment.
         const std::string path = XKUtils::saveLastScreenShot(true, false);
-        if (path.empty()) shellLog("PBase::onSnapshotClick", "the picture could not be saved; the mail goes without it");
+        if (path.empty())
+            shellLog("PBase::onSnapshotClick", "the picture could not be saved; the mail goes without it");
         std::string mail = CommonTemplate::composeAttachmentMail("EMAIL_SHARE", path);
         // The mail always goes, also when the store has no template for it (the table logs that).
         if (mail.empty()) mail = path;

@@ -102,9 +102,7 @@ eng::Scene* Loading::createNextScene(GameNumber game, void* arg) {
 
 // ---- 2. the loading layer --------------------------------------------------------------------------
 
-Loading::~Loading() {
-    removePreloadListeners();
-}
+Loading::~Loading() { removePreloadListeners(); }
 
 bool Loading::init(GameNumber game, void* arg) {
     if (!XKLayer::init()) return false;

@@ -90,7 +90,7 @@ class Loading : public XKLayer {
     int m_pendingPreloads = 0;
     eng::ListenerRegistration m_startListener;
     eng::ListenerRegistration m_completeListener;
-    XKLayerJson* m_layout = nullptr;                        // a child of the layer
-    eng::RefPtr<eng::Node> m_nextNode;                      // from creation to showing
+    XKLayerJson* m_layout = nullptr;   // a child of the layer
+    eng::RefPtr<eng::Node> m_nextNode; // from creation to showing
     bool m_shown = false;
 };

@@ -8,7 +8,7 @@ namespace eng {
 namespace host {
 
 class DemoApplication : public Application {
-public:
+  public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

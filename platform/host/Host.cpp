@@ -37,7 +37,7 @@ namespace {
 
 // ---- the SDL window's GL context ---------------------------------------------------------------
 class SdlWindowContext : public GLContext {
-public:
+  public:
     static std::unique_ptr<SdlWindowContext> create(int width, int height, const GLContextAttrs& attrs) {
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -86,7 +86,7 @@ public:
     unsigned screenFramebuffer() const override { return 0; }
     SDL_Window* window() const { return m_window; }
 
-private:
+  private:
     SdlWindowContext(SDL_Window* w, SDL_GLContext gl, int width, int height)
         : GLContext(width, height), m_window(w), m_gl(gl) {}
     SDL_Window* m_window;
@@ -99,7 +99,8 @@ bool writeScreenshot(const GLContext& ctx, const std::string& path) {
     std::vector<uint8_t> px = ctx.readFramebuffer(RowOrder::TopRowFirst);
     if (px.empty()) return false;
     RefPtr<Image> img = Image::create();
-    if (!img->initWithRawData(px.data(), px.size(), ctx.width(), ctx.height(), PixelFormat::RGBA8888, true)) return false;
+    if (!img->initWithRawData(px.data(), px.size(), ctx.width(), ctx.height(), PixelFormat::RGBA8888, true))
+        return false;
     // The screen has no meaningful alpha once composed: keep it opaque in the file.
     if (!img->saveToFile(path, false)) {
         logPrint(LogPriority::Error, "host", "screenshot not written: %s", path.c_str());
@@ -155,10 +156,17 @@ void sendTouch(GLView* view, InputEvent::Kind kind, intptr_t id, const Vec2& des
     Vec2 w = view->designToWindow(design);
     float x = w.x, y = w.y;
     switch (kind) {
-    case InputEvent::Kind::Down: view->handleTouchesBegin(1, &id, &x, &y); break;
-    case InputEvent::Kind::Move: view->handleTouchesMove(1, &id, &x, &y); break;
-    case InputEvent::Kind::Up: view->handleTouchesEnd(1, &id, &x, &y); break;
-    default: break;
+    case InputEvent::Kind::Down:
+        view->handleTouchesBegin(1, &id, &x, &y);
+        break;
+    case InputEvent::Kind::Move:
+        view->handleTouchesMove(1, &id, &x, &y);
+        break;
+    case InputEvent::Kind::Up:
+        view->handleTouchesEnd(1, &id, &x, &y);
+        break;
+    default:
+        break;
     }
 }
 
@@ -280,9 +288,12 @@ void sendPointer(GLView* view, const SDL_Event& ev, const HostOptions& options) 
         down = ev.type == SDL_MOUSEBUTTONDOWN;
         up = ev.type == SDL_MOUSEBUTTONUP;
     }
-    if (down) view->handleTouchesBegin(1, &id, &x, &y);
-    else if (up) view->handleTouchesEnd(1, &id, &x, &y);
-    else view->handleTouchesMove(1, &id, &x, &y);
+    if (down)
+        view->handleTouchesBegin(1, &id, &x, &y);
+    else if (up)
+        view->handleTouchesEnd(1, &id, &x, &y);
+    else
+        view->handleTouchesMove(1, &id, &x, &y);
 }
 
 void onWindowEvent(const SDL_WindowEvent& ev, Application* app, bool& background) {
@@ -304,19 +315,28 @@ bool pollWindow(SdlWindowContext* window, GLView* view, const HostOptions& optio
     SDL_Event ev;
     while (window && SDL_PollEvent(&ev)) {
         switch (ev.type) {
-        case SDL_QUIT: open = false; break;
+        case SDL_QUIT:
+            open = false;
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEMOTION:
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
-        case SDL_FINGERMOTION: sendPointer(view, ev, options); break;
-        case SDL_KEYUP:
-            if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) sendKey(KeyCode::Back);
-            else if (ev.key.keysym.sym == SDLK_MENU || ev.key.keysym.sym == SDLK_F1) sendKey(KeyCode::Menu);
+        case SDL_FINGERMOTION:
+            sendPointer(view, ev, options);
             break;
-        case SDL_WINDOWEVENT: onWindowEvent(ev.window, app, background); break;
-        default: break;
+        case SDL_KEYUP:
+            if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)
+                sendKey(KeyCode::Back);
+            else if (ev.key.keysym.sym == SDLK_MENU || ev.key.keysym.sym == SDLK_F1)
+                sendKey(KeyCode::Menu);
+            break;
+        case SDL_WINDOWEVENT:
+            onWindowEvent(ev.window, app, background);
+            break;
+        default:
+            break;
         }
     }
     return open;
@@ -325,9 +345,12 @@ bool pollWindow(SdlWindowContext* window, GLView* view, const HostOptions& optio
 void playScript(const std::vector<InputEvent>& script, size_t& nextEvent, int frame, GLView* view) {
     while (nextEvent < script.size() && script[nextEvent].frame <= frame) {
         const InputEvent& e = script[nextEvent++];
-        if (e.kind == InputEvent::Kind::KeyBack) sendKey(KeyCode::Back);
-        else if (e.kind == InputEvent::Kind::KeyMenu) sendKey(KeyCode::Menu);
-        else sendTouch(view, e.kind, e.id, e.point);
+        if (e.kind == InputEvent::Kind::KeyBack)
+            sendKey(KeyCode::Back);
+        else if (e.kind == InputEvent::Kind::KeyMenu)
+            sendKey(KeyCode::Menu);
+        else
+            sendTouch(view, e.kind, e.id, e.point);
     }
 }
 

@@ -22,7 +22,10 @@ bool parseHostOptions(int argc, const char* const argv[], HostOptions& out, std:
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char*& v) {
-            if (i + 1 >= argc) { error = "missing value after " + a; return false; }
+            if (i + 1 >= argc) {
+                error = "missing value after " + a;
+                return false;
+            }
             v = argv[++i];
             return true;
         };
@@ -40,7 +43,10 @@ bool parseHostOptions(int argc, const char* const argv[], HostOptions& out, std:
         } else if (a == "--frames" || a == "--every") {
             if (!value(v)) return false;
             int n = 0;
-            if (!toInt(v, n)) { error = "bad number for " + a + ": " + v; return false; }
+            if (!toInt(v, n)) {
+                error = "bad number for " + a + ": " + v;
+                return false;
+            }
             (a == "--frames" ? out.frames : out.every) = n;
         } else if (a == "--screenshot") {
             if (!value(v)) return false;

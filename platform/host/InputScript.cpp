@@ -59,15 +59,19 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
             int id;
             float x, y;
             ok = ok && static_cast<bool>(in >> id >> x >> y) && id >= 0 && id < 10;
-            InputEvent::Kind k = verb == "down" ? InputEvent::Kind::Down
-                                 : verb == "move" ? InputEvent::Kind::Move : InputEvent::Kind::Up;
+            InputEvent::Kind k = verb == "down"   ? InputEvent::Kind::Down
+                                 : verb == "move" ? InputEvent::Kind::Move
+                                                  : InputEvent::Kind::Up;
             if (ok) events.push_back({frame, k, id, {x, y}});
         } else if (verb == "key") {
             std::string which;
             in >> which;
-            if (which == "back") events.push_back({frame, InputEvent::Kind::KeyBack, 0, {}});
-            else if (which == "menu") events.push_back({frame, InputEvent::Kind::KeyMenu, 0, {}});
-            else ok = false;
+            if (which == "back")
+                events.push_back({frame, InputEvent::Kind::KeyBack, 0, {}});
+            else if (which == "menu")
+                events.push_back({frame, InputEvent::Kind::KeyMenu, 0, {}});
+            else
+                ok = false;
         } else {
             ok = false;
         }

@@ -23,7 +23,8 @@ ActionTimeline* ActionTimeline::create() { return eng::createAutoreleased<Action
 ActionTimeline::ActionTimeline() = default;
 
 ActionTimeline::~ActionTimeline() {
-    for (Timeline* t : m_timelines) t->setActionTimeline(nullptr);
+    for (Timeline* t : m_timelines)
+        t->setActionTimeline(nullptr);
 }
 
 // ---- playback ------------------------------------------------------------------------------
@@ -55,14 +56,16 @@ void ActionTimeline::gotoFrameAndPause(int frameIndex) {
     m_currentFrame = frameIndex;
     m_startFrame = std::min(m_startFrame, frameIndex);
     m_time = frameIndex * static_cast<double>(kFrameInterval);
-    for (Timeline* t : m_timelines) t->gotoFrame(frameIndex);
+    for (Timeline* t : m_timelines)
+        t->gotoFrame(frameIndex);
 }
 
 void ActionTimeline::stepAll(int frameIndex) {
     m_currentFrame = frameIndex;
     // A frame's entry may add or remove timelines of other actions, never of this one's list
     // being walked, but keep the walk index-based anyway.
-    for (size_t i = 0; i < m_timelines.size(); ++i) m_timelines.at(i)->stepToFrame(frameIndex);
+    for (size_t i = 0; i < m_timelines.size(); ++i)
+        m_timelines.at(i)->stepToFrame(frameIndex);
 }
 
 void ActionTimeline::step(float dt) {
@@ -84,7 +87,8 @@ void ActionTimeline::step(float dt) {
     const double span = (m_endFrame - m_startFrame) * interval;
     const double startTime = m_startFrame * interval;
     m_time = span > 0 ? startTime + std::fmod(m_time - endTime, span) : startTime;
-    for (Timeline* t : m_timelines) t->resetPass(m_startFrame - 1);
+    for (Timeline* t : m_timelines)
+        t->resetPass(m_startFrame - 1);
     stepAll(frameAt(m_time));
 }
 
@@ -150,8 +154,10 @@ void ActionTimeline::copyInto(ActionTimeline* into) const {
     into->m_duration = m_duration;
     into->m_timeSpeed = m_timeSpeed;
     for (const auto& entry : m_timelinesByTag)
-        for (Timeline* t : entry.second) into->addTimeline(t->clone());
-    for (const auto& info : m_animationInfos) into->addAnimationInfo(info.second);
+        for (Timeline* t : entry.second)
+            into->addTimeline(t->clone());
+    for (const auto& info : m_animationInfos)
+        into->addAnimationInfo(info.second);
 }
 
 ActionTimeline* ActionTimeline::clone() const {
@@ -175,7 +181,8 @@ void ActionTimeline::bindWalk(eng::Node* node) {
         if (tag != 0) {
             auto it = m_timelinesByTag.find(tag);
             if (it != m_timelinesByTag.end())
-                for (Timeline* t : it->second) t->setNode(child);
+                for (Timeline* t : it->second)
+                    t->setNode(child);
         }
         bindWalk(child);
     }

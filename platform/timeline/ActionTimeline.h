@@ -23,7 +23,7 @@
 namespace timeline {
 
 // The name that stands for the whole timeline.
-extern const char* const kAllAnimationsName;  // "-- ALL --"
+extern const char* const kAllAnimationsName; // "-- ALL --"
 
 struct AnimationInfo {
     std::string name;
@@ -32,7 +32,7 @@ struct AnimationInfo {
 };
 
 class ActionTimeline : public eng::Action {
-public:
+  public:
     static constexpr float kFrameInterval = 1.0f / 60.0f;
     using FrameEventListener = std::function<void(Frame* frame, const std::string& eventName)>;
 
@@ -54,7 +54,9 @@ public:
     void setDuration(int frames) { m_duration = frames; }
     int getDuration() const { return m_duration; }
     // A speed that is negative or not finite plays at the normal speed.
-    void setTimeSpeed(float speed) { m_timeSpeed = speed >= 0 && speed <= std::numeric_limits<float>::max() ? speed : 1.0f; }
+    void setTimeSpeed(float speed) {
+        m_timeSpeed = speed >= 0 && speed <= std::numeric_limits<float>::max() ? speed : 1.0f;
+    }
     float getTimeSpeed() const { return m_timeSpeed; }
     float getFrameInterval() const { return kFrameInterval; }
     int getStartFrame() const { return m_startFrame; }
@@ -91,7 +93,7 @@ public:
     void startWithTarget(eng::Node* target) override;
     void step(float dt) override;
 
-protected:
+  protected:
     // The action tag a node answers to; plain nodes keep theirs in the user-data pointer.
     virtual int actionTagOf(eng::Node* node) const;
     // Binds the timelines to the descendants of `target` by tag.
@@ -99,7 +101,7 @@ protected:
     // Copies duration, speed, timelines and infos into `into` (which is empty).
     void copyInto(ActionTimeline* into) const;
 
-private:
+  private:
     void stepAll(int frameIndex);
     void bindWalk(eng::Node* node);
 

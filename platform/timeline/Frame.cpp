@@ -50,7 +50,9 @@ void Frame::cloneProperty(const Frame* from) {
 
 // ---- visibility ----------------------------------------------------------------------------
 VisibleFrame* VisibleFrame::create() { return eng::createAutoreleased<VisibleFrame>(); }
-void VisibleFrame::applyState() { if (m_node) m_node->setVisible(m_visible); }
+void VisibleFrame::applyState() {
+    if (m_node) m_node->setVisible(m_visible);
+}
 Frame* VisibleFrame::clone() const {
     auto* f = create();
     f->m_visible = m_visible;
@@ -63,8 +65,12 @@ PositionFrame* PositionFrame::create() { return eng::createAutoreleased<Position
 void PositionFrame::apply(const Frame* next, float percent) {
     if (!m_node) return;
     auto* n = dynamic_cast<const PositionFrame*>(next);
-    if (!n || percent <= 0) { m_node->setPosition(m_position); return; }
-    m_node->setPosition(eng::Vec2(lerp(m_position.x, n->m_position.x, percent), lerp(m_position.y, n->m_position.y, percent)));
+    if (!n || percent <= 0) {
+        m_node->setPosition(m_position);
+        return;
+    }
+    m_node->setPosition(
+        eng::Vec2(lerp(m_position.x, n->m_position.x, percent), lerp(m_position.y, n->m_position.y, percent)));
 }
 Frame* PositionFrame::clone() const {
     auto* f = create();
@@ -78,7 +84,10 @@ ScaleFrame* ScaleFrame::create() { return eng::createAutoreleased<ScaleFrame>();
 void ScaleFrame::apply(const Frame* next, float percent) {
     if (!m_node) return;
     auto* n = dynamic_cast<const ScaleFrame*>(next);
-    if (!n || percent <= 0) { m_node->setScale(m_scaleX, m_scaleY); return; }
+    if (!n || percent <= 0) {
+        m_node->setScale(m_scaleX, m_scaleY);
+        return;
+    }
     m_node->setScale(lerp(m_scaleX, n->m_scaleX, percent), lerp(m_scaleY, n->m_scaleY, percent));
 }
 Frame* ScaleFrame::clone() const {
@@ -95,7 +104,10 @@ void RotationSkewFrame::apply(const Frame* next, float percent) {
     if (!m_node) return;
     auto* n = dynamic_cast<const RotationSkewFrame*>(next);
     float x = m_skewX, y = m_skewY;
-    if (n && percent > 0) { x = lerp(m_skewX, n->m_skewX, percent); y = lerp(m_skewY, n->m_skewY, percent); }
+    if (n && percent > 0) {
+        x = lerp(m_skewX, n->m_skewX, percent);
+        y = lerp(m_skewY, n->m_skewY, percent);
+    }
     m_node->setRotationSkewX(x);
     m_node->setRotationSkewY(y);
 }
@@ -112,7 +124,10 @@ ColorFrame* ColorFrame::create() { return eng::createAutoreleased<ColorFrame>();
 void ColorFrame::apply(const Frame* next, float percent) {
     if (!m_node) return;
     auto* n = dynamic_cast<const ColorFrame*>(next);
-    if (!n || percent <= 0) { m_node->setColor(m_color); return; }
+    if (!n || percent <= 0) {
+        m_node->setColor(m_color);
+        return;
+    }
     m_node->setColor(eng::Rgb8(lerpByte(m_color.r, n->m_color.r, percent), lerpByte(m_color.g, n->m_color.g, percent),
                                lerpByte(m_color.b, n->m_color.b, percent)));
 }
@@ -128,7 +143,10 @@ AlphaFrame* AlphaFrame::create() { return eng::createAutoreleased<AlphaFrame>();
 void AlphaFrame::apply(const Frame* next, float percent) {
     if (!m_node) return;
     auto* n = dynamic_cast<const AlphaFrame*>(next);
-    if (!n || percent <= 0) { m_node->setOpacity(m_alpha); return; }
+    if (!n || percent <= 0) {
+        m_node->setOpacity(m_alpha);
+        return;
+    }
     m_node->setOpacity(lerpByte(m_alpha, n->m_alpha, percent));
 }
 Frame* AlphaFrame::clone() const {
@@ -143,8 +161,12 @@ AnchorPointFrame* AnchorPointFrame::create() { return eng::createAutoreleased<An
 void AnchorPointFrame::apply(const Frame* next, float percent) {
     if (!m_node) return;
     auto* n = dynamic_cast<const AnchorPointFrame*>(next);
-    if (!n || percent <= 0) { m_node->setAnchorPoint(m_anchor); return; }
-    m_node->setAnchorPoint(eng::Vec2(lerp(m_anchor.x, n->m_anchor.x, percent), lerp(m_anchor.y, n->m_anchor.y, percent)));
+    if (!n || percent <= 0) {
+        m_node->setAnchorPoint(m_anchor);
+        return;
+    }
+    m_node->setAnchorPoint(
+        eng::Vec2(lerp(m_anchor.x, n->m_anchor.x, percent), lerp(m_anchor.y, n->m_anchor.y, percent)));
 }
 Frame* AnchorPointFrame::clone() const {
     auto* f = create();
@@ -155,7 +177,9 @@ Frame* AnchorPointFrame::clone() const {
 
 // ---- z-order -------------------------------------------------------------------------------
 ZOrderFrame* ZOrderFrame::create() { return eng::createAutoreleased<ZOrderFrame>(); }
-void ZOrderFrame::applyState() { if (m_node) m_node->setLocalZOrder(m_zOrder); }
+void ZOrderFrame::applyState() {
+    if (m_node) m_node->setLocalZOrder(m_zOrder);
+}
 Frame* ZOrderFrame::clone() const {
     auto* f = create();
     f->m_zOrder = m_zOrder;

@@ -27,7 +27,7 @@ namespace timeline {
 class Timeline;
 
 class Frame : public eng::RefCounted {
-public:
+  public:
     void setFrameIndex(int index) { m_frameIndex = index; }
     int getFrameIndex() const { return m_frameIndex; }
     void setTween(bool tween) { m_tween = tween; }
@@ -54,7 +54,7 @@ public:
 
     virtual Frame* clone() const = 0;
 
-protected:
+  protected:
     // Copies the common properties (index, tween flag, tween type, easing parameters).
     void cloneProperty(const Frame* from);
 
@@ -67,19 +67,19 @@ protected:
 };
 
 class VisibleFrame : public Frame {
-public:
+  public:
     static VisibleFrame* create();
     void setVisible(bool v) { m_visible = v; }
     bool isVisible() const { return m_visible; }
     void applyState() override;
     Frame* clone() const override;
 
-private:
+  private:
     bool m_visible = true;
 };
 
 class PositionFrame : public Frame {
-public:
+  public:
     static PositionFrame* create();
     void setPosition(const eng::Vec2& p) { m_position = p; }
     const eng::Vec2& getPosition() const { return m_position; }
@@ -91,12 +91,12 @@ public:
     void apply(const Frame* next, float percent) override;
     Frame* clone() const override;
 
-private:
+  private:
     eng::Vec2 m_position;
 };
 
 class ScaleFrame : public Frame {
-public:
+  public:
     static ScaleFrame* create();
     void setScale(float s) { m_scaleX = m_scaleY = s; }
     void setScaleX(float s) { m_scaleX = s; }
@@ -107,12 +107,12 @@ public:
     void apply(const Frame* next, float percent) override;
     Frame* clone() const override;
 
-private:
+  private:
     float m_scaleX = 1, m_scaleY = 1;
 };
 
 class RotationSkewFrame : public Frame {
-public:
+  public:
     static RotationSkewFrame* create();
     void setSkewX(float x) { m_skewX = x; }
     void setSkewY(float y) { m_skewY = y; }
@@ -122,12 +122,12 @@ public:
     void apply(const Frame* next, float percent) override;
     Frame* clone() const override;
 
-private:
+  private:
     float m_skewX = 0, m_skewY = 0;
 };
 
 class ColorFrame : public Frame {
-public:
+  public:
     static ColorFrame* create();
     void setColor(const eng::Rgb8& c) { m_color = c; }
     const eng::Rgb8& getColor() const { return m_color; }
@@ -135,12 +135,12 @@ public:
     void apply(const Frame* next, float percent) override;
     Frame* clone() const override;
 
-private:
+  private:
     eng::Rgb8 m_color = eng::Rgb8::WHITE;
 };
 
 class AlphaFrame : public Frame {
-public:
+  public:
     static AlphaFrame* create();
     void setAlpha(uint8_t a) { m_alpha = a; }
     uint8_t getAlpha() const { return m_alpha; }
@@ -148,12 +148,12 @@ public:
     void apply(const Frame* next, float percent) override;
     Frame* clone() const override;
 
-private:
+  private:
     uint8_t m_alpha = 255;
 };
 
 class AnchorPointFrame : public Frame {
-public:
+  public:
     static AnchorPointFrame* create();
     void setAnchorPoint(const eng::Vec2& a) { m_anchor = a; }
     const eng::Vec2& getAnchorPoint() const { return m_anchor; }
@@ -161,25 +161,25 @@ public:
     void apply(const Frame* next, float percent) override;
     Frame* clone() const override;
 
-private:
+  private:
     eng::Vec2 m_anchor;
 };
 
 class ZOrderFrame : public Frame {
-public:
+  public:
     static ZOrderFrame* create();
     void setZOrder(int z) { m_zOrder = z; }
     int getZOrder() const { return m_zOrder; }
     void applyState() override;
     Frame* clone() const override;
 
-private:
+  private:
     int m_zOrder = 0;
 };
 
 // Sets a sprite's texture, by full path or by the name of a frame of the sprite-frame cache.
 class TextureFrame : public Frame {
-public:
+  public:
     static TextureFrame* create();
     // How a texture name reaches a node. By default an engine sprite shows the sprite frame of that
     // name, or else the image at that full path; a layer with its own sprites (lazy loading) may
@@ -191,27 +191,27 @@ public:
     void applyState() override;
     Frame* clone() const override;
 
-private:
+  private:
     std::string m_textureName;
 };
 
 // Announces its event name to the action timeline's frame-event listeners when entered.
 class EventFrame : public Frame {
-public:
+  public:
     static EventFrame* create();
     void setEvent(const std::string& e) { m_event = e; }
     const std::string& getEvent() const { return m_event; }
     void onEnter(Frame* next, int currentFrameIndex) override;
     Frame* clone() const override;
 
-private:
+  private:
     std::string m_event;
 };
 
 // Plays the animation of a nested layout. The runtime keeps the data; what entering does is
 // decided by the layer that knows nested layouts (it overrides onEnter).
 class InnerActionFrame : public Frame {
-public:
+  public:
     enum Type { LoopAction = 0, NoLoopAction = 1, SingleFrame = 2 };
     static InnerActionFrame* create();
     void setInnerActionType(int t) { m_innerActionType = t; }
@@ -223,14 +223,17 @@ public:
     void setSingleFrameIndex(int i) { m_singleFrameIndex = i; }
     int getSingleFrameIndex() const { return m_singleFrameIndex; }
     // Setting a name also sets the by-name flag: the range then comes from the name.
-    void setAnimationName(const std::string& name) { m_animationName = name; m_enterWithName = true; }
+    void setAnimationName(const std::string& name) {
+        m_animationName = name;
+        m_enterWithName = true;
+    }
     const std::string& getAnimationName() const { return m_animationName; }
     void setEnterWithName(bool byName) { m_enterWithName = byName; }
     bool isEnterWithName() const { return m_enterWithName; }
     void onEnter(Frame* next, int currentFrameIndex) override {}
     Frame* clone() const override;
 
-protected:
+  protected:
     void cloneInnerAction(const InnerActionFrame* from);
 
     int m_innerActionType = LoopAction;

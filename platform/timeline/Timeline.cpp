@@ -9,7 +9,8 @@ Timeline* Timeline::create() { return eng::createAutoreleased<Timeline>(); }
 void Timeline::addFrame(Frame* frame) {
     if (!frame) return;
     size_t pos = m_frames.size();
-    while (pos > 0 && m_frames.at(pos - 1)->getFrameIndex() > frame->getFrameIndex()) --pos;
+    while (pos > 0 && m_frames.at(pos - 1)->getFrameIndex() > frame->getFrameIndex())
+        --pos;
     m_frames.insert(pos, frame);
     frame->setTimeline(this);
     frame->setNode(m_node);
@@ -25,13 +26,15 @@ void Timeline::removeFrame(Frame* frame) {
 
 void Timeline::setNode(eng::Node* node) {
     m_node = node;
-    for (Frame* f : m_frames) f->setNode(node);
+    for (Frame* f : m_frames)
+        f->setNode(node);
 }
 
 Timeline* Timeline::clone() const {
     Timeline* t = create();
     t->m_actionTag = m_actionTag;
-    for (Frame* f : m_frames) t->addFrame(f->clone());
+    for (Frame* f : m_frames)
+        t->addFrame(f->clone());
     return t;
 }
 

@@ -13,7 +13,7 @@ namespace timeline {
 class ActionTimeline;
 
 class Timeline : public eng::RefCounted {
-public:
+  public:
     static Timeline* create();
 
     void addFrame(Frame* frame);
@@ -38,7 +38,7 @@ public:
     // Starts a new pass: the next step enters keyframes with an index above `frameIndex`.
     void resetPass(int frameIndex) { m_lastStepped = frameIndex; }
 
-private:
+  private:
     void applyInterpolation(int frameIndex);
 
     eng::RefVector<Frame> m_frames;

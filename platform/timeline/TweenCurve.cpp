@@ -25,7 +25,10 @@ float solveSegment(const Pt& p0, const Pt& p1, const Pt& p2, const Pt& p3, float
     for (int i = 0; i < 32; ++i) {
         float mid = 0.5f * (lo + hi);
         float mx = bezier1(p0.x, p1.x, p2.x, p3.x, mid);
-        if ((mx < x) == rising) lo = mid; else hi = mid;
+        if ((mx < x) == rising)
+            lo = mid;
+        else
+            hi = mid;
     }
     float s = 0.5f * (lo + hi);
     return bezier1(p0.y, p1.y, p2.y, p3.y, s);
@@ -34,7 +37,8 @@ float solveSegment(const Pt& p0, const Pt& p1, const Pt& p2, const Pt& p3, float
 float customCurve(const std::vector<float>& params, float x) {
     std::vector<Pt> pts;
     pts.reserve(params.size() / 2 + 2);
-    for (size_t i = 0; i + 1 < params.size(); i += 2) pts.push_back({params[i], params[i + 1]});
+    for (size_t i = 0; i + 1 < params.size(); i += 2)
+        pts.push_back({params[i], params[i + 1]});
     if (pts.empty() || pts.front().x != 0 || pts.front().y != 0) pts.insert(pts.begin(), Pt{0, 0});
     if (pts.back().x != 1 || pts.back().y != 1) pts.push_back({1, 1});
     if (x <= 0) return 0;

@@ -13,7 +13,9 @@ void setUp();
 // The input as a file of that name in the process's folder; its full path.
 std::string writeInput(const uint8_t* data, size_t size, const std::string& name);
 // The input as text.
-inline std::string text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+inline std::string text(const uint8_t* data, size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
 
 } // namespace fuzz
 

@@ -8,7 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setUp();
     const eng::Value v = eng::PropertyList::readBuffer(reinterpret_cast<const char*>(data), size);
-    if (v.getType() == eng::Value::Type::MAP) eng::ParticleSystemQuad::createWithDictionary(v.asValueMap(), "particles/");
+    if (v.getType() == eng::Value::Type::MAP)
+        eng::ParticleSystemQuad::createWithDictionary(v.asValueMap(), "particles/");
     eng::AutoreleasePool::instance().drain();
     return 0;
 }

@@ -18,7 +18,7 @@ inline constexpr bool kSanitizerBuild = false;
 inline constexpr bool kSanitizerBuild = false;
 #endif
 
-std::string demoAssets();  // folder of the built demo pack, ends without "/"
+std::string demoAssets(); // folder of the built demo pack, ends without "/"
 std::string sourceDir();
 
 // Once per process: a fresh temporary writable folder (the settings store opens there, so

@@ -331,7 +331,7 @@ int fail(const std::string& manifest, int line, const std::string& msg) {
 
 // Generates every line of one manifest; 0 on success, else the exit status.
 static int runManifest(const std::string& manifest, const std::string& outDir, Font& font, bool& warnedFont,
-                int& images, int& tones) {
+                       int& images, int& tones) {
     std::ifstream in(manifest);
     if (!in) {
         std::fprintf(stderr, "assetgen: cannot read %s\n", manifest.c_str());

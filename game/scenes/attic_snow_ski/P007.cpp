@@ -97,7 +97,8 @@ void P007::initFireworks() {
     std::shuffle(ids.begin(), ids.end(), generator);
     ids.pop_back();
     std::vector<int> places;
-    for (int p = 1; p <= kPlaceCount; ++p) places.push_back(p);
+    for (int p = 1; p <= kPlaceCount; ++p)
+        places.push_back(p);
     std::shuffle(places.begin(), places.end(), generator);
     for (int k = 0; k < kFindCount; ++k) {
         eng::Node* place = layoutNode("pos_" + std::to_string(places[k]));
@@ -243,11 +244,14 @@ void P007::showTorch() {
         updateTorchPos(0);
         light->runAction(flicker());
         if (torchGlow)
-            torchGlow->runAction(eng::Sequence::create(flicker(), eng::CallFunction::create([this] { playTorchTip(); })));
+            torchGlow->runAction(
+                eng::Sequence::create(flicker(), eng::CallFunction::create([this] { playTorchTip(); })));
     });
 }
 
-void P007::playTorchTip() { InteractiveAnimation::tip(light.get(), ZPAniTypeTip(0), 4.0f, 0, true, 5.0f, 1.0f, {}, {}); }
+void P007::playTorchTip() {
+    InteractiveAnimation::tip(light.get(), ZPAniTypeTip(0), 4.0f, 0, true, 5.0f, 1.0f, {}, {});
+}
 
 void P007::stopTorchTip() { InteractiveAnimation::stopTip(light.get()); }
 
@@ -349,7 +353,8 @@ void P007::updateFindAction(float) {
     XKUtils::playParticle(kCorrectFile, target, kFlyZ, true, true, centre);
     PemmyUtils::layerChange(target, m_sceneJson, kFlyZ);
     XKUtils::playParticle(kTailFile, target, kFlyZ, true, true, centre);
-    const eng::Vec2 onBoard = boardItem ? m_sceneJson->convertToNodeSpace(worldOf(boardItem.get())) : target->getPosition();
+    const eng::Vec2 onBoard =
+        boardItem ? m_sceneJson->convertToNodeSpace(worldOf(boardItem.get())) : target->getPosition();
     target->runAction(eng::Sequence::create(
         eng::Ease::create(eng::ScaleTo::create(0.3f, 1.5f), eng::ease::Type::QuarticOut), eng::Delay::create(0.3f),
         eng::Spawn::create(eng::Ease::create(eng::MoveTo::create(0.5f, onBoard), eng::ease::Type::SineInOut),
@@ -398,7 +403,8 @@ void P007::onItemArrived() {
 }
 
 void P007::showBox() {
-    if (eng::Node* box = layoutNode("boxLayer")) InteractiveAnimation::show(box, ZPAniTypeShow(0), 0, 1.0f, 0.3f, {}, {});
+    if (eng::Node* box = layoutNode("boxLayer"))
+        InteractiveAnimation::show(box, ZPAniTypeShow(0), 0, 1.0f, 0.3f, {}, {});
     if (eng::Node* ray = layoutNode("light"))
         ray->runAction(eng::RepeatForever::create(eng::RotateBy::create(kRayTurnSeconds, 360)));
     Common::sound.play("Effect:correct01");
@@ -427,9 +433,10 @@ void P007::updateAnimalFindAction(float) {
     case kRat:
         Common::sound.play("P007:sfx_01");
         animal->playAnimation("aniScare", false);
-        animals.erase(std::remove_if(animals.begin(), animals.end(),
-                                     [&](const eng::RefPtr<XKSkeletonAnimation>& a) { return a.get() == animal.get(); }),
-                      animals.end());
+        animals.erase(
+            std::remove_if(animals.begin(), animals.end(),
+                           [&](const eng::RefPtr<XKSkeletonAnimation>& a) { return a.get() == animal.get(); }),
+            animals.end());
         currentAnimal = nullptr;
         break;
     case kToby:
@@ -485,7 +492,8 @@ void P007::showArrowTipDelay(float delay) {
         arrow->setVisible(false);
         m_sceneJson->addChild(arrow.get(), kArrowZ);
     }
-    arrow->runAction(eng::Sequence::create(eng::Delay::create(delay), eng::CallFunction::create([this] { showArrowTip(); })));
+    arrow->runAction(
+        eng::Sequence::create(eng::Delay::create(delay), eng::CallFunction::create([this] { showArrowTip(); })));
 }
 
 void P007::showArrowTip() {

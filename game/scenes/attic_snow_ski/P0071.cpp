@@ -34,7 +34,8 @@ constexpr const char* kFlashFile = "dotWhite.png";
 constexpr const char* kRocketFile = "particles/fireworkFire.plist";
 constexpr const char* kGuestPath = "game/skeleton/npc/CM/";
 constexpr int kModelCount = 8;
-const char* const kModelNames[kModelCount] = {"boy", "dragon", "alien", "primitive", "vampire", "wolf", "zombie", "pemmy"};
+const char* const kModelNames[kModelCount] = {"boy",     "dragon", "alien",  "primitive",
+                                              "vampire", "wolf",   "zombie", "pemmy"};
 constexpr float kBarParked = 400, kBarOutLastTurn = 300;
 constexpr int kBarZ = 998, kFlashZ = 10010, kHandZ = 999;
 constexpr float kPanDown = 668, kPanSeconds = 3;
@@ -157,7 +158,8 @@ void P0071::modelMoveIn() {
     for (const char* closed : {"doorL01", "doorR01"})
         if (eng::Node* wing = m_sceneJson->getSubNode(closed))
             InteractiveAnimation::hide(wing, ZPAniTypeHide(1), 0, 1.0f, eng::Vec2(-9999, -9999), true, {}, {});
-    if (eng::Node* left = m_sceneJson->getSubNode("doorL02")) InteractiveAnimation::show(left, ZPAniTypeShow(1), 0, 1.0f, 0.3f, {}, {});
+    if (eng::Node* left = m_sceneJson->getSubNode("doorL02"))
+        InteractiveAnimation::show(left, ZPAniTypeShow(1), 0, 1.0f, 0.3f, {}, {});
     auto stepOut = [this] {
         if (!guest) {
             panToSky(); // no guest to wait for: a model outside the eight goes straight on
@@ -187,7 +189,8 @@ void P0071::panToSky() {
 void P0071::playStarAni() {
     const int n = XKUtils::randomInt(3);
     std::vector<int> order;
-    for (int s = 1; s <= kStarCount; ++s) order.push_back(s);
+    for (int s = 1; s <= kStarCount; ++s)
+        order.push_back(s);
     attic::shuffleFresh(order);
     for (int k = 0; k <= n; ++k)
         if (eng::Node* star = m_sceneJson->getSubNode("star_" + std::to_string(order[k]))) star->runAction(twinkle());
@@ -201,12 +204,13 @@ void P0071::playFireworkOneTurn(int turn) {
     if (!row) return;
     std::vector<FireworkConfig> list = turns[turn];
     auto launchAfter = [this](float delay, const FireworkConfig& config) {
-        m_sceneJson->runAction(eng::Sequence::create(eng::Delay::create(delay),
-                                                     eng::CallFunction::create([this, config] { playFirework(config); })));
+        m_sceneJson->runAction(eng::Sequence::create(
+            eng::Delay::create(delay), eng::CallFunction::create([this, config] { playFirework(config); })));
     };
     if (row->order.size() == 1) {
         attic::shuffleFresh(list);
-        for (size_t i = 0; i < list.size(); ++i) launchAfter(i * row->interval, list[i]);
+        for (size_t i = 0; i < list.size(); ++i)
+            launchAfter(i * row->interval, list[i]);
     } else {
         std::vector<int> slots;
         XKUtils::parseIntString(row->order.c_str(), slots);
@@ -258,13 +262,12 @@ void P0071::playFirework(FireworkConfig config) {
     const int count = ++launched;
     eng::RefPtr<XKLayer> heldTarget(target);
     eng::RefPtr<XKSprite> heldCircle(circle);
-    runAction(eng::Ease::create(
-        eng::Sequence::create(eng::Delay::create(t1 * 5 / 8),
-                              eng::CallFunction::create([this, heldTarget, heldCircle, count] {
-                                  tutorialCheck(heldTarget.get(), heldCircle.get(), count);
-                              }),
-                              eng::Delay::create(t1 * 3 / 8)),
-        eng::ease::Type::QuadraticOut));
+    runAction(eng::Ease::create(eng::Sequence::create(eng::Delay::create(t1 * 5 / 8),
+                                                      eng::CallFunction::create([this, heldTarget, heldCircle, count] {
+                                                          tutorialCheck(heldTarget.get(), heldCircle.get(), count);
+                                                      }),
+                                                      eng::Delay::create(t1 * 3 / 8)),
+                                eng::ease::Type::QuadraticOut));
 
     if (config.turn == kTurnCount) {
         if (barLayer)
@@ -281,9 +284,9 @@ void P0071::playFirework(FireworkConfig config) {
         if (count != 1) InteractiveAnimation::show(circle, ZPAniTypeShow(1), 0.1f * t1, 1.0f, 0.6f, {}, {});
     }
     const float shrink = t1 * (75 + XKUtils::randomInt(11)) / 100;
-    circle->runAction(eng::Spawn::create(
-        eng::Ease::create(eng::BezierTo::create(riseTime, path), eng::ease::Type::QuadraticOut),
-        eng::ScaleTo::create(shrink, 0.3f)));
+    circle->runAction(
+        eng::Spawn::create(eng::Ease::create(eng::BezierTo::create(riseTime, path), eng::ease::Type::QuadraticOut),
+                           eng::ScaleTo::create(shrink, 0.3f)));
     circle->runAction(eng::Sequence::create(eng::Delay::create(t1), eng::CallFunction::create([this, heldTarget] {
                                                 heldTarget->setEnabled(false);
                                                 checkTurnFinish();
@@ -305,7 +308,8 @@ void P0071::advanceProgress() {
     XKBase* bar = barLayer ? XKBase::convertToXKBase(barLayer.get()) : nullptr;
     if (!star || !bar) return;
     star->stopAllActions();
-    star->runAction(eng::MoveTo::create(0.5f, star->getSavedPosition() + eng::Vec2(0, percent * bar->getUserTag() / 100)));
+    star->runAction(
+        eng::MoveTo::create(0.5f, star->getSavedPosition() + eng::Vec2(0, percent * bar->getUserTag() / 100)));
 }
 
 void P0071::tutorialCheck(eng::Node* target, XKSprite* circle, int count) {

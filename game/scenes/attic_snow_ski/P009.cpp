@@ -245,8 +245,8 @@ void P009::liftOutOfView() {
 }
 
 void P009::addFallingSnow() {
-    ParticleSystemQuadEx* snow = PemmyUtils::playParticleInNode(m_sceneJson, kFallingSnowFile,
-                                                                eng::Vec2(m_winSize.width / 2, m_winSize.height));
+    ParticleSystemQuadEx* snow =
+        PemmyUtils::playParticleInNode(m_sceneJson, kFallingSnowFile, eng::Vec2(m_winSize.width / 2, m_winSize.height));
     if (!snow) return;
     snow->setPosVar(eng::Vec2(m_winSize.width, kFallingSnowHeight));
     for (int i = 0; i < kFallingSnowWarmUp; ++i) {
@@ -348,10 +348,8 @@ void P009::startRun() {
     scheduleStep();
     m_sceneJson->setEnabled(true, true);
     playFlagIntroSound();
-    eng::Action* hint =
-        runAction(eng::Sequence::create(eng::Delay::create(kHandTipDelay), eng::CallFunction::create([this] {
-                                            playHandTip();
-                                        })));
+    eng::Action* hint = runAction(
+        eng::Sequence::create(eng::Delay::create(kHandTipDelay), eng::CallFunction::create([this] { playHandTip(); })));
     if (hint) hint->setTag(kTagHandTip);
 }
 
@@ -367,9 +365,8 @@ void P009::unscheduleStep() {
 
 void P009::playFlagIntroSound() {
     eng::Action* voice =
-        runAction(eng::Sequence::create(eng::Delay::create(kIntroVoiceDelay), eng::CallFunction::create([] {
-                                            Common::sound.play("P009:pemmy_intro02");
-                                        })));
+        runAction(eng::Sequence::create(eng::Delay::create(kIntroVoiceDelay),
+                                        eng::CallFunction::create([] { Common::sound.play("P009:pemmy_intro02"); })));
     if (voice) voice->setTag(kTagIntroVoice);
 }
 
@@ -434,9 +431,11 @@ void P009::updateTrail(float) {
     eng::Node* parent = tracksLayer->getParent();
     if (!parent) return;
     if ((forwardSpeed != 0 || sideSpeed != 0) && !jumping && !landing) {
-        const eng::Vec2 p = background->convertToNodeSpace(board->getParent()->convertToWorldSpace(board->getPosition()));
+        const eng::Vec2 p =
+            background->convertToNodeSpace(board->getParent()->convertToWorldSpace(board->getPosition()));
         const eng::Vec2 at(p.x, p.y - kTrailBelowBoard);
-        const bool farEnough = trail.empty() || (trail.back()->getPosition() - at).lengthSquared() >= kTrailMinDistanceSq;
+        const bool farEnough =
+            trail.empty() || (trail.back()->getPosition() - at).lengthSquared() >= kTrailMinDistanceSq;
         if (farEnough) {
             if (XKSprite* mark = XKSprite::create(kTrailFile)) {
                 mark->setPosition(at);

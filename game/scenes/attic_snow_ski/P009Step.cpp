@@ -23,14 +23,14 @@
 
 namespace {
 
-constexpr float kPadDecay = 0.3f;       // share of accelY that brings a pad's extra speed back
+constexpr float kPadDecay = 0.3f; // share of accelY that brings a pad's extra speed back
 constexpr float kTimeScaleRecovery = 0.1f;
 constexpr float kAirFactor = 0.5f;
 constexpr float kMinPeakScale = 2.0f;
 constexpr float kScaleStep = 0.025f;
 constexpr float kFadeWhileCrashing = 0.3f, kFadeOnGround = 2.0f;
 constexpr float kBoardTilt = 5.0f;
-constexpr float kCameraRange = 150.0f;       // points the board rises above its rest at a standstill
+constexpr float kCameraRange = 150.0f; // points the board rises above its rest at a standstill
 constexpr float kCameraStartAboveMiddle = 152.0f;
 constexpr float kSkierBelowBoard = 50.0f;
 constexpr float kShadowPerScale = 100.0f;
@@ -226,8 +226,7 @@ bool P009::stepContacts() {
         b2Body* b = contact->GetFixtureB()->GetBody();
         const bool touchingNow = contact->IsTouching();
         if (touchingNow && (isBodyOf(a, track->leftEdgeBodies) || isBodyOf(b, track->leftEdgeBodies))) crash(true);
-        if (touchingNow && (isBodyOf(a, track->rightEdgeBodies) || isBodyOf(b, track->rightEdgeBodies)))
-            crash(false);
+        if (touchingNow && (isBodyOf(a, track->rightEdgeBodies) || isBodyOf(b, track->rightEdgeBodies))) crash(false);
         if (a == track->finishBody || b == track->finishBody) {
             if (touchingNow && !finished) hitFinish();
             continue;
@@ -290,7 +289,8 @@ void P009::hitFlag(XKSprite* flag) {
     ++flagsPassed;
     if (scoreLabel) {
         scoreLabel->setString(std::to_string(flagsPassed));
-        scoreLabel->runAction(eng::Sequence::create(eng::ScaleTo::create(0.15f, 1.15f), eng::ScaleTo::create(0.1f, 0.85f),
+        scoreLabel->runAction(eng::Sequence::create(eng::ScaleTo::create(0.15f, 1.15f),
+                                                    eng::ScaleTo::create(0.1f, 0.85f),
                                                     eng::ScaleTo::create(0.07f, 1.1f), eng::ScaleTo::create(0.05f, 1)));
     }
     ++toneCounter;

@@ -100,13 +100,14 @@ void TerrainSprite::onDraw(const eng::Mat4& transform, uint32_t flags) {
 
 void TerrainSprite::describeStrip(eng::ArrayDraw& strip) const {
     strip.state = programState.get();
-    strip.setBlend(premultipliedPicture() ? eng::BlendFunc::ALPHA_PREMULTIPLIED : eng::BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    strip.setBlend(premultipliedPicture() ? eng::BlendFunc::ALPHA_PREMULTIPLIED
+                                          : eng::BlendFunc::ALPHA_NON_PREMULTIPLIED);
     strip.primitive = eng::Primitive::TriangleStrip;
     strip.count = static_cast<int>(vertices.size());
     strip.clearArrays();
-    strip.addArray({eng::shader::kAttribPositionIndex, 2, eng::AttribType::Float, false, sizeof(eng::Vec2),
-                    vertices.data()});
+    strip.addArray(
+        {eng::shader::kAttribPositionIndex, 2, eng::AttribType::Float, false, sizeof(eng::Vec2), vertices.data()});
     if (withTexCoords && texCoords.size() == vertices.size())
-        strip.addArray({eng::shader::kAttribTexCoordIndex, 2, eng::AttribType::Float, false, sizeof(eng::Vec2),
-                        texCoords.data()});
+        strip.addArray(
+            {eng::shader::kAttribTexCoordIndex, 2, eng::AttribType::Float, false, sizeof(eng::Vec2), texCoords.data()});
 }

@@ -15,10 +15,11 @@ void restoreAction(eng::Node* node, const eng::Vec2& position, float rotation, f
     if (fn) fn();
     if (!node) return;
     auto done = end ? end : [] {};
-    node->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::Ease::inOut(eng::MoveTo::create(kRestoreSeconds, position), 1),
-                           eng::RotateTo::create(kRestoreSeconds, rotation), eng::ScaleTo::create(kRestoreSeconds, scale)),
-        eng::CallFunction::create(done)));
+    node->runAction(
+        eng::Sequence::create(eng::Spawn::create(eng::Ease::inOut(eng::MoveTo::create(kRestoreSeconds, position), 1),
+                                                 eng::RotateTo::create(kRestoreSeconds, rotation),
+                                                 eng::ScaleTo::create(kRestoreSeconds, scale)),
+                              eng::CallFunction::create(done)));
 }
 
 eng::Vec2 pointInWorld(eng::Node* node) {
@@ -31,7 +32,8 @@ eng::Vec2 pointInParent(eng::Node* node, const eng::Vec2& world) {
 }
 
 void setAllEnabled(const std::vector<eng::RefPtr<XKSprite>>& items, bool enabled) {
-    for (const auto& item : items) item->setEnabled(enabled, true);
+    for (const auto& item : items)
+        item->setEnabled(enabled, true);
 }
 
 } // namespace dadroom

@@ -73,8 +73,7 @@ void HNpcModle::setCloneNpc(XKSkeletonAnimation* body) {
 }
 
 bool HNpcModle::loadThoughtBubble(bool right) {
-    const std::string nodeName =
-        std::string("bubble_") + skeletonName(m_config.type) + (right ? "_right" : "_left");
+    const std::string nodeName = std::string("bubble_") + skeletonName(m_config.type) + (right ? "_right" : "_left");
     ThoughtBubble* bubble = ThoughtBubble::create(kBubbleIconScale);
     eng::Node* place = bubble && bubble->getBuubleJson() ? bubble->getBuubleJson()->getSubNode(nodeName) : nullptr;
     if (!bubble || !place || !m_cloneHand || !bubble->getThoughtSkeleton()) {
@@ -159,8 +158,7 @@ void HNpcModle::playAnimationEat(float delay, int track) {
 
 void HNpcModle::playAnimationHappy(int track, int groupVoice) {
     const std::string name = skeletonName(m_config.type);
-    Common::sound.play(groupVoice != 0 ? std::string(voiceGroup(m_config.type)) + ":happy"
-                                       : "P005:" + name + "_yeah");
+    Common::sound.play(groupVoice != 0 ? std::string(voiceGroup(m_config.type)) + ":happy" : "P005:" + name + "_yeah");
     playAnimation("aniHappy01", false, track);
     const skel::Animation* happy = getAnimation("aniHappy01");
     addAnimation("aniIdle01", true, track, happy ? happy->duration() : 0);

@@ -41,10 +41,10 @@ constexpr int kHintPulses = 3;
 constexpr float kMixSeconds = 0.2f;
 constexpr const char* kHandPieceOfServing = "game/p005_dining/foodpiece/food01.png";
 
-const char* const kGuestMixes[] = {"aniIdle01",  "aniIdle02",   "aniIdle03", "aniHappy01",
-                                   "aniCatching", "aniCheer",   "aniCheer2"};
-const char* const kHandMixes[] = {"aniIdle01Hand",  "aniIdle02Hand", "aniIdle03Hand", "aniHappy01Hand",
-                                  "aniCatchingHand", "aniCheerHand", "aniCheer2Hand"};
+const char* const kGuestMixes[] = {"aniIdle01",   "aniIdle02", "aniIdle03", "aniHappy01",
+                                   "aniCatching", "aniCheer",  "aniCheer2"};
+const char* const kHandMixes[] = {"aniIdle01Hand",   "aniIdle02Hand", "aniIdle03Hand", "aniHappy01Hand",
+                                  "aniCatchingHand", "aniCheerHand",  "aniCheer2Hand"};
 
 } // namespace
 
@@ -72,7 +72,8 @@ P005::P005() {
     markUsed(clothBag, 1);
     fillBag(foodHintBag, kSeats);
     fillBag(cakeHintBag, kSeats);
-    for (auto& record : foodTypes) record = FoodType::create();
+    for (auto& record : foodTypes)
+        record = FoodType::create();
     XKUtils::randomize();
 }
 
@@ -101,7 +102,8 @@ XKSkeletonAnimation* P005::getGlass(int i) const {
 
 void P005::fillBag(PemmyUnits::P004Filter& bag, int n) {
     bag.filterList.clear();
-    for (int v = 1; v <= n; ++v) bag.filterList.push_back({v, false});
+    for (int v = 1; v <= n; ++v)
+        bag.filterList.push_back({v, false});
 }
 
 void P005::markUsed(PemmyUnits::P004Filter& bag, int value) {
@@ -123,10 +125,12 @@ void P005::putBack(PemmyUnits::P004Filter& bag, int value) {
 void P005::fillGuestBag(bool colaStep) {
     fillBag(guestBag, HNpcModle::kTypeCount);
     // Dragon and vampire never sit at this table; the heroine joins for the toast only.
-    for (int type : {2, 5, 8}) markUsed(guestBag, type);
+    for (int type : {2, 5, 8})
+        markUsed(guestBag, type);
     if (colaStep) {
         putBack(guestBag, 8);
-        for (int type : {3, 7}) markUsed(guestBag, type);
+        for (int type : {3, 7})
+            markUsed(guestBag, type);
     }
 }
 
@@ -165,20 +169,29 @@ void P005::onEnterTransitionDidFinish() {
 float P005::getNpcHeight(int type) const {
     const bool cola = step == 3;
     switch (type) {
-    case 1: return cola ? 389 : 400;
-    case 3: return 440;
-    case 4: return cola ? 386 : 380;
-    case 6: return cola ? 385 : 395;
-    case 7: return cola ? 390 : 340;
-    case 8: return 388;
-    default: return 0;
+    case 1:
+        return cola ? 389 : 400;
+    case 3:
+        return 440;
+    case 4:
+        return cola ? 386 : 380;
+    case 6:
+        return cola ? 385 : 395;
+    case 7:
+        return cola ? 390 : 340;
+    case 8:
+        return 388;
+    default:
+        return 0;
     }
 }
 
 void P005::createNpcyModel() {
-    for (auto& piece : handFood) piece->removeFromParent();
+    for (auto& piece : handFood)
+        piece->removeFromParent();
     handFood.clear();
-    for (int seat = 0; seat < kSeats; ++seat) seatGuest(seat);
+    for (int seat = 0; seat < kSeats; ++seat)
+        seatGuest(seat);
     XKLayer* guestLayer = layer("npc");
     if (step == 1 && guestLayer) {
         guestLayer->setPositionY(guestLayer->getPositionY() - kNpcHiddenDrop);
@@ -206,7 +219,9 @@ void P005::seatGuest(int seat) {
     guest->setAnimationMix(kGuestMixes, 7, kMixSeconds);
     hand->setAnimationMix(kHandMixes, 7, kMixSeconds);
     guest->completeListener = [this, seat](int track, int loops) { npcCompleteNpcAmn(seat, track, loops); };
-    hand->eventListener = [this, seat](int track, const skel::Event* event) { setNpcEventListener(seat, track, event); };
+    hand->eventListener = [this, seat](int track, const skel::Event* event) {
+        setNpcEventListener(seat, track, event);
+    };
     guests.emplace_back(guest);
     handListening[seat] = true;
     if (step != 1) return;
@@ -241,7 +256,8 @@ void P005::npcMoveInScene() {
         }
     });
     guestLayer->runAction(eng::Sequence::create(
-        eng::Ease::inOut(eng::MoveTo::create(kNpcRiseSeconds, guestLayer->getSavedPosition() + eng::Vec2(0, kNpcRise)), 1),
+        eng::Ease::inOut(eng::MoveTo::create(kNpcRiseSeconds, guestLayer->getSavedPosition() + eng::Vec2(0, kNpcRise)),
+                         1),
         showHands, eng::Ease::out(eng::MoveBy::create(kNpcSettleSeconds, eng::Vec2(0, kNpcSettle)), 1), next));
 }
 
@@ -255,13 +271,12 @@ void P005::npcMoveOutScene() {
     }
     XKLayer* guestLayer = layer("npc");
     if (!guestLayer) return;
-    InteractiveAnimation::moveWithEndFunc(guestLayer, ZPAniTypeMoveSlowGlide, guestLayer->getSavedPosition(),
-                                          [this]() {
-                                              for (auto& guest : guests)
-                                                  if (guest) guest->removeFromParent();
-                                              guests.clear();
-                                              resetGameStatus();
-                                          });
+    InteractiveAnimation::moveWithEndFunc(guestLayer, ZPAniTypeMoveSlowGlide, guestLayer->getSavedPosition(), [this]() {
+        for (auto& guest : guests)
+            if (guest) guest->removeFromParent();
+        guests.clear();
+        resetGameStatus();
+    });
 }
 
 // ---- 5. step machine and reset -------------------------------------------------------------------------
@@ -327,7 +342,8 @@ void P005::resetForCutting() {
     canTouch = true;
     fillBag(cakeHintBag, kSeats);
     bitePositions.clear();
-    for (bool& applied : cutApplied) applied = false;
+    for (bool& applied : cutApplied)
+        applied = false;
     bottleIdle = true;
     XKSprite* tray = sprite("plates");
     for (int k = 1; k <= kSeats; ++k) {

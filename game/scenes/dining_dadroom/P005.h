@@ -24,11 +24,11 @@
 #include "engine/base/RefCounted.h"
 #include "engine/render/ProgramState.h"
 #include "engine/scene/MotionStreak.h"
+#include "game/scene_base/P004Filter.h"
+#include "game/scene_base/PBase.h"
 #include "game/scene_base/ParticleSystemQuadEx.h"
 #include "game/scenes/dining_dadroom/HNpcModle.h"
 #include "game/scenes/dining_dadroom/HStencilNode.h"
-#include "game/scene_base/P004Filter.h"
-#include "game/scene_base/PBase.h"
 
 #include <array>
 #include <string>
@@ -64,14 +64,18 @@ class P005 : public PBase {
 
     // One wish per seat (serving).
     struct FoodType : eng::RefCounted {
-        static FoodType* create() { return eng::createAutoreleased<FoodType>([](FoodType*) { return true; }); }
+        static FoodType* create() {
+            return eng::createAutoreleased<FoodType>([](FoodType*) { return true; });
+        }
         int food = 0;
         int bites = 0;
         int seatType = 0;
     };
     // The user object of a plate that holds an item.
     struct CrashStatus : eng::RefCounted {
-        static CrashStatus* create() { return eng::createAutoreleased<CrashStatus>([](CrashStatus*) { return true; }); }
+        static CrashStatus* create() {
+            return eng::createAutoreleased<CrashStatus>([](CrashStatus*) { return true; });
+        }
         bool placed = false;
         bool right = false;
         int food = 0;
@@ -80,7 +84,9 @@ class P005 : public PBase {
     };
     // The user object of a glass's touch area.
     struct BottolCrashStatus : eng::RefCounted {
-        static BottolCrashStatus* create() { return eng::createAutoreleased<BottolCrashStatus>([](BottolCrashStatus*) { return true; }); }
+        static BottolCrashStatus* create() {
+            return eng::createAutoreleased<BottolCrashStatus>([](BottolCrashStatus*) { return true; });
+        }
         bool filled = false;
         int overFrames = 0;
     };

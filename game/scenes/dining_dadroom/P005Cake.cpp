@@ -41,7 +41,8 @@ constexpr const char* kBiteImage = "game/p005_dining/circle.png";
 } // namespace
 
 XKSprite* P005::cakePiece(int k) const {
-    return cakeType >= 1 && cakeType <= kDishTypes ? sprite(XKUtils::stringAddInt("cake", cakeType * 10 + k, 1)) : nullptr;
+    return cakeType >= 1 && cakeType <= kDishTypes ? sprite(XKUtils::stringAddInt("cake", cakeType * 10 + k, 1))
+                                                   : nullptr;
 }
 
 // ---- 1. the dish ---------------------------------------------------------------------------------------
@@ -130,7 +131,8 @@ void P005::dottedLinetipInit() {
 
 void P005::createArrow() {
     ArrowTipsStop();
-    for (auto& arrow : arrows) arrow->removeFromParent();
+    for (auto& arrow : arrows)
+        arrow->removeFromParent();
     arrows.clear();
     XKSprite* tray = sprite("plates");
     XKSprite* model = XKSprite::create(kArrowImage);
@@ -167,15 +169,15 @@ void P005::ArrowTipsBegin(int i, float delay) {
         arrows[0]->runAction(eng::Sequence::create(eng::Delay::create(wait), eng::FadeIn::create(kArrowFade),
                                                    eng::CallFunction::create([this]() { ArrowTipsBegin(1, 1); })));
     } else if (i < n) {
-        arrows[i]->runAction(eng::Sequence::create(eng::FadeIn::create(kArrowFade),
-                                                   eng::CallFunction::create([this, i]() { ArrowTipsBegin(i + 1, 1); })));
+        arrows[i]->runAction(eng::Sequence::create(
+            eng::FadeIn::create(kArrowFade), eng::CallFunction::create([this, i]() { ArrowTipsBegin(i + 1, 1); })));
     } else {
         for (int k = 0; k < n; ++k) {
             if (k < n - 1)
                 arrows[k]->runAction(eng::FadeOut::create(kArrowFade));
             else
-                arrows[k]->runAction(eng::Sequence::create(eng::FadeOut::create(kArrowFade),
-                                                           eng::CallFunction::create([this]() { ArrowTipsBegin(0, 1); })));
+                arrows[k]->runAction(eng::Sequence::create(
+                    eng::FadeOut::create(kArrowFade), eng::CallFunction::create([this]() { ArrowTipsBegin(0, 1); })));
         }
     }
 }
@@ -331,7 +333,8 @@ void P005::handCakeCutType() {
             moveAndSave(cakePiece(2), eng::Vec2(5, -5));
             moveAndSave(cakePiece(4), eng::Vec2(5, -5));
         } else {
-            for (int k = 1; k <= kSeats; ++k) moveAndSave(cakePiece(k), eng::Vec2());
+            for (int k = 1; k <= kSeats; ++k)
+                moveAndSave(cakePiece(k), eng::Vec2());
         }
     }
 }
@@ -417,7 +420,8 @@ void P005::landPieceOnFreePlate(XKSprite* piece, int c) {
     XKSprite* held = piece;
     piece->runAction(eng::Sequence::create(
         eng::Spawn::create(
-            eng::Ease::inOut(eng::MoveTo::create(kDropSeconds, plate->getPosition() + eng::Vec2(0, kPieceOnPlateLift)), 1),
+            eng::Ease::inOut(eng::MoveTo::create(kDropSeconds, plate->getPosition() + eng::Vec2(0, kPieceOnPlateLift)),
+                             1),
             eng::ScaleTo::create(kDropSeconds, kOnPlateScale)),
         eng::CallFunction::create([this, held, c]() {
             const int number = static_cast<int>(held->getUserTag());
@@ -467,9 +471,10 @@ void P005::swapPieceOnPlate(XKSprite* piece, int c) {
     PemmyUtils::layerChange(piece, plate->getParent(), kOnPlateZOrder);
     piece->stopAllActions();
     Common::sound.play("P005:sfx_07");
-    piece->runAction(eng::Spawn::create(
-        eng::MoveTo::create(kDropSeconds, plate->getPosition() + eng::Vec2(0, kPieceOnPlateLift)),
-        eng::ScaleTo::create(kDropSeconds, piece->getSavedScaleX() * kOnPlateScale, piece->getSavedScaleY() * kOnPlateScale)));
+    piece->runAction(
+        eng::Spawn::create(eng::MoveTo::create(kDropSeconds, plate->getPosition() + eng::Vec2(0, kPieceOnPlateLift)),
+                           eng::ScaleTo::create(kDropSeconds, piece->getSavedScaleX() * kOnPlateScale,
+                                                piece->getSavedScaleY() * kOnPlateScale)));
 }
 
 // ---- 6. slices and bites -------------------------------------------------------------------------------
@@ -498,7 +503,8 @@ void P005::cakeMask() {
             bitePositions = {{w / 2 + bite.width / 2 - 20, h / 2 + bite.height / 2 - 30},
                              {w / 2 - bite.width / 2 + 20, h / 2 + bite.height / 2 - 20},
                              {0, 0}};
-            for (auto& bag : biteBags) fillBag(bag, kBites);
+            for (auto& bag : biteBags)
+                fillBag(bag, kBites);
         }
     }
 }

@@ -110,21 +110,22 @@ void P005::npcGlassMoveInScene(int i) {
     if (repeatIndex != 0 || !guest || !flying) return;
     const eng::Vec2 p = m_sceneJson->convertToNodeSpace(guest->getBoneWorldPosition("beizi"));
     Common::sound.play("P005:sfx_02");
-    flying->runAction(eng::Sequence::create(
-        eng::Delay::create(0.2f), eng::MoveTo::create(0.1f, p + eng::Vec2(50, -5)),
-        eng::MoveTo::create(0.3f, p + eng::Vec2(5, -5)), eng::MoveTo::create(0.1f, p + eng::Vec2(0, 5)),
-        eng::CallFunction::create([this, i, flying]() {
-            if (XKSkeletonAnimation* glass = getGlass(i)) glass->setVisible(true);
-            if (HNpcModle* catcher = getGuest(i)) catcher->playAnimationJieBeizi();
-            flying->setVisible(false);
-            if (XKLayer* place = layer(XKUtils::stringAddInt("platepos", i + 1, 1))) flying->setPosition(place->getPosition());
-            if (i < kSeats - 1) {
-                npcGlassMoveInScene(i + 1);
-            } else {
-                Common::sound.play("P005:pemmy_intro04");
-                step3Start();
-            }
-        })));
+    flying->runAction(eng::Sequence::create(eng::Delay::create(0.2f), eng::MoveTo::create(0.1f, p + eng::Vec2(50, -5)),
+                                            eng::MoveTo::create(0.3f, p + eng::Vec2(5, -5)),
+                                            eng::MoveTo::create(0.1f, p + eng::Vec2(0, 5)),
+                                            eng::CallFunction::create([this, i, flying]() {
+                                                if (XKSkeletonAnimation* glass = getGlass(i)) glass->setVisible(true);
+                                                if (HNpcModle* catcher = getGuest(i)) catcher->playAnimationJieBeizi();
+                                                flying->setVisible(false);
+                                                if (XKLayer* place = layer(XKUtils::stringAddInt("platepos", i + 1, 1)))
+                                                    flying->setPosition(place->getPosition());
+                                                if (i < kSeats - 1) {
+                                                    npcGlassMoveInScene(i + 1);
+                                                } else {
+                                                    Common::sound.play("P005:pemmy_intro04");
+                                                    step3Start();
+                                                }
+                                            })));
 }
 
 // ---- 2. the bottle on the tray -------------------------------------------------------------------------
@@ -335,6 +336,7 @@ void P005::startToast(XKSkeletonAnimation* title) {
                                                title->setVisible(true);
                                                title->playAnimation("animation", false, 0);
                                            })));
-    title->runAction(eng::Sequence::create(eng::Delay::create(0.1f + std::max(0.0f, length - 0.5f)),
-                                           eng::CallFunction::create([]() { Common::sound.play("P005:pemmy_cheers"); })));
+    title->runAction(
+        eng::Sequence::create(eng::Delay::create(0.1f + std::max(0.0f, length - 0.5f)),
+                              eng::CallFunction::create([]() { Common::sound.play("P005:pemmy_cheers"); })));
 }

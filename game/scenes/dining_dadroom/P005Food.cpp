@@ -83,22 +83,23 @@ void P005::npcPlateMoveInScene(int a) {
     }
     const eng::Vec2 target = place->getPositionInNode(plateSpace);
     Common::sound.play("P005:sfx_01");
-    plate->runAction(eng::Sequence::create(
-        eng::Delay::create(kPlateStepDelay), eng::MoveTo::create(kPlateStepSeconds, target + eng::Vec2(kPlateOvershoot, 0)),
-        eng::MoveTo::create(kPlateStepSeconds, target + eng::Vec2(kPlateSettle, 0)),
-        eng::MoveTo::create(kPlateStepSeconds, target), eng::CallFunction::create([this, a]() {
-            if (a < kSeats - 1)
-                npcPlateMoveInScene(a + 1);
-            else
-                createALLFood();
-        })));
+    plate->runAction(
+        eng::Sequence::create(eng::Delay::create(kPlateStepDelay),
+                              eng::MoveTo::create(kPlateStepSeconds, target + eng::Vec2(kPlateOvershoot, 0)),
+                              eng::MoveTo::create(kPlateStepSeconds, target + eng::Vec2(kPlateSettle, 0)),
+                              eng::MoveTo::create(kPlateStepSeconds, target), eng::CallFunction::create([this, a]() {
+                                  if (a < kSeats - 1)
+                                      npcPlateMoveInScene(a + 1);
+                                  else
+                                      createALLFood();
+                              })));
 }
 
 void P005::createALLFood() {
     stopAllActions();
-    runAction(eng::Sequence::create(eng::Delay::create(kWishDelay), eng::CallFunction::create([this]() { createNpcFood(); }),
-                                    eng::Delay::create(kTrayDelay),
-                                    eng::CallFunction::create([this]() { onGameResume(); })));
+    runAction(
+        eng::Sequence::create(eng::Delay::create(kWishDelay), eng::CallFunction::create([this]() { createNpcFood(); }),
+                              eng::Delay::create(kTrayDelay), eng::CallFunction::create([this]() { onGameResume(); })));
 }
 
 void P005::onGameResume() {
@@ -145,7 +146,9 @@ XKSprite* P005::getNpcTmepFood(int food) {
 }
 
 void P005::foodTipBegin(XKSprite* icon) {
-    if (icon) InteractiveAnimation::tip(icon, ZPAniTypeTipBlinkFromHidden, kWishBlinkDelay, 0, false, 0, kWishBlinkPeriod, {}, {});
+    if (icon)
+        InteractiveAnimation::tip(icon, ZPAniTypeTipBlinkFromHidden, kWishBlinkDelay, 0, false, 0, kWishBlinkPeriod, {},
+                                  {});
 }
 
 void P005::foodTipEnd(XKSprite* icon) {
@@ -213,8 +216,9 @@ void P005::foodPlateMoveInScene() {
             if (!cap || !capEnd) return;
             const float s = cap->getSavedScale();
             cap->runAction(eng::Sequence::create(
-                eng::Spawn::create(eng::Ease::inOut(eng::MoveTo::create(0.5f, capEnd->getPosition()), 1),
-                                   eng::Sequence::create(eng::ScaleTo::create(0.3f, 2 * s), eng::ScaleTo::create(0.1f, s))),
+                eng::Spawn::create(
+                    eng::Ease::inOut(eng::MoveTo::create(0.5f, capEnd->getPosition()), 1),
+                    eng::Sequence::create(eng::ScaleTo::create(0.3f, 2 * s), eng::ScaleTo::create(0.1f, s))),
                 eng::FadeOut::create(0.2f), eng::CallFunction::create([this]() {
                     KeleBegin();
                     setEvent(bottle);
@@ -266,7 +270,8 @@ void P005::onFoodTouchEnded(eng::Node* node, XKTouchEvent*) {
         XKSprite* held = food;
         food->runAction(eng::Sequence::create(
             eng::Spawn::create(
-                eng::Ease::inOut(eng::MoveTo::create(kDropSeconds, plate->getPosition() + eng::Vec2(0, kFoodOnPlateLift)), 1),
+                eng::Ease::inOut(
+                    eng::MoveTo::create(kDropSeconds, plate->getPosition() + eng::Vec2(0, kFoodOnPlateLift)), 1),
                 eng::ScaleTo::create(kDropSeconds, food->getSavedScaleX() * kOnPlateScale,
                                      food->getSavedScaleY() * kOnPlateScale)),
             eng::CallFunction::create([this, held, c, taken]() {
@@ -320,7 +325,8 @@ void P005::landFoodOnFreePlate(XKSprite* food, int plate) {
 void P005::landFoodOnTakenPlate(XKSprite* food, int plate) {
     XKSprite* plateSprite = sprite(XKUtils::stringAddInt("plate0", plate, 1));
     if (!plateSprite) return;
-    if (auto* previous = dynamic_cast<CrashStatus*>(plateSprite->getUserObject())) putBack(foodHintBag, previous->trayIndex);
+    if (auto* previous = dynamic_cast<CrashStatus*>(plateSprite->getUserObject()))
+        putBack(foodHintBag, previous->trayIndex);
     markUsed(foodHintBag, static_cast<int>(food->getUserTag()));
     recordFoodOnPlate(food, plate);
 }
@@ -348,12 +354,13 @@ void P005::changeFoodFun(XKSprite* dropped, XKSprite* old, XKSprite* tray, int s
     old->setLocalZOrder(dropped->getSavedZOrder());
     if (HNpcModle* guest = getGuest(seat)) guest->playAnimationIdleOne(true, 0);
     XKSprite* held = old;
-    old->runAction(eng::Sequence::create(eng::Ease::inOut(eng::MoveTo::create(kDropSeconds, old->getSavedPosition()), 1),
-                                         eng::CallFunction::create([this, held]() {
-                                             held->setEnabled(true, true);
-                                             canTouch = true;
-                                             FoodTipsBegin();
-                                         })));
+    old->runAction(
+        eng::Sequence::create(eng::Ease::inOut(eng::MoveTo::create(kDropSeconds, old->getSavedPosition()), 1),
+                              eng::CallFunction::create([this, held]() {
+                                  held->setEnabled(true, true);
+                                  canTouch = true;
+                                  FoodTipsBegin();
+                              })));
 }
 
 // ---- 4. eating -----------------------------------------------------------------------------------------

@@ -104,7 +104,9 @@ eng::Node* P006::fixedChild(const std::string& name) const {
 
 eng::Vec2 P006::getNodePointInWorld(eng::Node* n) const { return dadroom::pointInWorld(n); }
 
-eng::Vec2 P006::getNodePointInNode(eng::Node* n, const eng::Vec2& world) const { return dadroom::pointInParent(n, world); }
+eng::Vec2 P006::getNodePointInNode(eng::Node* n, const eng::Vec2& world) const {
+    return dadroom::pointInParent(n, world);
+}
 
 void P006::setSpriteEnable(const std::vector<eng::RefPtr<XKSprite>>& items, bool enabled) {
     dadroom::setAllEnabled(items, enabled);
@@ -133,8 +135,8 @@ void P006::initGameData() { roomData = DadRoomData::fromSceneArg(m_sceneArg); }
 
 eng::Vec2 P006::dropStart(XKSprite* item) const {
     const eng::Vec2 world = getNodePointInWorld(item);
-    return getNodePointInNode(item, eng::Vec2(world.x, kDesignHeight + item->getContentSize().height / 2 +
-                                                             kDropStartAbove));
+    return getNodePointInNode(item,
+                              eng::Vec2(world.x, kDesignHeight + item->getContentSize().height / 2 + kDropStartAbove));
 }
 
 void P006::initData() {
@@ -150,7 +152,8 @@ void P006::initData() {
         }
     }
     if (eng::Node* layer = node("rubbish"))
-        for (eng::Node* child : layer->getChildren()) child->setVisible(false);
+        for (eng::Node* child : layer->getChildren())
+            child->setVisible(false);
     initRubbish();
     walkingDad = XKSkeletonAnimation::createWithFile(kWalkingDadSkeleton, 1.0f);
     if (walkingDad) {
@@ -205,7 +208,8 @@ void P006::initRubbish() {
     std::mt19937 generator(device());
     std::vector<std::string> names(std::begin(kRubbishPictures), std::end(kRubbishPictures));
     std::vector<int> slots;
-    for (int n = 1; n <= kRubbishPlaces; ++n) slots.push_back(n);
+    for (int n = 1; n <= kRubbishPlaces; ++n)
+        slots.push_back(n);
     std::shuffle(names.begin(), names.end(), generator);
     std::shuffle(slots.begin(), slots.end(), generator);
     for (int i = 0; i < kRubbishPieces; ++i) {
@@ -229,8 +233,10 @@ void P006::initEvent() {
         item->setOnWillMoveTo([this, type](eng::Node* n, XKTouchEvent* e) { return onTouchMoved(n, e, type); });
         item->setOnTouchEnded([this, type](eng::Node* n, XKTouchEvent* e) { onTouchEnded(n, e, type); });
     };
-    for (const auto& item : sundries) bind(item.get(), kTouchSundry);
-    for (const auto& item : rubbish) bind(item.get(), kTouchRubbish);
+    for (const auto& item : sundries)
+        bind(item.get(), kTouchSundry);
+    for (const auto& item : rubbish)
+        bind(item.get(), kTouchRubbish);
 }
 
 void P006::initOther() {
@@ -253,13 +259,17 @@ void P006::initOther() {
 // ---- 4. the drop-in and idle hints ---------------------------------------------------------------------
 
 void P006::startTidyUp() {
-    dropGoods(sundries, [this]() {
-        setSpriteEnable(sundries, true);
-        setIsTips(true);
-        setTipStep(kTipItems);
-        scheduleUpdate();
-    }, "dropSundriesEnd", 0);
-    dropGoods(rubbish, [this]() { setSpriteEnable(rubbish, true); }, "dropRubbishEnd", 0);
+    dropGoods(
+        sundries,
+        [this]() {
+            setSpriteEnable(sundries, true);
+            setIsTips(true);
+            setTipStep(kTipItems);
+            scheduleUpdate();
+        },
+        "dropSundriesEnd", 0);
+    dropGoods(
+        rubbish, [this]() { setSpriteEnable(rubbish, true); }, "dropRubbishEnd", 0);
     Common::sound.play("P006:pemmy_intro01");
 }
 
@@ -268,10 +278,11 @@ void P006::dropGoods(const std::vector<eng::RefPtr<XKSprite>>& items, const std:
     float longest = 0;
     for (const auto& item : items) {
         Common::sound.play("P006:sfx_14");
-        const eng::Vec2 target =
-            item->getSavedPosition() + eng::Vec2(XKUtils::randomInt(dadroom::kDropScatterX), XKUtils::randomInt(dadroom::kDropScatterY));
+        const eng::Vec2 target = item->getSavedPosition() + eng::Vec2(XKUtils::randomInt(dadroom::kDropScatterX),
+                                                                      XKUtils::randomInt(dadroom::kDropScatterY));
         const float wait =
-            dadroom::kDropWaitMin + XKUtils::randomInt(static_cast<int>((dadroom::kDropWaitMax - dadroom::kDropWaitMin) * 10000)) / 10000.0f;
+            dadroom::kDropWaitMin +
+            XKUtils::randomInt(static_cast<int>((dadroom::kDropWaitMax - dadroom::kDropWaitMin) * 10000)) / 10000.0f;
         item->runAction(eng::Sequence::create(
             eng::Show::create(), eng::Delay::create(delay), eng::Delay::create(wait),
             eng::MoveTo::create(dadroom::kDropSeconds, target),
@@ -306,9 +317,12 @@ void P006::gameTips(float dt) {
     const bool a = anyEnabled(sundries);
     const bool b = anyEnabled(rubbish);
     XKSprite* picked = nullptr;
-    if (a && b) picked = XKUtils::randomInt(2) == 0 ? randomTipSundries(sundries) : randomTipSundries(rubbish);
-    else if (a) picked = randomTipSundries(sundries);
-    else if (b) picked = randomTipSundries(rubbish);
+    if (a && b)
+        picked = XKUtils::randomInt(2) == 0 ? randomTipSundries(sundries) : randomTipSundries(rubbish);
+    else if (a)
+        picked = randomTipSundries(sundries);
+    else if (b)
+        picked = randomTipSundries(rubbish);
     if (!picked) return;
     lastHinted = picked;
     InteractiveAnimation::tip(picked, ZPAniTypeTip(0), 0, 0, false, 0, 1, nullptr, nullptr);
@@ -334,9 +348,12 @@ void P006::moveInDad() {
 
 void P006::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
-    if (roomData->changeDone) onBackFromDressUp();
-    else if (roomData->packDone) onBackFromPacking();
-    else startTidyUp();
+    if (roomData->changeDone)
+        onBackFromDressUp();
+    else if (roomData->packDone)
+        onBackFromPacking();
+    else
+        startTidyUp();
 }
 
 void P006::onExit() {
@@ -345,7 +362,8 @@ void P006::onExit() {
 }
 
 void P006::onBackFromPacking() {
-    if (eng::Node* desk = fixedChild("desk")) PemmyUtils::playParticle(desk, "particles/vary01.plist", eng::Vec2(80, 50));
+    if (eng::Node* desk = fixedChild("desk"))
+        PemmyUtils::playParticle(desk, "particles/vary01.plist", eng::Vec2(80, 50));
     if (walkingDad) walkingDad->playAnimation("aniHappy01", false, 0);
     Common::sound.play("Vampire:happy");
     scheduleOnce([this](float) { moveDad("change"); }, kChangeWalkDelay, "gotoChangeSchedule");
@@ -420,12 +438,14 @@ void P006::loadDadCloth() {
     int worn[4] = {0, 0, 0, 0};
     if (dressedDad) {
         place(dressedDad.get(), false);
-        for (int i = 0; i < 4; ++i) worn[i] = dressedDad->getItemSelect(kOutfitSlots[i]);
+        for (int i = 0; i < 4; ++i)
+            worn[i] = dressedDad->getItemSelect(kOutfitSlots[i]);
     }
     plainDad = Vampire::create(true, false);
     if (plainDad) {
         place(plainDad.get(), true);
-        for (int i = 0; i < 4; ++i) plainDad->setItemSelect(kOutfitSlots[i], worn[i]);
+        for (int i = 0; i < 4; ++i)
+            plainDad->setItemSelect(kOutfitSlots[i], worn[i]);
     }
 }
 
@@ -452,7 +472,9 @@ void P006::onDadArrived(const std::string& kind) {
     const Walk* walk = walkOf(kind);
     if (!walk) return;
     const GameNumber next = walk->next;
-    auto goOn = [this, next]() { scheduleOnce([this, next](float) { gotoNextScene(next); }, kNextSceneWait, "moveDadSchedule"); };
+    auto goOn = [this, next]() {
+        scheduleOnce([this, next](float) { gotoNextScene(next); }, kNextSceneWait, "moveDadSchedule");
+    };
     if (next == kP006Change) {
         afterVoice(Common::sound.play("P006:pemmy_intro02"), goOn);
         return;

@@ -3,12 +3,12 @@
 #include "game/scenes/dining_dadroom/P0061.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/core/Touch.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKLayerJsonPreload.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
 #include "framework/core/XKTouchEvent.h"
-#include "engine/core/Touch.h"
 #include "framework/services/XKUtils.h"
 #include "framework/widgets/XKButton.h"
 #include "game/scene_base/InteractiveAnimation.h"
@@ -106,7 +106,9 @@ void P0061::initData() {
     dad = Vampire::create(true, true);
     if (dad) {
         eng::Node* spot = node("vampireNode");
-        if (spot) dad->setPosition(m_sceneJson->convertToNodeSpace(spot->getParent()->convertToWorldSpace(spot->getPosition())));
+        if (spot)
+            dad->setPosition(
+                m_sceneJson->convertToNodeSpace(spot->getParent()->convertToWorldSpace(spot->getPosition())));
         dad->setScale(kDadScale);
         m_sceneJson->addChild(dad.get(), kDadZOrder);
     }
@@ -152,8 +154,8 @@ void P0061::initFrameLayer() {
         randomButton->setScale(kRandomScale);
         const float cameraY = cameraButton ? cameraButton->getPositionY() : kDesignHeight;
         const float cameraHalf = cameraButton ? cameraButton->getContentSize().height / 2 : 0;
-        randomButton->setPosition(
-            x, cameraY - cameraHalf - randomButton->getContentSize().height * kRandomScale / 2 - kButtonMargin);
+        randomButton->setPosition(x, cameraY - cameraHalf - randomButton->getContentSize().height * kRandomScale / 2 -
+                                         kButtonMargin);
         randomButton->saveCurrentProperties();
         m_topUILayer->addChild(randomButton.get());
     }
@@ -171,13 +173,16 @@ void P0061::initEvent() {
         base->setOnTouchEnded([this, type](eng::Node* t, XKTouchEvent* e) { onTouchEnded(t, e, type); });
         if (type == kTouchItem) base->setOnClick([this](eng::Node* t, XKTouchEvent* e) { onItemClick(t, e); });
     };
-    for (const auto& icon : clothIcons) bind(icon.get(), kTouchIcon);
+    for (const auto& icon : clothIcons)
+        bind(icon.get(), kTouchIcon);
     for (auto& entry : clothItems)
-        for (const auto& item : entry.second) bind(item.get(), kTouchItem);
+        for (const auto& item : entry.second)
+            bind(item.get(), kTouchItem);
 }
 
 void P0061::setEventEnable(const std::vector<eng::RefPtr<eng::Node>>& nodes, bool enabled, eng::Node* except) {
-    for (const auto& n : nodes) setNodeEnabled(n.get(), enabled);
+    for (const auto& n : nodes)
+        setNodeEnabled(n.get(), enabled);
     if (except) setNodeEnabled(except, !enabled);
 }
 
@@ -188,17 +193,20 @@ void P0061::enableBarAndShelf(const std::string& slot) {
 
 void P0061::disableAll() {
     setEventEnable(clothIcons, false, nullptr);
-    for (auto& entry : clothItems) setEventEnable(entry.second, false, nullptr);
+    for (auto& entry : clothItems)
+        setEventEnable(entry.second, false, nullptr);
 }
 
 // ---- 3. door and shelves -------------------------------------------------------------------------------
 
 void P0061::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
-    scheduleOnce([this](float) {
-        if (door) door->playAnimation("aniOpen", false, 0);
-        Common::sound.play("P006:sfx_06");
-    }, kDoorOpenDelay, "openDoorSchedule");
+    scheduleOnce(
+        [this](float) {
+            if (door) door->playAnimation("aniOpen", false, 0);
+            Common::sound.play("P006:sfx_06");
+        },
+        kDoorOpenDelay, "openDoorSchedule");
 }
 
 void P0061::onAniCompleteCallBack(int track, int) {
@@ -362,7 +370,8 @@ void P0061::onTouchEnded(eng::Node* n, XKTouchEvent*, touchType type) {
     isTips = true;
     if (type == kTouchIcon) {
         eng::RefPtr<eng::Node> icon(n);
-        n->runAction(eng::Sequence::create(eng::ScaleTo::create(kReleaseSeconds, 1.0f), eng::CallFunction::create([this, icon]() {
+        n->runAction(eng::Sequence::create(eng::ScaleTo::create(kReleaseSeconds, 1.0f),
+                                           eng::CallFunction::create([this, icon]() {
                                                setClothType(icon.get());
                                                changeItem(icon.get());
                                            })));
@@ -388,19 +397,19 @@ void P0061::flyBack(eng::Node* item, XKSprite* copy) {
     disableAll();
     eng::RefPtr<eng::Node> keep(item);
     const std::string slot = slotOfName(item->getName());
-    copy->runAction(eng::Sequence::create(
-        eng::Ease::inOut(eng::MoveTo::create(kFlyBackSeconds, copy->getSavedPosition()), 1),
-        eng::CallFunction::create([this, keep, slot]() {
-            enableBarAndShelf(slot);
-            if (eng::Node* object = objectOf(keep.get())) object->setVisible(true);
-            auto found = dragCopies.find(keep.get());
-            if (found != dragCopies.end()) {
-                eng::RefPtr<XKSprite> gone = found->second;
-                dragCopies.erase(found);
-                gone->removeFromParent();
-            }
-            if (XKBase* base = XKBase::convertToXKBase(keep.get())) base->setClickAble(true);
-        })));
+    copy->runAction(
+        eng::Sequence::create(eng::Ease::inOut(eng::MoveTo::create(kFlyBackSeconds, copy->getSavedPosition()), 1),
+                              eng::CallFunction::create([this, keep, slot]() {
+                                  enableBarAndShelf(slot);
+                                  if (eng::Node* object = objectOf(keep.get())) object->setVisible(true);
+                                  auto found = dragCopies.find(keep.get());
+                                  if (found != dragCopies.end()) {
+                                      eng::RefPtr<XKSprite> gone = found->second;
+                                      dragCopies.erase(found);
+                                      gone->removeFromParent();
+                                  }
+                                  if (XKBase* base = XKBase::convertToXKBase(keep.get())) base->setClickAble(true);
+                              })));
 }
 
 // ---- 6. buttons and leaving ----------------------------------------------------------------------------
@@ -439,7 +448,8 @@ void P0061::onNextButtonClick(eng::Node*, XKTouchEvent*) {
     disableAll();
     scheduleOnce([this](float) { onFinishedGame(); }, kFinishDelay, "onFinishedGameSchedule");
     m_topUILayer->setEnabled(false, true);
-    for (auto& entry : Common::sound.conParams) entry.second.state = ConParam::Settled;
+    for (auto& entry : Common::sound.conParams)
+        entry.second.state = ConParam::Settled;
     XKUtils::stopAllEffect();
     if (dad) dad->onPlayHapplyAni();
 }
@@ -457,10 +467,12 @@ void P0061::onBackClick() {
     if (getChildByTag(P042::kDialogTag)) return;
     onRealGamePause();
     pauseGame(this);
-    for (auto& entry : Common::sound.conParams) entry.second.halted = true;
+    for (auto& entry : Common::sound.conParams)
+        entry.second.halted = true;
     XKUtils::pauseAllEffect();
     auto resumeSounds = []() {
-        for (auto& entry : Common::sound.conParams) entry.second.halted = false;
+        for (auto& entry : Common::sound.conParams)
+            entry.second.halted = false;
         XKUtils::resumeAllEffect();
     };
     P042* popup = P042::create();

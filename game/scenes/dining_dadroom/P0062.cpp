@@ -58,9 +58,9 @@ struct GiftRow {
     const char* skeleton;
     int number;
 };
-const GiftRow kGiftNumbers[] = {{"pemmy", 1}, {"boy", 2}, {"primitive", 3}, {"wolf", 4},
+const GiftRow kGiftNumbers[] = {{"pemmy", 1},  {"boy", 2},   {"primitive", 3}, {"wolf", 4},
                                 {"zombie", 5}, {"alien", 6}, {"dragon", 7}};
-const int kGuests[P0062::kGuestCount] = {kModelBoy, kModelDragon, kModelAlien, kModelPrimitive,
+const int kGuests[P0062::kGuestCount] = {kModelBoy,  kModelDragon, kModelAlien, kModelPrimitive,
                                          kModelWolf, kModelZombie, kModelPemmy};
 
 // The flaps in the order they close: the box step, its swipe interval (open at both ends), the
@@ -131,7 +131,9 @@ eng::Node* P0062::node(const std::string& name) const { return m_sceneJson ? m_s
 
 eng::Vec2 P0062::getNodePointInWorld(eng::Node* n) const { return dadroom::pointInWorld(n); }
 
-eng::Vec2 P0062::getNodePointInNode(eng::Node* n, const eng::Vec2& world) const { return dadroom::pointInParent(n, world); }
+eng::Vec2 P0062::getNodePointInNode(eng::Node* n, const eng::Vec2& world) const {
+    return dadroom::pointInParent(n, world);
+}
 
 void P0062::setGoodsEnable(const std::vector<eng::RefPtr<XKSprite>>& items, bool enabled) {
     dadroom::setAllEnabled(items, enabled);
@@ -177,7 +179,9 @@ void P0062::initData() {
     boxSkeleton = down ? dynamic_cast<XKSkeletonAnimation*>(down->getChildByName("box")) : nullptr;
     lidSkeleton = m_sceneJson->getSubSkeleton("boxUp");
     if (lidSkeleton)
-        lidSkeleton->completeListener = [this](int track, int loops) { onCompleteCallBack(track, loops, lidSkeleton.get()); };
+        lidSkeleton->completeListener = [this](int track, int loops) {
+            onCompleteCallBack(track, loops, lidSkeleton.get());
+        };
     prepareOrnamentBar();
     hand = XKSprite::create("game/p000_general/hand03.png", true);
     if (hand) {
@@ -210,9 +214,11 @@ void P0062::bindTouches(eng::Node* n, gameStep kind) {
 }
 
 void P0062::initEvent() {
-    for (const auto& gift : gifts) bindTouches(gift.get(), kStepGift);
+    for (const auto& gift : gifts)
+        bindTouches(gift.get(), kStepGift);
     bindTouches(node("boxLayer"), kStepLid);
-    for (eng::Node* item : clampItems(node("clamp"))) bindTouches(item->getChildByName("icon"), kStepWrapping);
+    for (eng::Node* item : clampItems(node("clamp")))
+        bindTouches(item->getChildByName("icon"), kStepWrapping);
 }
 
 void P0062::onEnterTransitionDidFinish() {
@@ -228,7 +234,9 @@ void P0062::update(float dt) { gameTips(dt); }
 
 // ---- 3. a new box and the gifts' drop ---------------------------------------------------------------------
 
-float P0062::offLeftX(eng::Node* box) const { return m_visibleOrigin.x - kOffScreenMargin - box->getContentSize().width / 2; }
+float P0062::offLeftX(eng::Node* box) const {
+    return m_visibleOrigin.x - kOffScreenMargin - box->getContentSize().width / 2;
+}
 
 void P0062::placeAboveScreen(XKSprite* gift) {
     const eng::Vec2 home = gift->getParent()->convertToWorldSpace(gift->getSavedPosition());
@@ -243,14 +251,18 @@ void P0062::moveInBoxAndGift() {
     const float homeY = box->getParent()->convertToWorldSpace(base->getSavedPosition()).y;
     box->setPosition(getNodePointInNode(box, eng::Vec2(offLeftX(box), homeY)));
     const float wait = dropGift();
-    const float moved = InteractiveAnimation::move(box, ZPAniTypeMove(1), base->getSavedPosition(), 0, 0, eng::Vec2(), 1);
-    scheduleOnce([this](float) {
-        setGoodsEnable(gifts, true);
-        setIsTips(true);
-        setTipStep(kTipGift);
-    }, std::max(moved, wait), "moveInBoxAndGift");
+    const float moved =
+        InteractiveAnimation::move(box, ZPAniTypeMove(1), base->getSavedPosition(), 0, 0, eng::Vec2(), 1);
+    scheduleOnce(
+        [this](float) {
+            setGoodsEnable(gifts, true);
+            setIsTips(true);
+            setTipStep(kTipGift);
+        },
+        std::max(moved, wait), "moveInBoxAndGift");
     for (const char* name : {"ornamentPaper", "ornamentBlet"})
-        while (eng::Node* old = box->getChildByName(name)) old->removeFromParent();
+        while (eng::Node* old = box->getChildByName(name))
+            old->removeFromParent();
     for (XKSkeletonAnimation* skeleton : {boxSkeleton.get(), lidSkeleton.get()}) {
         if (!skeleton) continue;
         skeleton->clearTracks();
@@ -267,15 +279,18 @@ float P0062::dropGift() {
 
 // The planned length counts the random wait as nothing: the gifts may be taken while the last ones
 // still fall.
-float P0062::dropGoods(const std::vector<eng::RefPtr<XKSprite>>& items, const std::function<void()>& done, float delay) {
+float P0062::dropGoods(const std::vector<eng::RefPtr<XKSprite>>& items, const std::function<void()>& done,
+                       float delay) {
     for (const auto& item : items) {
         const int dy = XKUtils::randomInt(dadroom::kDropScatterY);
         const int dx = XKUtils::randomInt(dadroom::kDropScatterX);
         const eng::Vec2 target = item->getSavedPosition() + eng::Vec2(dx, dy);
         item->setRotation(item->getSavedRotation());
         item->runAction(eng::Sequence::create(
-            eng::Show::create(), eng::Delay::create(delay), XKActionDelayTimeRandom::create(dadroom::kDropWaitMin, dadroom::kDropWaitMax),
-            eng::MoveTo::create(dadroom::kDropSeconds, target), eng::CallFunction::create([]() { Common::sound.play("P006:sfx_08"); }),
+            eng::Show::create(), eng::Delay::create(delay),
+            XKActionDelayTimeRandom::create(dadroom::kDropWaitMin, dadroom::kDropWaitMax),
+            eng::MoveTo::create(dadroom::kDropSeconds, target),
+            eng::CallFunction::create([]() { Common::sound.play("P006:sfx_08"); }),
             eng::MoveTo::create(dadroom::kBounceSeconds, target + eng::Vec2(0, dadroom::kBounceHeight)),
             eng::MoveTo::create(dadroom::kBounceSeconds, target)));
     }
@@ -289,7 +304,8 @@ void P0062::replaceNpcIcon(bool gotGift) {
     if (!paper || packedCount < 0 || packedCount >= static_cast<int>(guestOrder.size())) return;
     const char* name = HallModel::skeletonName(guestOrder[packedCount]);
     const std::string& file = paper->getSpriteFileName();
-    const std::string picture = file.substr(0, file.rfind('/') + 1) + (name ? name : "") + (gotGift ? "_b" : "_a") + ".png";
+    const std::string picture =
+        file.substr(0, file.rfind('/') + 1) + (name ? name : "") + (gotGift ? "_b" : "_a") + ".png";
     paper->loadSpriteTexture(picture.c_str(), false, true);
     paper->setVisible(false);
     paper->setOpacity(255);
@@ -302,17 +318,19 @@ void P0062::recoverGift() {
         const eng::Vec2 world = getNodePointInWorld(gift.get());
         const float x = m_winSize.width - m_visibleOrigin.x + gift->getContentSize().width / 2;
         longest = std::max(longest, InteractiveAnimation::move(gift.get(), ZPAniTypeMove(1),
-                                                               getNodePointInNode(gift.get(), eng::Vec2(x, world.y)), 0, 0,
-                                                               eng::Vec2(), 1));
+                                                               getNodePointInNode(gift.get(), eng::Vec2(x, world.y)), 0,
+                                                               0, eng::Vec2(), 1));
     }
-    scheduleOnce([this](float) {
-        for (const auto& gift : gifts) {
-            // The wait may end in the frame before a move's last step.
-            gift->stopActionByTag(InteractiveAnimation::kTagMove);
-            placeAboveScreen(gift.get());
-            gift->setVisible(true);
-        }
-    }, longest, "recoverGiftSchedule");
+    scheduleOnce(
+        [this](float) {
+            for (const auto& gift : gifts) {
+                // The wait may end in the frame before a move's last step.
+                gift->stopActionByTag(InteractiveAnimation::kTagMove);
+                placeAboveScreen(gift.get());
+                gift->setVisible(true);
+            }
+        },
+        longest, "recoverGiftSchedule");
 }
 
 void P0062::moveBoxToCenter() {
@@ -334,8 +352,8 @@ void P0062::moveOutBox(const std::function<void()>& end) {
     eng::Node* box = node("boxLayer");
     if (!box) return;
     const float x = m_winSize.width + box->getContentSize().width / 2 - m_visibleOrigin.x + kOffScreenMargin;
-    InteractiveAnimation::move(box, ZPAniTypeMove(1), getNodePointInNode(box, eng::Vec2(x, getNodePointInWorld(box).y)), 0,
-                               0, eng::Vec2(), 1, nullptr, end);
+    InteractiveAnimation::move(box, ZPAniTypeMove(1), getNodePointInNode(box, eng::Vec2(x, getNodePointInWorld(box).y)),
+                               0, 0, eng::Vec2(), 1, nullptr, end);
 }
 
 // ---- 4. touches and gifts ----------------------------------------------------------------------------------
@@ -343,23 +361,31 @@ void P0062::moveOutBox(const std::function<void()>& end) {
 bool P0062::onTouchBegan(eng::Node* n, XKTouchEvent* event, gameStep kind) {
     setIsTips(false);
     resetUnHandleTime();
-    if (kind == kStepGift) disposeGiftBegan(dynamic_cast<XKSprite*>(n), event);
-    else if (kind == kStepLid) stopHandleTips();
-    else if (kind == kStepWrapping) disposeOrnamentBegan(n, event);
+    if (kind == kStepGift)
+        disposeGiftBegan(dynamic_cast<XKSprite*>(n), event);
+    else if (kind == kStepLid)
+        stopHandleTips();
+    else if (kind == kStepWrapping)
+        disposeOrnamentBegan(n, event);
     return true;
 }
 
 bool P0062::onTouchMoved(eng::Node* n, XKTouchEvent* event, gameStep kind) {
-    if (kind == kStepGift) disposeGiftMoved(dynamic_cast<XKSprite*>(n), event);
-    else if (kind == kStepLid) disposeCloseBox(n, event);
-    else if (kind == kStepWrapping) disposeOrnamentMoved(n, event);
+    if (kind == kStepGift)
+        disposeGiftMoved(dynamic_cast<XKSprite*>(n), event);
+    else if (kind == kStepLid)
+        disposeCloseBox(n, event);
+    else if (kind == kStepWrapping)
+        disposeOrnamentMoved(n, event);
     return false;
 }
 
 void P0062::onTouchEnded(eng::Node* n, XKTouchEvent* event, gameStep kind) {
     setIsTips(true);
-    if (kind == kStepGift) disposeGiftEnded(dynamic_cast<XKSprite*>(n), event);
-    else if (kind == kStepWrapping) disposeOrnamentEnded(n);
+    if (kind == kStepGift)
+        disposeGiftEnded(dynamic_cast<XKSprite*>(n), event);
+    else if (kind == kStepWrapping)
+        disposeOrnamentEnded(n);
 }
 
 void P0062::disposeGiftBegan(XKSprite* gift, XKTouchEvent* event) {
@@ -414,16 +440,16 @@ void P0062::packGift(XKSprite* gift, XKSprite* copy, bool matched) {
     Common::sound.play("P006:sfx_07", kPackSoundLength, kPackSoundDelay, false, nullptr, 1.0f);
     const eng::Size size = down->getContentSize();
     const eng::Vec2 inside(size.width / 2, size.height / 2 - kSinkBelowMiddle);
-    copy->runAction(eng::Sequence::create(
-        eng::Ease::create(eng::MoveTo::create(kSinkSeconds, inside), eng::ease::Type::QuinticIn),
-        eng::CallFunction::create([this, matched]() {
-            if (matched) playLidParticle();
-            recoverGift();
-        }),
-        eng::Delay::create(kPackedPause), eng::CallFunction::create([this, copy]() {
-            moveBoxToCenter();
-            if (XKBase* box = XKBase::convertToXKBase(node("boxLayer"))) box->setUserRef(copy);
-        })));
+    copy->runAction(
+        eng::Sequence::create(eng::Ease::create(eng::MoveTo::create(kSinkSeconds, inside), eng::ease::Type::QuinticIn),
+                              eng::CallFunction::create([this, matched]() {
+                                  if (matched) playLidParticle();
+                                  recoverGift();
+                              }),
+                              eng::Delay::create(kPackedPause), eng::CallFunction::create([this, copy]() {
+                                  moveBoxToCenter();
+                                  if (XKBase* box = XKBase::convertToXKBase(node("boxLayer"))) box->setUserRef(copy);
+                              })));
 }
 
 void P0062::disposeGiftEnded(XKSprite* gift, XKTouchEvent* event) {
@@ -434,12 +460,14 @@ void P0062::disposeGiftEnded(XKSprite* gift, XKTouchEvent* event) {
     XKBase* contact = XKBase::convertToXKBase(node("contactBox"));
     eng::RefPtr<XKSprite> keep(gift);
     auto home = [this, keep]() {
-        restoreAction(keep.get(), keep->getSavedPosition(), keep->getSavedRotation(), keep->getSavedScale(),
-                      [keep]() { keep->setEnabled(false, true); }, [this, keep]() { returnGift(keep.get()); });
+        restoreAction(
+            keep.get(), keep->getSavedPosition(), keep->getSavedRotation(), keep->getSavedScale(),
+            [keep]() { keep->setEnabled(false, true); }, [this, keep]() { returnGift(keep.get()); });
     };
     if (contact && contact->getContentRectInWorld().containsPoint(end))
         InteractiveAnimation::tip(gift, ZPAniTypeTip(4), 0, kWobbles, false, 0, 1, nullptr, home);
-    else home();
+    else
+        home();
 }
 
 void P0062::returnGift(XKSprite* gift) {
@@ -518,16 +546,19 @@ void P0062::gameTips(float dt) {
 void P0062::playHandleTipsAni(const eng::Vec2& from, const eng::Vec2& to, bool repeat, float delay) {
     if (!hand) return;
     if (delay > 0) {
-        scheduleOnce([this, from, to, repeat](float) { playHandleTipsAni(from, to, repeat, 0); }, delay, "handTipsDelay");
+        scheduleOnce([this, from, to, repeat](float) { playHandleTipsAni(from, to, repeat, 0); }, delay,
+                     "handTipsDelay");
         return;
     }
     hand->stopAllActions();
-    auto* pass = eng::Sequence::create(
-        eng::Place::create(from), eng::FadeOut::create(0), eng::Show::create(), eng::FadeIn::create(kHandFadeSeconds),
-        eng::MoveTo::create(kHandMoveSeconds, to), eng::FadeOut::create(kHandFadeSeconds), eng::Hide::create(),
-        eng::Delay::create(kHandPause));
-    if (repeat) hand->runAction(eng::RepeatForever::create(pass));
-    else hand->runAction(pass);
+    auto* pass = eng::Sequence::create(eng::Place::create(from), eng::FadeOut::create(0), eng::Show::create(),
+                                       eng::FadeIn::create(kHandFadeSeconds), eng::MoveTo::create(kHandMoveSeconds, to),
+                                       eng::FadeOut::create(kHandFadeSeconds), eng::Hide::create(),
+                                       eng::Delay::create(kHandPause));
+    if (repeat)
+        hand->runAction(eng::RepeatForever::create(pass));
+    else
+        hand->runAction(pass);
 }
 
 void P0062::stopHandleTips() {
@@ -561,7 +592,8 @@ void P0062::onNextButtonClick(eng::Node*, XKTouchEvent*) {
             setOrnamentStep(kOrnamentNone);
         }
     }
-    if (m_gameStep == kStepFinished) scheduleOnce([this](float) { onFinishedGame(); }, kFinishDelay, "onFinishedGameSchedule");
+    if (m_gameStep == kStepFinished)
+        scheduleOnce([this](float) { onFinishedGame(); }, kFinishDelay, "onFinishedGameSchedule");
 }
 
 void P0062::onFinishedGame() {

@@ -73,8 +73,10 @@ void P0062::prepareOrnamentBar() {
     if (!base) return;
     base->saveCurrentProperties();
     bar->setPosition(base->getSavedPosition().x, m_winSize.height);
-    const std::pair<const char*, int> layers[] = {{"rope1", kRopeZOrder},         {"rope2", kRopeZOrder},
-                                                  {kClipDown, kClipDownZOrder}, {kClamp, kClampZOrder},
+    const std::pair<const char*, int> layers[] = {{"rope1", kRopeZOrder},
+                                                  {"rope2", kRopeZOrder},
+                                                  {kClipDown, kClipDownZOrder},
+                                                  {kClamp, kClampZOrder},
                                                   {kClipUp, kClipUpZOrder}};
     for (const auto& layer : layers)
         if (eng::Node* child = bar->getChildByName(layer.first)) child->setLocalZOrder(layer.second);
@@ -93,14 +95,15 @@ void P0062::moveInOrOutOrnamentBar(bool in) {
         return;
     }
     replaceOrnamentIcon(node(kClamp), "paper");
-    bar->runAction(eng::Sequence::create(eng::Ease::inOut(eng::MoveTo::create(kBarInSeconds, base->getSavedPosition()), 1),
-                                         eng::CallFunction::create([this]() {
-                                             eng::Node* clamp = node(kClamp);
-                                             followClips(clamp, node(kClipDown), node(kClipUp));
-                                             swingItems(clamp, -kSwingAngle);
-                                             setOrnamentStep(kOrnamentPaper);
-                                             setGameStep(kStepWrapping);
-                                         })));
+    bar->runAction(
+        eng::Sequence::create(eng::Ease::inOut(eng::MoveTo::create(kBarInSeconds, base->getSavedPosition()), 1),
+                              eng::CallFunction::create([this]() {
+                                  eng::Node* clamp = node(kClamp);
+                                  followClips(clamp, node(kClipDown), node(kClipUp));
+                                  swingItems(clamp, -kSwingAngle);
+                                  setOrnamentStep(kOrnamentPaper);
+                                  setGameStep(kStepWrapping);
+                              })));
 }
 
 void P0062::replaceOrnamentIcon(eng::Node* clamp, const std::string& kind) {
@@ -121,7 +124,7 @@ void P0062::swingItems(eng::Node* clamp, float first) {
         std::vector<eng::FiniteTimeAction*> steps;
         for (size_t i = 0; i < std::size(kSwingShares); ++i)
             steps.push_back(eng::Ease::create(eng::RotateTo::create(kSwingSeconds[i], first * kSwingShares[i]),
-                                             eng::ease::Type::SineInOut));
+                                              eng::ease::Type::SineInOut));
         steps.push_back(eng::CallFunction::create([item]() { setNodeEnabled(item, true); }));
         item->runAction(eng::Sequence::create(steps));
     }
@@ -161,18 +164,19 @@ void P0062::moveInOutOrnament() {
     // The swap removes the old clamp, so it runs from the scene rather than from the clamp's own move.
     eng::RefPtr<eng::Node> keepOld(clamp);
     eng::RefPtr<XKLayer> keepClamp(newClamp), keepDown(newDown), keepUp(newUp);
-    scheduleOnce([this, keepOld, keepClamp, keepDown, keepUp](float) {
-        swapClamps(keepOld.get(), keepClamp.get(), keepDown.get(), keepUp.get());
-    }, kExchangeSeconds, "swapClampsSchedule");
+    scheduleOnce([this, keepOld, keepClamp, keepDown,
+                  keepUp](float) { swapClamps(keepOld.get(), keepClamp.get(), keepDown.get(), keepUp.get()); },
+                 kExchangeSeconds, "swapClampsSchedule");
     setNodeEnabled(newClamp, false);
-    newClamp->runAction(eng::Sequence::create(
-        eng::MoveTo::create(kExchangeSeconds, getNodePointInNode(clamp, eng::Vec2(0, y))),
-        eng::CallFunction::create([this, newClamp]() {
-            swingItems(newClamp, kSwingAngle);
-            setOrnamentStep(kOrnamentRibbon);
-        })));
+    newClamp->runAction(
+        eng::Sequence::create(eng::MoveTo::create(kExchangeSeconds, getNodePointInNode(clamp, eng::Vec2(0, y))),
+                              eng::CallFunction::create([this, newClamp]() {
+                                  swingItems(newClamp, kSwingAngle);
+                                  setOrnamentStep(kOrnamentRibbon);
+                              })));
     for (eng::Node* layer : {clamp, static_cast<eng::Node*>(newClamp)})
-        for (eng::Node* item : clampItems(layer)) item->setRotation(kExchangeTilt);
+        for (eng::Node* item : clampItems(layer))
+            item->setRotation(kExchangeTilt);
     followClips(newClamp, newDown, newUp);
     Common::sound.play("P006:sfx_10");
 }
@@ -232,8 +236,10 @@ void P0062::disposeOrnamentEnded(eng::Node* icon) {
     XKBase* box = baseOf(node("boxLayer"));
     XKBase* base = baseOf(icon);
     auto* copy = base ? dynamic_cast<XKSprite*>(base->getUserRef()) : nullptr;
-    if (box && copy && box->getContentRectInWorld().containsPoint(getNodePointInWorld(icon))) applyIcon(icon, copy);
-    else flyIconHome(icon);
+    if (box && copy && box->getContentRectInWorld().containsPoint(getNodePointInWorld(icon)))
+        applyIcon(icon, copy);
+    else
+        flyIconHome(icon);
 }
 
 void P0062::flyIconHome(eng::Node* icon) {
@@ -279,8 +285,10 @@ void P0062::applyIcon(eng::Node* icon, XKSprite* copy) {
     icon->setPosition(base->getSavedPosition());
     icon->setScale(base->getSavedScale());
     icon->setRotation(base->getSavedRotation());
-    if (appliedIcon) replaceApplied();
-    else firstApplied();
+    if (appliedIcon)
+        replaceApplied();
+    else
+        firstApplied();
     appliedIcon = icon;
 }
 
@@ -291,8 +299,9 @@ void P0062::replaceApplied() {
     earlier->setEnabled(false, true);
     appliedIcon->setOpacity(0);
     appliedIcon->setVisible(true);
-    appliedIcon->runAction(eng::Sequence::create(eng::FadeIn::create(kOrnamentFadeSeconds),
-                                                 eng::CallFunction::create([earlier]() { earlier->setEnabled(true, true); })));
+    appliedIcon->runAction(
+        eng::Sequence::create(eng::FadeIn::create(kOrnamentFadeSeconds),
+                              eng::CallFunction::create([earlier]() { earlier->setEnabled(true, true); })));
     if (auto* old = dynamic_cast<eng::Node*>(earlier->getUserRef()))
         old->runAction(eng::Sequence::create(eng::FadeOut::create(kOrnamentFadeSeconds), eng::RemoveSelf::create()));
     earlier->setUserRef(nullptr);

@@ -5,14 +5,14 @@
 #include "game/scenes/dining_dadroom/P006.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/core/Touch.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
 #include "framework/core/XKTouchEvent.h"
-#include "engine/core/Touch.h"
 #include "game/scene_base/InteractiveAnimation.h"
 #include "game/scene_base/PemmyUtils.h"
-#include "game/scenes/dining_dadroom/DadRoomMoves.h"
 #include "game/scene_base/TipArrowSprite.h"
+#include "game/scenes/dining_dadroom/DadRoomMoves.h"
 #include "game/shell/Common.h"
 
 #include <cstdlib>
@@ -172,10 +172,10 @@ bool P006::checkIsMoveToFixedPoint(XKSprite* item, XKSprite* copy, eng::Vec2& p)
 }
 
 void P006::playScokAndBletAni(eng::Node* n, const eng::Vec2& p, float scale, const std::function<void()>& end) {
-    n->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::JumpTo::create(kJumpSeconds, p, kJumpHeight, 1), eng::RotateBy::create(kJumpSeconds, 360),
-                           eng::ScaleTo::create(kJumpSeconds, scale)),
-        eng::CallFunction::create(end)));
+    n->runAction(eng::Sequence::create(eng::Spawn::create(eng::JumpTo::create(kJumpSeconds, p, kJumpHeight, 1),
+                                                          eng::RotateBy::create(kJumpSeconds, 360),
+                                                          eng::ScaleTo::create(kJumpSeconds, scale)),
+                                       eng::CallFunction::create(end)));
 }
 
 void P006::playClothAni(eng::Node* n, const eng::Vec2& p, float scale, const std::function<void()>& end) {
@@ -289,8 +289,10 @@ void P006::putAway(XKSprite* item, XKSprite* copy, const eng::Vec2& worldPlace) 
     eng::RefPtr<XKSprite> keepItem(item);
     eng::RefPtr<XKSprite> keepCopy(copy);
     auto end = [this, keepItem, keepCopy]() { endPutAway(keepItem.get(), keepCopy.get()); };
-    if (startsWith(name, "sock") || startsWith(name, "belt")) playScokAndBletAni(copy, p, item->getSavedScale(), end);
-    else playClothAni(copy, p, item->getSavedScale(), end);
+    if (startsWith(name, "sock") || startsWith(name, "belt"))
+        playScokAndBletAni(copy, p, item->getSavedScale(), end);
+    else
+        playClothAni(copy, p, item->getSavedScale(), end);
 }
 
 void P006::endPutAway(XKSprite* item, XKSprite* copy) {
@@ -309,8 +311,9 @@ void P006::throwRubbish(XKSprite* item, XKSprite* copy) {
     eng::RefPtr<XKSprite> keepCopy(copy);
     eng::RefPtr<XKSprite> keepItem(item);
     item->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::Ease::create(eng::MoveTo::create(kThrowSeconds, bin), eng::ease::Type::QuadraticOut),
-                           eng::Ease::create(eng::RotateBy::create(kThrowSeconds, kThrowTurn), eng::ease::Type::QuadraticOut)),
+        eng::Spawn::create(
+            eng::Ease::create(eng::MoveTo::create(kThrowSeconds, bin), eng::ease::Type::QuadraticOut),
+            eng::Ease::create(eng::RotateBy::create(kThrowSeconds, kThrowTurn), eng::ease::Type::QuadraticOut)),
         eng::CallFunction::create([this, keepItem, keepCopy]() {
             placeInTrash(keepCopy.get());
             keepItem->setPosition(keepItem->getSavedPosition());
@@ -324,8 +327,9 @@ void P006::placeInTrash(XKSprite* copy) {
     if (eng::Node* back = node("trashBack")) PemmyUtils::layerChange(copy, back, kCopyZOrder);
     eng::RefPtr<XKSprite> keep(copy);
     copy->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::Ease::create(eng::MoveBy::create(kFallSeconds, eng::Vec2(0, -kFallDepth)), eng::ease::Type::QuinticIn),
-                           eng::ScaleBy::create(kFallSeconds, kFallShrink)),
+        eng::Spawn::create(
+            eng::Ease::create(eng::MoveBy::create(kFallSeconds, eng::Vec2(0, -kFallDepth)), eng::ease::Type::QuinticIn),
+            eng::ScaleBy::create(kFallSeconds, kFallShrink)),
         eng::CallFunction::create([this, keep]() {
             keep->setVisible(false);
             if (trashMayClose) openTrash(false);

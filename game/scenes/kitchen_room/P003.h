@@ -57,8 +57,8 @@ class P003 : public PBase {
     static constexpr int kPackedTag = 100;
 
     // ---- process-wide values kept across the stage scenes ----------------------------------------
-    static int64_t kitchenStartTime;      // ms, taken when a dough stage's entry has finished
-    static float kitchenElapsedSeconds;   // taken when the oven door starts to open
+    static int64_t kitchenStartTime;    // ms, taken when a dough stage's entry has finished
+    static float kitchenElapsedSeconds; // taken when the oven door starts to open
     static int32_t kitchenPackingMoveInFlag;
 
     // ---- rules that do not need a scene -------------------------------------------------------------

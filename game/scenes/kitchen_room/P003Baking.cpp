@@ -76,8 +76,8 @@ void P003::airFanMove(int index) {
                                               })));
     mould->setLocalZOrder(oven->getLocalZOrder() + kOvenFrontZ);
     InteractiveAnimation::move(
-        mould, ZPAniTypeMoveSlowGlide, node(numbered("ginger_pos", n).c_str())->getPosition(), index == 0 ? 2 : 0,
-        0.4f, eng::Vec2(), 1, [] { Common::sound.play("P003:sfx_12"); },
+        mould, ZPAniTypeMoveSlowGlide, node(numbered("ginger_pos", n).c_str())->getPosition(), index == 0 ? 2 : 0, 0.4f,
+        eng::Vec2(), 1, [] { Common::sound.play("P003:sfx_12"); },
         [this, mould, oven, index] {
             mould->setLocalZOrder(oven->getLocalZOrder() - kOvenFrontZ);
             if (index < kMoulds - 1) {

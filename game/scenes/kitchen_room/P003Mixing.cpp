@@ -38,11 +38,12 @@ constexpr const char* kSwitchImage = "game/p003_kitchen/p003_kitchen_02/blender/
 constexpr const char* kSwitchBlinkImage = "game/p003_kitchen/p003_kitchen_02/blender/button01_blink.png";
 const eng::Vec2 kFlourParticleAt(-120, -100);
 
-const char* const kDoughNodes[] = {
-    "blenderLayer", "headLayer", "blenderB",        "switch", "plate",     "conLayer",    "honeybattl",    "egg",
-    "flourbag",     "moveLayer", "moldpos_plate", "blenderLayerPos", "bar3", "progressLayer1", "bar1_pos", "bowlFront",
-    "blenderHead",  "bowlLayer", "moldpos_bow",   "moldpos_pos",     "moldpos_out", "bar31", "progressLayer2",
-    "blenderAmn"};
+const char* const kDoughNodes[] = {"blenderLayer", "headLayer",      "blenderB",       "switch",
+                                   "plate",        "conLayer",       "honeybattl",     "egg",
+                                   "flourbag",     "moveLayer",      "moldpos_plate",  "blenderLayerPos",
+                                   "bar3",         "progressLayer1", "bar1_pos",       "bowlFront",
+                                   "blenderHead",  "bowlLayer",      "moldpos_bow",    "moldpos_pos",
+                                   "moldpos_out",  "bar31",          "progressLayer2", "blenderAmn"};
 
 } // namespace
 
@@ -98,8 +99,8 @@ void P003::wireIngredient(XKSprite* s, const Ingredient& kind) {
 // ---- the mixer head ---------------------------------------------------------------------------------
 
 void P003::turnHead(float degrees, const std::function<void()>& done) {
-    m_head->runAction(eng::Sequence::create(eng::RotateBy::create(kHeadTurnSeconds, degrees),
-                                            eng::CallFunction::create(done)));
+    m_head->runAction(
+        eng::Sequence::create(eng::RotateBy::create(kHeadTurnSeconds, degrees), eng::CallFunction::create(done)));
 }
 
 bool P003::onHeadWillMoveTo(eng::Node*, XKTouchEvent* event) {
@@ -180,8 +181,8 @@ bool P003::onIngredientWillMoveTo(XKSprite* s, const Ingredient& kind, XKTouchEv
         }
     eng::Node* moveLayer = node("moveLayer");
     PemmyUtils::layerChange(s, m_mixerLayer.get(), moveLayer->getLocalZOrder() + kPouredZOrderAbove);
-    InteractiveAnimation::move(s, ZPAniTypeMoveSlowGlide, moveLayer->getPosition() + kind.pourOffset, 0, 0,
-                               eng::Vec2(), 1, {}, [this, s, &kind] { pourShow(s, kind); });
+    InteractiveAnimation::move(s, ZPAniTypeMoveSlowGlide, moveLayer->getPosition() + kind.pourOffset, 0, 0, eng::Vec2(),
+                               1, {}, [this, s, &kind] { pourShow(s, kind); });
     return true;
 }
 
@@ -226,8 +227,8 @@ void P003::pourShow(XKSprite* s, const Ingredient& kind) {
 void P003::pourEnd() {
     if (m_pouredCount == 3) {
         arrowEnd();
-        InteractiveAnimation::move(m_plate.get(), ZPAniTypeMoveGlide, m_plate->getSavedPosition(), 0, 0, eng::Vec2(),
-                                   1, {}, [this] { blenderMoveInMiddle(); });
+        InteractiveAnimation::move(m_plate.get(), ZPAniTypeMoveGlide, m_plate->getSavedPosition(), 0, 0, eng::Vec2(), 1,
+                                   {}, [this] { blenderMoveInMiddle(); });
     } else {
         ScaleBegin(nullptr);
     }
@@ -238,8 +239,8 @@ void P003::pourEnd() {
 
 void P003::blenderMoveInMiddle() {
     InteractiveAnimation::move(
-        m_mixerLayer.get(), ZPAniTypeMoveSlowGlide, node("blenderLayerPos")->getPosition(), 0.5f, 0.5f, eng::Vec2(),
-        1, [] { Common::sound.play("Common:movein02"); },
+        m_mixerLayer.get(), ZPAniTypeMoveSlowGlide, node("blenderLayerPos")->getPosition(), 0.5f, 0.5f, eng::Vec2(), 1,
+        [] { Common::sound.play("Common:movein02"); },
         [this] {
             createProcessBar();
             putDownArrowTip();
@@ -325,8 +326,8 @@ void P003::blenderMoveLeftRight() {
 void P003::onSwitchOnTouchEnd(eng::Node*, XKTouchEvent*) {
     if (m_mixBar && m_mixBar->getPercentage() >= kSuccessPercentage) {
         m_mixPercentage = 0;
-        InteractiveAnimation::hide(node("progressLayer1"), ZPAniTypeHideFadeOut, 0, 1, eng::Vec2(-9999, -9999), true, {},
-                                   {});
+        InteractiveAnimation::hide(node("progressLayer1"), ZPAniTypeHideFadeOut, 0, 1, eng::Vec2(-9999, -9999), true,
+                                   {}, {});
         setSwitchTouch(m_switch.get(), false);
         blenderMoveLeft();
         plateMoveRight();

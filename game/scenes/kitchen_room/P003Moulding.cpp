@@ -32,9 +32,9 @@ constexpr float kFirstFillTimeScale = 0.7f;
 constexpr int kMouldsPerStage = 3;
 
 struct MouldLook {
-    const char* mould;    // attachment of slot "7"
-    const char* dough;    // attachment of slot "1"
-    const char* fill;     // the fill animation
+    const char* mould; // attachment of slot "7"
+    const char* dough; // attachment of slot "1"
+    const char* fill;  // the fill animation
 };
 const MouldLook kMoulds[kMouldsPerStage] = {{"7", "3", "aniFlow1"}, {"7-2", "2", "aniFlow2"}, {"7-1", "1", "aniFlow3"}};
 
@@ -118,17 +118,18 @@ bool P003::onPlateWillMoveTo(eng::Node* n, XKTouchEvent*) {
     if (m_bowlTilted) return false;
     Common::sound.play("P003:sfx_11");
     node("progressLayer2")->runAction(eng::FadeIn::create(0.1f));
-    n->runAction(eng::Sequence::create(eng::RotateTo::create(kBowlTurnSeconds, kBowlTilt), eng::CallFunction::create([this] {
-        m_pouring = true;
-        m_doughStream->setVisible(true);
-        m_doughStream->playAnimation("aniAction2", true, 0);
-        if (m_mouldBar && m_mouldBar->getPercentage() == 0) {
-            m_pot->playAnimation(kMoulds[std::clamp(m_mouldCount, 1, kMouldsPerStage) - 1].fill, false, 0);
-            m_pot->resumeAllAnimation(kFirstFillTimeScale);
-        } else {
-            m_pot->resumeAllAnimation(1);
-        }
-    })));
+    n->runAction(eng::Sequence::create(
+        eng::RotateTo::create(kBowlTurnSeconds, kBowlTilt), eng::CallFunction::create([this] {
+            m_pouring = true;
+            m_doughStream->setVisible(true);
+            m_doughStream->playAnimation("aniAction2", true, 0);
+            if (m_mouldBar && m_mouldBar->getPercentage() == 0) {
+                m_pot->playAnimation(kMoulds[std::clamp(m_mouldCount, 1, kMouldsPerStage) - 1].fill, false, 0);
+                m_pot->resumeAllAnimation(kFirstFillTimeScale);
+            } else {
+                m_pot->resumeAllAnimation(1);
+            }
+        })));
     m_bowlTilted = true;
     if (XKBase* base = XKBase::convertToXKBase(n)) base->setEnabled(false, true);
     return false;
@@ -145,8 +146,8 @@ void P003::moldProcessUpdate() {
 }
 
 void P003::bowlTurnBack(const std::function<void()>& done) {
-    layer("bowlLayer")->runAction(
-        eng::Sequence::create(eng::RotateTo::create(kBowlTurnSeconds, 0), eng::CallFunction::create(done)));
+    layer("bowlLayer")
+        ->runAction(eng::Sequence::create(eng::RotateTo::create(kBowlTurnSeconds, 0), eng::CallFunction::create(done)));
 }
 
 // A full mould's bowl stays closed to touches after its turn back: the mould it would pour into is
@@ -193,8 +194,9 @@ void P003::mouldFull() {
 
 void P003::moldOutScene() {
     XKSkeletonAnimation* pot = m_pot.get();
-    InteractiveAnimation::move(pot, ZPAniTypeMoveGlide, eng::Vec2(node("moldpos_out")->getPositionX(), pot->getPositionY()),
-                               0.5f, 0.5f, eng::Vec2(), 1, {}, [this] {
+    InteractiveAnimation::move(pot, ZPAniTypeMoveGlide,
+                               eng::Vec2(node("moldpos_out")->getPositionX(), pot->getPositionY()), 0.5f, 0.5f,
+                               eng::Vec2(), 1, {}, [this] {
                                    layer("bowlLayer")->setEnabled(true, true);
                                    moldInScene();
                                });

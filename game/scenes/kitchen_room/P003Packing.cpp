@@ -73,7 +73,8 @@ float P003::userTagOf(int number) const {
 // ---- batches ------------------------------------------------------------------------------------------
 
 void P003::initOutfitStatus() {
-    static const char* const kPackingNodes[] = {"box", "cap", "box_2", "ginger_pos", "ginger_1", "ginger_2", "ginger_3"};
+    static const char* const kPackingNodes[] = {"box",      "cap",      "box_2",   "ginger_pos",
+                                                "ginger_1", "ginger_2", "ginger_3"};
     if (!stageNodesPresent(kPackingNodes, sizeof(kPackingNodes) / sizeof(kPackingNodes[0]))) return;
     m_batchSizes[0] = 8;
     m_batchSizes[1] = 6;
@@ -170,7 +171,8 @@ void P003::BoxMoveInScene() {
     box->runAction(eng::Sequence::create(eng::Delay::create(0.7f),
                                          eng::MoveTo::create(0.3f, eng::Vec2(box->getSavedPosition().x, kBoxInY))));
     cap->runAction(eng::Sequence::create(
-        eng::Delay::create(0.7f), eng::Ease::inOut(eng::MoveTo::create(0.3f, eng::Vec2(cap->getSavedPosition().x, kLidInY)), 1),
+        eng::Delay::create(0.7f),
+        eng::Ease::inOut(eng::MoveTo::create(0.3f, eng::Vec2(cap->getSavedPosition().x, kLidInY)), 1),
         eng::CallFunction::create([this] {
             Common::sound.play("P003:pemmy_intro02");
             outFitShow();
@@ -273,9 +275,10 @@ void P003::gameOutFitWillOver() {
     XKSprite* tray = m_tray.get();
     const float sx = cap->getSavedScaleX(), sy = cap->getSavedScaleY();
     cap->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::Ease::create(eng::RotateTo::create(0.3f, box->getRotation()), eng::ease::Type::SineOut),
-                           eng::Ease::create(eng::ScaleTo::create(0.3f, sx * 1.2f, sy * 1.2f), eng::ease::Type::SineOut),
-                           eng::Ease::inOut(eng::MoveTo::create(0.5f, box->getPosition()), 1)),
+        eng::Spawn::create(
+            eng::Ease::create(eng::RotateTo::create(0.3f, box->getRotation()), eng::ease::Type::SineOut),
+            eng::Ease::create(eng::ScaleTo::create(0.3f, sx * 1.2f, sy * 1.2f), eng::ease::Type::SineOut),
+            eng::Ease::inOut(eng::MoveTo::create(0.5f, box->getPosition()), 1)),
         eng::ScaleTo::create(0.2f, sx, sy), eng::CallFunction::create([this, tray] {
             Common::sound.play("P003:sfx_15");
             tray->setVisible(false);

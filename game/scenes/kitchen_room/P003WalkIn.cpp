@@ -19,8 +19,8 @@ struct Guest {
     const char* soundGroup;
 };
 // By model number (ModelNames 0 to 7).
-const Guest kGuests[] = {{"boy", "Boy"},         {"dragon", "Dragon"},   {"alien", "Alien"}, {"primitive", "Primitive"},
-                         {"vampire", "Vampire"}, {"wolf", "Wolf"},       {"zombie", "Zombie"}, {"pemmy", "Pemmy"}};
+const Guest kGuests[] = {{"boy", "Boy"},         {"dragon", "Dragon"}, {"alien", "Alien"},   {"primitive", "Primitive"},
+                         {"vampire", "Vampire"}, {"wolf", "Wolf"},     {"zombie", "Zombie"}, {"pemmy", "Pemmy"}};
 constexpr int kGuestWithoutChoice = 2; // the alien
 constexpr float kStartDelay = 0.1f;
 const eng::Vec2 kGuestStart(1513.93f, 126);
@@ -62,18 +62,18 @@ void P003::npcWalkIn() {
         const std::string happy = std::string(guest.soundGroup) + ":happy";
         // The sequence runs on the guest itself, so the guest is alive whenever a step runs.
         XKSkeletonAnimation* held = npc;
-        npc->runAction(eng::Sequence::create(
-            eng::MoveTo::create(walk, eng::Vec2(node("endPoint")->getPositionX(), kGuestY)),
-            eng::CallFunction::create([held] {
-                Common::sound.stop("Common:footsteps");
-                held->addAnimation("aniIdle01", true, 0);
-            }),
-            eng::Delay::create(kIdleSeconds), eng::CallFunction::create([held, happy] {
-                held->stopAllAnimation();
-                held->playAnimation("aniHappy01", false, 0);
-                Common::sound.play(happy);
-                held->addAnimation("aniIdle01", true, 0);
-            }),
-            eng::Delay::create(kHappySeconds), eng::CallFunction::create([this] { GameOk(); })));
+        npc->runAction(
+            eng::Sequence::create(eng::MoveTo::create(walk, eng::Vec2(node("endPoint")->getPositionX(), kGuestY)),
+                                  eng::CallFunction::create([held] {
+                                      Common::sound.stop("Common:footsteps");
+                                      held->addAnimation("aniIdle01", true, 0);
+                                  }),
+                                  eng::Delay::create(kIdleSeconds), eng::CallFunction::create([held, happy] {
+                                      held->stopAllAnimation();
+                                      held->playAnimation("aniHappy01", false, 0);
+                                      Common::sound.play(happy);
+                                      held->addAnimation("aniIdle01", true, 0);
+                                  }),
+                                  eng::Delay::create(kHappySeconds), eng::CallFunction::create([this] { GameOk(); })));
     });
 }

@@ -72,7 +72,8 @@ bool P004::init() {
     if (!m_sceneJson) return false;
     m_bgLayer = m_sceneJson->getSubLayer("bgLayer");
     const char* furniture[] = {"bed", "desk", "window", "cabin"};
-    for (int i = 0; i < 4; ++i) m_furniture[i] = m_sceneJson->getSubSprite(furniture[i]);
+    for (int i = 0; i < 4; ++i)
+        m_furniture[i] = m_sceneJson->getSubSprite(furniture[i]);
     initBackground();
     m_icon = m_sceneJson->getSubLayer("icon");
     m_icon->setVisible(false);
@@ -126,8 +127,8 @@ void P004::onEnterTransitionDidFinish() {
         return;
     }
     const int desk = pictureIndex(store()->getInt("P004Desk", 0));
-    PemmyUtils::playParticle(m_sceneJson->getSubNode(pemmyroom::numbered("desk%02ds", desk)), "particles/correct02.plist",
-                             eng::Vec2());
+    PemmyUtils::playParticle(m_sceneJson->getSubNode(pemmyroom::numbered("desk%02ds", desk)),
+                             "particles/correct02.plist", eng::Vec2());
     m_walker->playAnimation("aniSitidle", true, 0);
     // On the scene, not the process-wide timer: a child who leaves within the second takes it along.
     runActionDelay(kStandUpDelay, [this] { m_walker->playAnimation("aniSit2", false, 0); });
@@ -240,7 +241,8 @@ void P004::onNextButtonClick(eng::Node*, XKTouchEvent*) {
 // ---- 6. the reveal and the end --------------------------------------------------------------------
 
 void P004::writeOutfitBack() {
-    for (int i = 0; i < 4; ++i) store()->setInt(kOutfitKeys[i], m_outfit[i]);
+    for (int i = 0; i < 4; ++i)
+        store()->setInt(kOutfitKeys[i], m_outfit[i]);
     store()->flush();
 }
 
@@ -279,7 +281,8 @@ void P004::onDressedComplete() {
 void P004::playStarAni() {
     const int n = XKUtils::randomInt(2);
     std::vector<int> stars;
-    for (int i = 1; i <= kStarCount; ++i) stars.push_back(i);
+    for (int i = 1; i <= kStarCount; ++i)
+        stars.push_back(i);
     std::mt19937 generator{std::random_device{}()};
     std::shuffle(stars.begin(), stars.end(), generator);
     for (int k = 0; k <= n; ++k) {

@@ -171,7 +171,8 @@ void P0041::initMakeSock() {
     lines->setPosition(eng::Vec2());
     addChild(lines);
     for (auto& side : m_segments)
-        for (auto& segment : side) PemmyUtils::layerChange(segment.get(), lines, 0);
+        for (auto& segment : side)
+            PemmyUtils::layerChange(segment.get(), lines, 0);
 
     m_caught = m_combo = m_missed = 0;
     m_timer = {0, 0};
@@ -212,7 +213,8 @@ void P0041::initMakeSock() {
 int P0041::lineNodeCount() const {
     int count = 0;
     for (const auto& side : m_segments)
-        for (const auto& segment : side) count += 1 + static_cast<int>(segment->getChildrenCount());
+        for (const auto& segment : side)
+            count += 1 + static_cast<int>(segment->getChildrenCount());
     return count;
 }
 
@@ -220,8 +222,8 @@ int P0041::lineNodeCount() const {
 
 void P0041::showBoard() {
     runActionDelay(0.5f, [] { Common::sound.play("Common:sfx_03"); });
-    InteractiveAnimation::move(m_board.get(), ZPAniTypeMoveSlowGlide, m_board->getSavedPosition(), 0.5f, 0,
-                               eng::Vec2(), 1.0f);
+    InteractiveAnimation::move(m_board.get(), ZPAniTypeMoveSlowGlide, m_board->getSavedPosition(), 0.5f, 0, eng::Vec2(),
+                               1.0f);
 }
 
 void P0041::onSockClick(eng::Node* node, XKTouchEvent*) {
@@ -246,14 +248,14 @@ void P0041::onSockClick(eng::Node* node, XKTouchEvent*) {
     const eng::Vec2 to = shadow->getPosition();
     const eng::BezierConfig path{to, eng::Vec2(from.x - 150, to.y + from.y), eng::Vec2(from.x, to.y + 150)};
     eng::RefPtr<XKSprite> shadowKeep(shadow);
-    flying->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::BezierTo::create(0.7f, path), eng::RotateBy::create(0.7f, 360)), eng::Hide::create(),
-        eng::CallFunction::create([shadowKeep] {
-            shadowKeep->setVisible(true);
-            shadowKeep->setOpacity(255);
-            shadowKeep->setGrayEnabled(true, true);
-        }),
-        eng::RemoveSelf::create(true)));
+    flying->runAction(
+        eng::Sequence::create(eng::Spawn::create(eng::BezierTo::create(0.7f, path), eng::RotateBy::create(0.7f, 360)),
+                              eng::Hide::create(), eng::CallFunction::create([shadowKeep] {
+                                  shadowKeep->setVisible(true);
+                                  shadowKeep->setOpacity(255);
+                                  shadowKeep->setGrayEnabled(true, true);
+                              }),
+                              eng::RemoveSelf::create(true)));
 }
 
 void P0041::setNeedleColor(const char* slot, int number) {
@@ -268,11 +270,14 @@ void P0041::setNeedleColor(const char* slot, int number) {
 void P0041::showMakeSock() {
     m_time->setVisible(false);
     m_time->setUserTag(3);
-    for (XKLayer* layer : {m_basket.get(), m_resultLayer.get(), m_scoreLayer.get()}) layer->setVisible(true);
+    for (XKLayer* layer : {m_basket.get(), m_resultLayer.get(), m_scoreLayer.get()})
+        layer->setVisible(true);
     const int right = kPatterns[m_chosenSock][0];
     const int left = kPatterns[m_chosenSock][1];
-    for (const char* slot : {"xian02", "maoxian-b1", "maoxian-b2"}) setNeedleColor(slot, right);
-    for (const char* slot : {"maoxian-a1", "maoxian-a2"}) setNeedleColor(slot, left);
+    for (const char* slot : {"xian02", "maoxian-b1", "maoxian-b2"})
+        setNeedleColor(slot, right);
+    for (const char* slot : {"maoxian-a1", "maoxian-a2"})
+        setNeedleColor(slot, left);
     const int colours[2] = {left, right};
     for (int side = kLeft; side <= kRight; ++side) {
         const int c = colours[side];
@@ -283,11 +288,11 @@ void P0041::showMakeSock() {
                                        false, true);
         m_balls[side]->setSkin(pemmyroom::numbered("p001_ball%02d", c));
     }
-    m_basket->runAction(eng::Sequence::create(
-        eng::Delay::create(1.0f), eng::MoveTo::create(1.0f, m_basket->getSavedPosition()),
-        eng::CallFunction::create([this] {
-            schedule([this](float dt) { updateLine(dt); }, 0, UINT32_MAX - 1, 1.0f, kLineKey);
-        })));
+    m_basket->runAction(
+        eng::Sequence::create(eng::Delay::create(1.0f), eng::MoveTo::create(1.0f, m_basket->getSavedPosition()),
+                              eng::CallFunction::create([this] {
+                                  schedule([this](float dt) { updateLine(dt); }, 0, UINT32_MAX - 1, 1.0f, kLineKey);
+                              })));
 }
 
 // ---- 4. the lines run in and the countdown --------------------------------------------------------
@@ -295,7 +300,8 @@ void P0041::showMakeSock() {
 void P0041::moveLines(float h) {
     for (int side = kLeft; side <= kRight; ++side) {
         m_distance[side] += h;
-        for (auto& segment : m_segments[side]) segment->setPosition(segment->getPosition() + m_direction[side] * h);
+        for (auto& segment : m_segments[side])
+            segment->setPosition(segment->getPosition() + m_direction[side] * h);
     }
 }
 
@@ -310,7 +316,8 @@ void P0041::restartBalls(bool withSound) {
 
 void P0041::stopLines() {
     unschedule(kLineKey);
-    for (auto& ball : m_balls) ball->stopAllAnimation();
+    for (auto& ball : m_balls)
+        ball->stopAllAnimation();
     Common::sound.stop(kBallSound);
 }
 
@@ -326,8 +333,8 @@ void P0041::needleMoveIn() {
 
 void P0041::countDownAction() {
     const int n = static_cast<int>(m_time->getUserTag());
-    const std::string file = n != 0 ? pemmyroom::numbered("game/p000_general/%d.png", n)
-                                    : std::string("game/p000_general/combo/gohint.png");
+    const std::string file =
+        n != 0 ? pemmyroom::numbered("game/p000_general/%d.png", n) : std::string("game/p000_general/combo/gohint.png");
     m_time->loadSpriteTexture(file.c_str(), false, true);
     m_time->setUserTag(static_cast<float>(n - 1));
     const float shown = InteractiveAnimation::show(m_time.get(), ZPAniTypeShowSettle, 0, 1.0f, 0.3f, nullptr, nullptr);
@@ -425,9 +432,9 @@ void P0041::showTip() {
             if (worldOf(knot.get()).y >= below || knot->getUserTag() == kHinted) continue;
             knot->setUserTag(kHinted);
             hand->stopAllActions();
-            hand->runAction(eng::Sequence::create(eng::Show::create(), eng::FadeIn::create(0.1f), eng::FadeTo::create(0.3f, 76),
-                                                  eng::FadeTo::create(0.3f, 204), eng::FadeOut::create(0.1f),
-                                                  eng::Hide::create()));
+            hand->runAction(eng::Sequence::create(eng::Show::create(), eng::FadeIn::create(0.1f),
+                                                  eng::FadeTo::create(0.3f, 76), eng::FadeTo::create(0.3f, 204),
+                                                  eng::FadeOut::create(0.1f), eng::Hide::create()));
             break;
         }
     }
@@ -476,7 +483,8 @@ bool P0041::needleBand(int side, float* minY, float* maxY, float* midX) {
     float lo = 1e9f, hi = -1e9f, sx = 0;
     const size_t n = polygon->vertices.size() / 2;
     for (size_t i = 0; i < n; ++i) {
-        const eng::Vec2 w = m_hands->convertToWorldSpace(eng::Vec2(polygon->vertices[2 * i], polygon->vertices[2 * i + 1]));
+        const eng::Vec2 w =
+            m_hands->convertToWorldSpace(eng::Vec2(polygon->vertices[2 * i], polygon->vertices[2 * i + 1]));
         lo = std::min(lo, w.y);
         hi = std::max(hi, w.y);
         sx += w.x;

@@ -36,12 +36,16 @@ constexpr float kDragScale = 1.3f;
 const int kRandomOrder[] = {P0042::kTypeHat, P0042::kTypeHead, P0042::kTypeCloth, P0042::kTypeItem};
 
 float intoCircle(float degrees, bool keep360) {
-    while (degrees < 0) degrees += 360;
-    while (keep360 ? degrees > 360 : degrees >= 360) degrees -= 360;
+    while (degrees < 0)
+        degrees += 360;
+    while (keep360 ? degrees > 360 : degrees >= 360)
+        degrees -= 360;
     return degrees;
 }
 
-eng::ActionInterval* slide(const eng::Vec2& to) { return eng::Ease::inOut(eng::MoveTo::create(kSlideSeconds, to), 1.0f); }
+eng::ActionInterval* slide(const eng::Vec2& to) {
+    return eng::Ease::inOut(eng::MoveTo::create(kSlideSeconds, to), 1.0f);
+}
 
 eng::ActionInterval* snapTo(float degrees) {
     return eng::Ease::create(eng::RotateTo::create(kSnapSeconds, degrees), eng::ease::Type::QuadraticOut);
@@ -50,7 +54,8 @@ eng::ActionInterval* snapTo(float degrees) {
 void fadeAway(XKSprite* copy, float seconds) {
     // A leaving copy no longer counts as the drag copy, so the next drag can make its own.
     copy->setTag(-1);
-    copy->runAction(eng::Sequence::create(eng::FadeOut::create(seconds), eng::Hide::create(), eng::RemoveSelf::create(true)));
+    copy->runAction(
+        eng::Sequence::create(eng::FadeOut::create(seconds), eng::Hide::create(), eng::RemoveSelf::create(true)));
 }
 
 } // namespace
@@ -235,7 +240,8 @@ void P0042::onFrameRightTouchEnd(eng::Node*, XKTouchEvent*) {
     const int from = static_cast<int>(intoCircle(m_frameRight->getSavedRotation(), true));
     if (from == target) {
         m_frameLeft->runAction(eng::Sequence::create(XKActionSetEnabled::create(false, true),
-                                                     eng::Delay::create(kSnapSeconds), XKActionSetEnabled::create(true, true)));
+                                                     eng::Delay::create(kSnapSeconds),
+                                                     XKActionSetEnabled::create(true, true)));
         m_frameRight->runAction(eng::Sequence::create(XKActionSetEnabled::create(false, true), snapTo(target),
                                                       XKActionSetEnabled::create(true, true)));
         return;
@@ -290,7 +296,8 @@ void P0042::loadFrameItems() {
         piece->setOnTouchAble([this](eng::Node* node, XKTouchEvent* e) { return onItemTouchAble(node, e); });
         piece->setOnWillMoveTo([this](eng::Node* node, XKTouchEvent* e) { return onItemWillMoveTo(node, e); });
         piece->setOnTouchEnded([this](eng::Node* node, XKTouchEvent* e) { onItemMoveEnded(node, e); });
-        if (eng::Node* done = m_sceneJson->getSubNode(XKUtils::stringAddInt("correct", n, 2))) done->setVisible(n == worn);
+        if (eng::Node* done = m_sceneJson->getSubNode(XKUtils::stringAddInt("correct", n, 2)))
+            done->setVisible(n == worn);
     }
 }
 
@@ -370,7 +377,8 @@ void P0042::onItemClick(eng::Node* node, XKTouchEvent*) {
 void P0042::loadSelectedItems(eng::Node* node) {
     if (m_currentType >= kTypeHat && m_currentType <= kTypeItem && m_pemmy)
         m_pemmy->onWearMultiple(node, slotName(m_currentType));
-    m_sceneJson->runAction(eng::Sequence::create(eng::Delay::create(0.1f), eng::CallFunction::create([this] { loadFrameItems(); })));
+    m_sceneJson->runAction(
+        eng::Sequence::create(eng::Delay::create(0.1f), eng::CallFunction::create([this] { loadFrameItems(); })));
     showNextButton();
 }
 
@@ -412,12 +420,14 @@ void P0042::onNextButtonClick(eng::Node*, XKTouchEvent*) {
 
 void P0042::onSnapshotBefore() {
     PBase::onSnapshotBefore();
-    for (const char* name : {"frameLeft", "frameRight", "indicator"}) m_sceneJson->getSubNode(name)->setVisible(false);
+    for (const char* name : {"frameLeft", "frameRight", "indicator"})
+        m_sceneJson->getSubNode(name)->setVisible(false);
     m_topUILayer->setVisible(false);
 }
 
 void P0042::onSnapshotClosed() {
     PBase::onSnapshotClosed();
-    for (const char* name : {"frameLeft", "frameRight", "indicator"}) m_sceneJson->getSubNode(name)->setVisible(true);
+    for (const char* name : {"frameLeft", "frameRight", "indicator"})
+        m_sceneJson->getSubNode(name)->setVisible(true);
     m_topUILayer->setVisible(true);
 }

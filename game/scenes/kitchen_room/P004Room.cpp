@@ -88,10 +88,12 @@ int clampPage(int page) { return std::max(0, std::min(kLastPage, page)); }
 void P004::initBackground() {
     eng::SettingsStore* store = eng::SettingsStore::getInstance();
     if (m_visit == kVisitFresh) {
-        for (const PartRow& row : kParts) store->setInt(row.key, 0);
+        for (const PartRow& row : kParts)
+            store->setInt(row.key, 0);
         store->flush();
     }
-    for (int part = 0; part < kPartCount; ++part) loadPart(part, pictureIndex(store->getInt(kParts[part].key, 0)));
+    for (int part = 0; part < kPartCount; ++part)
+        loadPart(part, pictureIndex(store->getInt(kParts[part].key, 0)));
     for (int i = 0; i < 4; ++i) {
         m_furniture[i]->setOnClick([this](eng::Node* n, XKTouchEvent* e) { onItemClick(n, e); });
         m_furniture[i]->setOnTouchAble([this](eng::Node* n, XKTouchEvent* e) { return onItemTouchAble(n, e); });
@@ -101,13 +103,15 @@ void P004::initBackground() {
     if (m_visit != kVisitFresh) {
         const int desk = m_decoration[kPartDesk];
         eng::Node* spot = m_sceneJson->getSubNode(pemmyroom::numbered("desk%02ds", desk));
-        XKSprite* extra = spot ? XKSprite::create(pemmyroom::numbered("game/p004_pemmyroom/room/desk/desk%02ds.png", desk).c_str())
-                               : nullptr;
+        XKSprite* extra =
+            spot ? XKSprite::create(pemmyroom::numbered("game/p004_pemmyroom/room/desk/desk%02ds.png", desk).c_str())
+                 : nullptr;
         if (extra) {
             extra->setPosition(spot->getPosition());
             spot->getParent()->addChild(extra, spot->getLocalZOrder());
         }
-        for (int i : {kPartWindow, kPartDesk, kPartCabin, kPartBed}) m_furniture[i]->setEnabled(false, true);
+        for (int i : {kPartWindow, kPartDesk, kPartCabin, kPartBed})
+            m_furniture[i]->setEnabled(false, true);
     }
     startCandlesAndCat();
     playStarAni();
@@ -119,7 +123,8 @@ void P004::loadPart(int part, int index) {
         loadInto(m_furniture[part].get(), pemmyroom::numbered(kParts[part].picture, index));
         return;
     }
-    for (const auto& quarter : kFloorQuarters) loadInto(m_sceneJson->getSubSprite(quarter[0]), pemmyroom::numbered(quarter[1], index));
+    for (const auto& quarter : kFloorQuarters)
+        loadInto(m_sceneJson->getSubSprite(quarter[0]), pemmyroom::numbered(quarter[1], index));
 }
 
 void P004::setDeskExtras(int index) {
@@ -176,9 +181,12 @@ void P004::bindChoiceList() {
     });
     list->setOnWillMoveTo([this, list](eng::Node*, XKTouchEvent* e) {
         int page = 0;
-        if (e->isDragOutLeft(20, 50, 10)) page = list->getTag() + 1;
-        else if (e->isDragOutRight(20, 50, 10)) page = list->getTag() - 1;
-        else return true; // any other drag: the list follows the finger
+        if (e->isDragOutLeft(20, 50, 10))
+            page = list->getTag() + 1;
+        else if (e->isDragOutRight(20, 50, 10))
+            page = list->getTag() - 1;
+        else
+            return true; // any other drag: the list follows the finger
         page = clampPage(page);
         list->showPage(page, false, true);
         changeArrowStatus(page);
@@ -195,7 +203,8 @@ void P004::bindChoiceList() {
 
 void P004::showIconBoard() {
     m_icon->setVisible(true);
-    for (eng::Node* child : m_icon->getChildren()) child->setVisible(false);
+    for (eng::Node* child : m_icon->getChildren())
+        child->setVisible(false);
     float delay = 0;
     for (int part : kPopOrder) {
         InteractiveAnimation::show(iconOf(part), ZPAniTypeShowPopIn, delay, 1.0f, 0.3f, nullptr, nullptr);
@@ -268,13 +277,13 @@ void P004::firstLookSlide() {
     m_scrollView->pauseScroll();
     XKScrollLayer* list = m_scrollView.get();
     XKButton* ok = m_ok.get();
-    list->runAction(eng::Sequence::create(
-        eng::Delay::create(0.3f), eng::MoveTo::create(1.0f, list->getFirstPagePosition()),
-        eng::CallFunction::create([list, ok] {
-            list->resumeScroll();
-            list->updateScrollPosition(0, 0);
-            InteractiveAnimation::show(ok, ZPAniTypeShowPopIn, 0, 1.0f, 0.3f, nullptr, nullptr);
-        })));
+    list->runAction(
+        eng::Sequence::create(eng::Delay::create(0.3f), eng::MoveTo::create(1.0f, list->getFirstPagePosition()),
+                              eng::CallFunction::create([list, ok] {
+                                  list->resumeScroll();
+                                  list->updateScrollPosition(0, 0);
+                                  InteractiveAnimation::show(ok, ZPAniTypeShowPopIn, 0, 1.0f, 0.3f, nullptr, nullptr);
+                              })));
 }
 
 void P004::showPopup() {

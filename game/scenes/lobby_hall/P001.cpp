@@ -300,12 +300,14 @@ void P001::dropGoods(const std::vector<eng::RefPtr<XKSprite>>& goods, const std:
         const float dy = static_cast<float>(XKUtils::randomInt(20));
         const float dx = static_cast<float>(XKUtils::randomInt(10));
         const eng::Vec2 target = piece->getSavedPosition() + eng::Vec2(dx, dy);
-        eng::Action* drop = eng::Sequence::create(
-            eng::Show::create(), eng::Delay::create(delay), XKActionDelayTimeRandom::create(kDropRandomMin, kDropRandomMax),
-            eng::CallFunction::create([] { Common::sound.play("P001:sfx_05"); }), eng::MoveTo::create(kDropFall, target),
-            eng::CallFunction::create([] { Common::sound.play("P001:sfx_06"); }),
-            eng::MoveTo::create(kDropBounce, target + eng::Vec2(0, kDropBounceHeight)),
-            eng::MoveTo::create(kDropBounce, target));
+        eng::Action* drop =
+            eng::Sequence::create(eng::Show::create(), eng::Delay::create(delay),
+                                  XKActionDelayTimeRandom::create(kDropRandomMin, kDropRandomMax),
+                                  eng::CallFunction::create([] { Common::sound.play("P001:sfx_05"); }),
+                                  eng::MoveTo::create(kDropFall, target),
+                                  eng::CallFunction::create([] { Common::sound.play("P001:sfx_06"); }),
+                                  eng::MoveTo::create(kDropBounce, target + eng::Vec2(0, kDropBounceHeight)),
+                                  eng::MoveTo::create(kDropBounce, target));
         drop->setTag(kDropActionTag);
         longest = std::max(longest, static_cast<eng::FiniteTimeAction*>(drop)->getDuration());
         piece->runAction(drop);
@@ -331,12 +333,12 @@ void P001::restoreAction(eng::Node* node, const eng::Vec2& position, float rotat
                          const std::function<void()>& atEnd) {
     if (!node) return;
     if (now) now();
-    node->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::Ease::inOut(eng::MoveTo::create(kRestoreSeconds, position), 1.0f),
-                           eng::RotateTo::create(kRestoreSeconds, rotation)),
-        eng::CallFunction::create([atEnd] {
-            if (atEnd) atEnd();
-        })));
+    node->runAction(
+        eng::Sequence::create(eng::Spawn::create(eng::Ease::inOut(eng::MoveTo::create(kRestoreSeconds, position), 1.0f),
+                                                 eng::RotateTo::create(kRestoreSeconds, rotation)),
+                              eng::CallFunction::create([atEnd] {
+                                  if (atEnd) atEnd();
+                              })));
 }
 
 // ---- 6. matching -----------------------------------------------------------------------------------------------
@@ -376,7 +378,8 @@ int P001::checkIsInPrinting(const eng::Vec2&, int32_t kind, XKSprite* goods, goo
     if (!hit) return 0;
     if (hit->type != kGoodsNone && hit->type != kind) return 1;
 
-    auto twin = std::find_if(matchList.begin(), matchList.end(), [kind](const goodsMacthing& r) { return r.type == kind; });
+    auto twin =
+        std::find_if(matchList.begin(), matchList.end(), [kind](const goodsMacthing& r) { return r.type == kind; });
     if (twin != matchList.end()) {
         const bool touchesTwin = (twin->partner && worldRect(twin->partner.get()).intersectsRect(rect)) ||
                                  worldRect(twin->place.get()).intersectsRect(rect);

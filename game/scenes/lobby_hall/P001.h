@@ -134,7 +134,8 @@ class P001 : public PBase {
     virtual void restoreAction(eng::Node* node, const eng::Vec2& position, float rotation,
                                const std::function<void()>& now, const std::function<void()>& atEnd);
     virtual goodsMacthing randomTipGoods(std::vector<goodsMacthing>& places);
-    virtual XKSprite* randomTipGoods(std::vector<goodsMacthing>& places, const std::vector<eng::RefPtr<XKSprite>>& goods);
+    virtual XKSprite* randomTipGoods(std::vector<goodsMacthing>& places,
+                                     const std::vector<eng::RefPtr<XKSprite>>& goods);
     virtual bool checkIsRelease(std::vector<goodsMacthing>& list, const goodsMacthing& record);
     virtual bool checkIsAllRelease(std::vector<goodsMacthing>& list);
     virtual void disposeOutsideShoesRect(XKSprite* shoe, b2Body* body);

@@ -47,7 +47,8 @@ void P001::initRubbish() {
     eng::Node* areas = sub("rubbish");
     for (int n = 0; n < kRubbishCount && areas && n < static_cast<int>(areas->getChildrenCount()); ++n) {
         const std::string name = "rubbish" + std::to_string(numbers[n]);
-        XKSprite* piece = makeGoods("game/p001_lobby/rubbish/" + name + ".png", name, kFreeTag, areas->getChildren().at(n));
+        XKSprite* piece =
+            makeGoods("game/p001_lobby/rubbish/" + name + ".png", name, kFreeTag, areas->getChildren().at(n));
         if (piece) rubbish.emplace_back(piece);
     }
 }
@@ -61,7 +62,8 @@ int P001::randomRubbishNo(std::vector<int>& drawn) {
     std::vector<int> left;
     for (int r = 1; r <= kRubbishKinds; ++r)
         if (!full(r)) left.push_back(r);
-    return left.empty() ? XKUtils::randomInt(kRubbishKinds) + 1 : left[XKUtils::randomInt(static_cast<int>(left.size()))];
+    return left.empty() ? XKUtils::randomInt(kRubbishKinds) + 1
+                        : left[XKUtils::randomInt(static_cast<int>(left.size()))];
 }
 
 void P001::initStep03Other() {
@@ -156,10 +158,12 @@ void P001::disposeCleanerTouchAble(eng::Node* cleaner, eng::Touch* touch) {
     const eng::Vec2 finger = touch->getLocation();
     if (finger.distance(cleanerPivot) > cleanerPivot.distance(cleanerReference()) && grab && grab->isVisible()) {
         grab->setVisible(false);
-        InteractiveAnimation::move(cleaner, ZPAniTypeMoveSnap, getNodePointInNode(cleaner, finger), 0, 0, eng::Vec2(), 1.0f);
+        InteractiveAnimation::move(cleaner, ZPAniTypeMoveSnap, getNodePointInNode(cleaner, finger), 0, 0, eng::Vec2(),
+                                   1.0f);
     }
     cleaner->setUserObject(touch);
-    if (XKBase* head = XKBase::convertToXKBase(cleaner)) cleaner->setScale(head->getSavedScaleX(), head->getSavedScaleY());
+    if (XKBase* head = XKBase::convertToXKBase(cleaner))
+        cleaner->setScale(head->getSavedScaleX(), head->getSavedScaleY());
     cleaner->setLocalZOrder(kHeldZ);
     playCleanerParticle();
     playCleanerHeadAni();
@@ -198,7 +202,8 @@ bool P001::disposeCleanerTouchMove(eng::Node* cleaner, eng::Touch* touch) {
 
 void P001::disposeCleanerTouchEnd(eng::Node* cleaner) {
     if (eng::Node* grab = sub("touchLayer")) grab->setVisible(true);
-    if (XKBase* head = XKBase::convertToXKBase(cleaner)) cleaner->setScale(head->getSavedScaleX(), head->getSavedScaleY());
+    if (XKBase* head = XKBase::convertToXKBase(cleaner))
+        cleaner->setScale(head->getSavedScaleX(), head->getSavedScaleY());
     stopCleanerParticle();
     stopCleanerHeadAni();
     for (const auto& piece : rubbish)
@@ -228,12 +233,13 @@ void P001::absorbRubbish(float) {
             piece->setUserTag(kFreeTag);
         } else if (piece->isVisible()) {
             if (!piece->getActionByTag(kWiggleActionTag) && piece->getTag() != kSuckedTag) {
-                eng::Action* wiggle = eng::Sequence::create(
-                    eng::RotateBy::create(0.1f, -15), eng::RotateBy::create(0.1f, 15), eng::RotateBy::create(0.05f, -5),
-                    eng::RotateBy::create(0.05f, 5), eng::RotateBy::create(0.01f, 0), eng::CallWithNode::create([](eng::Node* n) {
-                        n->setTag(kSuckedTag);
-                        if (XKBase* base = XKBase::convertToXKBase(n)) base->setUserTag(kFreeTag);
-                    }));
+                eng::Action* wiggle =
+                    eng::Sequence::create(eng::RotateBy::create(0.1f, -15), eng::RotateBy::create(0.1f, 15),
+                                          eng::RotateBy::create(0.05f, -5), eng::RotateBy::create(0.05f, 5),
+                                          eng::RotateBy::create(0.01f, 0), eng::CallWithNode::create([](eng::Node* n) {
+                                              n->setTag(kSuckedTag);
+                                              if (XKBase* base = XKBase::convertToXKBase(n)) base->setUserTag(kFreeTag);
+                                          }));
                 wiggle->setTag(kWiggleActionTag);
                 piece->runAction(wiggle);
             }
@@ -270,11 +276,12 @@ void P001::floorClean() {
         cheer->setAutoRemoveOnFinish(true);
         m_sceneJson->getParent()->addChild(cheer.get(), kParticleZ);
     }
-    cleaner->getParent()->runAction(eng::Sequence::create(
-        eng::Delay::create(0.5f), eng::FadeOut::create(0.5f), eng::Delay::create(1.5f), eng::CallFunction::create([this, cheer] {
-            if (cheer) cheer->stopSystem();
-            setGameStep(kStepMat);
-        })));
+    cleaner->getParent()->runAction(eng::Sequence::create(eng::Delay::create(0.5f), eng::FadeOut::create(0.5f),
+                                                          eng::Delay::create(1.5f),
+                                                          eng::CallFunction::create([this, cheer] {
+                                                              if (cheer) cheer->stopSystem();
+                                                              setGameStep(kStepMat);
+                                                          })));
     Common::sound.stop(kVacuumSound);
     Common::sound.play("Pemmy:tone");
 }

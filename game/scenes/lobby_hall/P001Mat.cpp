@@ -61,7 +61,8 @@ void P001::moveInShoePadIcon() {
 float P001::moveOutShoePadIcon() {
     auto* panel = dynamic_cast<XKLayer*>(sub("shoePadIcon"));
     if (!panel) return 0;
-    return InteractiveAnimation::move(panel, ZPAniTypeMoveSlowGlide, panel->getSavedPosition(), 0, 0, eng::Vec2(), 1.0f);
+    return InteractiveAnimation::move(panel, ZPAniTypeMoveSlowGlide, panel->getSavedPosition(), 0, 0, eng::Vec2(),
+                                      1.0f);
 }
 
 void P001::setShoePadEnable(bool enabled) {
@@ -167,8 +168,9 @@ void P001::disposeInsideShoePadRect(XKSprite* icon, XKSprite* mat, XKScrollLayer
     mat->followNode(nullptr);
     eng::RefPtr<XKSprite> keepIcon(icon), keepMat(mat);
     mat->runAction(eng::ScaleTo::create(0.2f, kLandingMatScale));
-    InteractiveAnimation::move(mat, ZPAniTypeMoveMediumGlide, getNodePointInNode(mat, rest + eng::Vec2(0, kLandingHeight)),
-                               0, 0, eng::Vec2(), 1.0f, nullptr, [this, keepIcon, keepMat, rest] {
+    InteractiveAnimation::move(mat, ZPAniTypeMoveMediumGlide,
+                               getNodePointInNode(mat, rest + eng::Vec2(0, kLandingHeight)), 0, 0, eng::Vec2(), 1.0f,
+                               nullptr, [this, keepIcon, keepMat, rest] {
                                    Common::sound.play("P001:sfx_04");
                                    settleMat(keepMat.get(), rest);
                                    padBookkeeping(keepIcon.get(), true);
@@ -200,10 +202,11 @@ void P001::padBookkeeping(XKSprite* icon, bool dropped) {
     }
     eng::RefPtr<eng::Node> next(icon);
     eng::RefPtr<XKScrollLayer> keepList(list);
-    old->runAction(eng::Sequence::create(eng::FadeIn::create(kIconFadeIn), eng::CallFunction::create([this, next, keepList] {
-                                             settleList(keepList.get());
-                                             currentMatIcon = next;
-                                         })));
+    old->runAction(
+        eng::Sequence::create(eng::FadeIn::create(kIconFadeIn), eng::CallFunction::create([this, next, keepList] {
+                                  settleList(keepList.get());
+                                  currentMatIcon = next;
+                              })));
 }
 
 void P001::onCLickEvent(eng::Node* node, XKTouchEvent*, gameStep step) {

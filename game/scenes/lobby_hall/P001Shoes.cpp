@@ -177,7 +177,8 @@ void P001::scaleBody(b2Body* body, float factor, bool enlarge) {
         if (f->GetType() != b2Shape::e_polygon) continue;
         auto* polygon = static_cast<b2PolygonShape*>(f->GetShape());
         for (int32 i = 0; i < polygon->m_count; ++i)
-            polygon->m_vertices[i] = enlarge ? factor * polygon->m_vertices[i] : (1.0f / factor) * polygon->m_vertices[i];
+            polygon->m_vertices[i] =
+                enlarge ? factor * polygon->m_vertices[i] : (1.0f / factor) * polygon->m_vertices[i];
     }
 }
 
@@ -190,7 +191,8 @@ void P001::updateBodyTransiform(b2Body* body, const eng::Vec2& position, float r
 void P001::initShoes() {
     makePairedGoods("shoes", "shoe", shoes);
     const BoxCorners c = boxCorners();
-    shoesRect = eng::Rect(std::max(c.ld.x, c.lu.x), std::max(c.ld.y, c.rd.y), std::max(c.ld.distance(c.rd), c.lu.distance(c.ru)),
+    shoesRect = eng::Rect(std::max(c.ld.x, c.lu.x), std::max(c.ld.y, c.rd.y),
+                          std::max(c.ld.distance(c.rd), c.lu.distance(c.ru)),
                           std::max(c.ld.distance(c.lu), c.rd.distance(c.ru)));
 }
 
@@ -223,7 +225,8 @@ void P001::initShoesPhysicalData() {
         def.enabled = true;
         b2compat::setUserData(def, new BodyRecord{BodyRecord::kShoe, shoe.get()});
         b2Body* body = world->CreateBody(&def);
-        if (shapeLoader->getBodyDef(shoe->getName())) shapeLoader->addFixturesToBody(body, shoe->getName(), 1, 0xFFFF, 0);
+        if (shapeLoader->getBodyDef(shoe->getName()))
+            shapeLoader->addFixturesToBody(body, shoe->getName(), 1, 0xFFFF, 0);
         changeFilter(body, freeShoeFilter);
         shoe->setUserData(body);
     }
@@ -318,8 +321,10 @@ void P001::shoeArrived(XKSprite* shoe, const goodsMacthing& out, const eng::Vec2
     shoe->setEnabled(true, true);
     shoe->saveCurrentPosition();
     if (checkIsRelease(matchList, out) && out.partner) {
-        const eng::Vec2 middle = getCenterPoint(getNodePointInWorld(out.place.get()), getNodePointInWorld(out.partner.get()));
-        PemmyUtils::playParticleInNode(m_sceneJson, "particles/correct01.plist", m_sceneJson->convertToNodeSpace(middle));
+        const eng::Vec2 middle =
+            getCenterPoint(getNodePointInWorld(out.place.get()), getNodePointInWorld(out.partner.get()));
+        PemmyUtils::playParticleInNode(m_sceneJson, "particles/correct01.plist",
+                                       m_sceneJson->convertToNodeSpace(middle));
     }
     if (checkIsAllRelease(matchList)) endShoesStep();
 }

@@ -49,8 +49,9 @@ void P001::openDrawer() {
         if (XKBase* base = XKBase::convertToXKBase(box)) base->saveCurrentProperties();
         const float w = box->getContentSize().width * std::fabs(box->getScaleX());
         const float dx = drawerNumber(box) > 2 ? -kDrawerOpening * w : kDrawerOpening * w;
-        box->runAction(eng::Sequence::create(eng::Delay::create(kDrawerDelay),
-                                             eng::Ease::inOut(eng::MoveBy::create(kDrawerSlide, eng::Vec2(dx, 0)), 1.0f)));
+        box->runAction(
+            eng::Sequence::create(eng::Delay::create(kDrawerDelay),
+                                  eng::Ease::inOut(eng::MoveBy::create(kDrawerSlide, eng::Vec2(dx, 0)), 1.0f)));
     }
     scheduleOnce([](float) { Common::sound.play("P001:sfx_01"); }, kDrawerDelay, kDrawerSoundKey);
 }
@@ -58,9 +59,9 @@ void P001::openDrawer() {
 void P001::closeDrawer(eng::Node* box) {
     XKBase* base = XKBase::convertToXKBase(box);
     if (!base) return;
-    box->runAction(eng::Sequence::create(
-        eng::Delay::create(kDrawerCloseDelay),
-        eng::Ease::inOut(eng::MoveTo::create(kDrawerSlide, base->getSavedPosition()), 1.0f)));
+    box->runAction(
+        eng::Sequence::create(eng::Delay::create(kDrawerCloseDelay),
+                              eng::Ease::inOut(eng::MoveTo::create(kDrawerSlide, base->getSavedPosition()), 1.0f)));
     scheduleOnce([](float) { Common::sound.play("P001:sfx_01"); }, kDrawerCloseDelay, kDrawerSoundKey);
 }
 

@@ -27,7 +27,9 @@ void pulse(eng::Node* node) {
     if (node) InteractiveAnimation::tip(node, ZPAniTypeTipPulse, 0, 0, false, 0, 1.0f, nullptr, nullptr);
 }
 
-void blinkOnce(eng::Node* node) { InteractiveAnimation::tip(node, ZPAniTypeTipBlinkFromHidden, 0, 1, false, 0, 1.0f, nullptr, nullptr); }
+void blinkOnce(eng::Node* node) {
+    InteractiveAnimation::tip(node, ZPAniTypeTipBlinkFromHidden, 0, 1, false, 0, 1.0f, nullptr, nullptr);
+}
 
 } // namespace
 
@@ -102,7 +104,8 @@ void P001::gameTips(float dt) {
         eng::Node* pad = sub("shoePadRect");
         if (!panel || !pad) break;
         const eng::Size size = panel->getContentSize();
-        playHandleTipsAni(panel->getPosition() + eng::Vec2(size.width * 0.5f, size.height * 0.5f), pad->getPosition(), false, 0);
+        playHandleTipsAni(panel->getPosition() + eng::Vec2(size.width * 0.5f, size.height * 0.5f), pad->getPosition(),
+                          false, 0);
         break;
     }
     case kTipNext:
@@ -117,9 +120,9 @@ void P001::playHandleTipsAni(const eng::Vec2& from, const eng::Vec2& to, bool re
     if (!tipHand) return;
     XKSprite* hand = tipHand.get();
     eng::ActionInterval* once = eng::Sequence::create(
-        eng::Place::create(from), eng::CallWithNode::create([](eng::Node* n) { n->setOpacity(0); }), eng::Show::create(),
-        eng::FadeIn::create(0.2f), eng::MoveTo::create(1.0f, to), eng::FadeOut::create(0.2f), eng::Hide::create(),
-        eng::Delay::create(3.0f));
+        eng::Place::create(from), eng::CallWithNode::create([](eng::Node* n) { n->setOpacity(0); }),
+        eng::Show::create(), eng::FadeIn::create(0.2f), eng::MoveTo::create(1.0f, to), eng::FadeOut::create(0.2f),
+        eng::Hide::create(), eng::Delay::create(3.0f));
     eng::Action* hint = repeat ? static_cast<eng::Action*>(eng::RepeatForever::create(once)) : once;
     if (delay <= 0) {
         hand->runAction(hint);

@@ -87,7 +87,8 @@ void P002::initData() {
         m_things.emplace_back(thing);
     }
     subSprite("gift03")->setLocalZOrder(kZRaised);
-    for (int i = 1; i <= 3; ++i) subSprite(numbered("bgs%d", i).c_str())->setVisible(false);
+    for (int i = 1; i <= 3; ++i)
+        subSprite(numbered("bgs%d", i).c_str())->setVisible(false);
     loadFireplace();
     loadMusicBox();
     loadTreeData();
@@ -117,7 +118,8 @@ void P002::loadFireplace() {
     if (!record->introPending) showWithFloor(kTouchFire);
     if (!record->fireDone || record->lastTouchType == kTouchFire) return;
     m_things[0]->setVisible(false);
-    for (const char* name : {"fireplaceB01", "fireplaceB02", "bg00s"}) subSprite(name)->setVisible(true);
+    for (const char* name : {"fireplaceB01", "fireplaceB02", "bg00s"})
+        subSprite(name)->setVisible(true);
     createFireSkeleton(0.5f, kZSkeleton);
 }
 
@@ -163,8 +165,8 @@ void P002::loadTreeData() {
     treeData->getChildByName("hook")->setLocalZOrder(kZRaised);
     decopos->setLocalZOrder(kZRaised);
     if (auto* top = dynamic_cast<XKSprite*>(treeData->getChildByName("top"))) {
-        top->loadSpriteTexture(numbered("game/p002_hall/p002_hall_03/top/top%02d.png", record->topIndex).c_str(),
-                               false, true);
+        top->loadSpriteTexture(numbered("game/p002_hall/p002_hall_03/top/top%02d.png", record->topIndex).c_str(), false,
+                               true);
         top->setLocalZOrder(kZRaised);
     }
     m_things[2]->setVisible(false);
@@ -181,7 +183,8 @@ void P002::loadNote() {
 }
 
 void P002::initEvent() {
-    for (int type = kTouchFire; type <= kTouchNote; ++type) hall::bindTouches(this, m_things[type - 1].get(), type);
+    for (int type = kTouchFire; type <= kTouchNote; ++type)
+        hall::bindTouches(this, m_things[type - 1].get(), type);
 }
 
 bool P002::isFinishedSmallGame() { return getRecord() && getRecord()->allDone(); }
@@ -189,7 +192,8 @@ bool P002::isFinishedSmallGame() { return getRecord() && getRecord()->allDone();
 eng::Vec2 P002::getNodePointInWorld(eng::Node* node) { return hall::nodePointInWorld(node); }
 
 void P002::setEventEnable(const std::vector<eng::RefPtr<XKSprite>>& things, bool enabled, eng::Node* other) {
-    for (const auto& thing : things) thing->setEnabled(enabled, true);
+    for (const auto& thing : things)
+        thing->setEnabled(enabled, true);
     if (XKBase* base = XKBase::convertToXKBase(other)) base->setEnabled(!enabled, true);
 }
 
@@ -247,7 +251,8 @@ void P002::playFirepalceAni() {
             lit->runAction(eng::FadeIn::create(0.5f));
         }
         if (m_fireSkeleton) m_fireSkeleton->removeFromParent();
-        if (XKSkeletonAnimation* fire = createFireSkeleton(0, kZRaised)) fire->runAction(eng::ScaleTo::create(0.8f, 0.5f));
+        if (XKSkeletonAnimation* fire = createFireSkeleton(0, kZRaised))
+            fire->runAction(eng::ScaleTo::create(0.8f, 0.5f));
     }
     if (m_fireSkeleton) m_fireSkeleton->playAnimation("animation", true, 0);
 }
@@ -261,10 +266,11 @@ void P002::playNoteAni() {
     if (record->lastTouchType == HallData::kTouchNone || !record->cameBack) return;
     XKSprite* note = m_things[3].get();
     note->runAction(eng::Sequence::create(eng::RotateBy::create(0.5f, 360), eng::CallFunction::create([this, note] {
-        if (!isFinishedSmallGame()) return;
-        InteractiveAnimation::move(note, ZPAniTypeMoveBackOut, eng::Vec2(note->getPositionX(), -300), 0.5f, 0,
-                                   eng::Vec2(), 1);
-    })));
+                                              if (!isFinishedSmallGame()) return;
+                                              InteractiveAnimation::move(note, ZPAniTypeMoveBackOut,
+                                                                         eng::Vec2(note->getPositionX(), -300), 0.5f, 0,
+                                                                         eng::Vec2(), 1);
+                                          })));
     PemmyUtils::playParticle(note, kCorrectParticle, eng::Vec2());
     record->cameBack = false;
     record->lastTouchType = HallData::kTouchNone;
@@ -277,9 +283,12 @@ void P002::playSmokeAni(int type, const char* name, float delay, const std::func
     if (!record->introPending) return;
     XKSprite* thing = subSprite(name);
     auto next = [this, type] {
-        if (type == kTouchFire) playSmokeAni(kTouchMusicBox, "musicbox", 0.5f, nullptr);
-        else if (type == kTouchMusicBox) playSmokeAni(kTouchTree, "tree", 0.5f, nullptr);
-        else moveInNote();
+        if (type == kTouchFire)
+            playSmokeAni(kTouchMusicBox, "musicbox", 0.5f, nullptr);
+        else if (type == kTouchMusicBox)
+            playSmokeAni(kTouchTree, "tree", 0.5f, nullptr);
+        else
+            moveInNote();
     };
     InteractiveAnimation::show(thing, ZPAniTypeShowPopIn, 0.2f, 1.0f, 0.3f, nullptr, [this, type, thing, next] {
         XKSprite* floor = subSprite(numbered("bgs%d", type).c_str());
@@ -387,7 +396,8 @@ void P002::loadDialog() {
     HallData* record = getRecord();
     const bool done[] = {record->fireDone, record->musicBoxDone, record->treeDone};
     const bool pending[] = {record->fireTickPending, record->musicBoxTickPending, record->treeTickPending};
-    for (int i = 1; i <= 3; ++i) layout->getSubSprite(numbered("correct%d", i))->setVisible(done[i - 1] && !pending[i - 1]);
+    for (int i = 1; i <= 3; ++i)
+        layout->getSubSprite(numbered("correct%d", i))->setVisible(done[i - 1] && !pending[i - 1]);
     m_dialog->setOnDialogShown([this, layout](ZPModalDialog*) {
         for (int type = kTouchFire; type <= kTouchTree; ++type) {
             if (!getRecord()->clearTick(type)) continue;
@@ -441,7 +451,8 @@ void P002::tipAni(eng::Node* node) {
     if (!thing) return;
     const float sx = thing->getSavedScaleX(), sy = thing->getSavedScaleY();
     eng::Action* pulse = eng::Repeat::create(
-        eng::Sequence::create(eng::ScaleTo::create(0.15f, sx * 1.03f, sy * 1.03f), eng::ScaleTo::create(0.15f, sx, sy)), 3);
+        eng::Sequence::create(eng::ScaleTo::create(0.15f, sx * 1.03f, sy * 1.03f), eng::ScaleTo::create(0.15f, sx, sy)),
+        3);
     pulse->setTag(kHintTag);
     node->stopActionByTag(kHintTag);
     node->runAction(pulse);
@@ -456,10 +467,12 @@ void P002::initNpc() {
     std::shuffle(models.begin(), models.end(), generator);
     std::iter_swap(models.begin(), std::find(models.begin(), models.end(), kFirstGuest));
     for (int k = 1; k <= kGuestCount; ++k) {
-        XKSkeletonAnimation* guest = XKSkeletonAnimation::createWithFile("game/skeleton/npc/ZM/" + models[k - 1] + "01", 1);
+        XKSkeletonAnimation* guest =
+            XKSkeletonAnimation::createWithFile("game/skeleton/npc/ZM/" + models[k - 1] + "01", 1);
         if (!guest) continue;
         guest->setName(models[k - 1]);
-        guest->setPosition(m_sceneJson->convertToNodeSpace(getNodePointInWorld(m_sceneJson->getSubNode(numbered("dance_start%d", k)))));
+        guest->setPosition(m_sceneJson->convertToNodeSpace(
+            getNodePointInWorld(m_sceneJson->getSubNode(numbered("dance_start%d", k)))));
         guest->setToSetupPose();
         guest->setTag(k);
         guest->setScale(0.45f);
@@ -498,11 +511,11 @@ void P002::playNpcAni() {
         }
         const eng::Vec2 local = guest->getParent()->convertToNodeSpace(target);
         XKSkeletonAnimation* node = guest.get();
-        guest->runAction(eng::Sequence::create(
-            eng::Delay::create(guest->getTag() == 1 ? 0.0f : 3.0f),
-            eng::Spawn::create(eng::Ease::inOut(eng::MoveTo::create(seconds, local), 1),
-                               eng::ScaleTo::create(seconds, guest->getScaleX() * 0.8f)),
-            eng::CallFunction::create([node] { node->setTag(kArrivedTag); })));
+        guest->runAction(
+            eng::Sequence::create(eng::Delay::create(guest->getTag() == 1 ? 0.0f : 3.0f),
+                                  eng::Spawn::create(eng::Ease::inOut(eng::MoveTo::create(seconds, local), 1),
+                                                     eng::ScaleTo::create(seconds, guest->getScaleX() * 0.8f)),
+                                  eng::CallFunction::create([node] { node->setTag(kArrivedTag); })));
     }
     scheduleOnce([this](float) { showBanner(); }, kBannerDelay, "playNpcAniSchedule");
 }

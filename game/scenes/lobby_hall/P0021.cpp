@@ -76,7 +76,8 @@ void P0021::initData() {
 }
 
 void P0021::initEvent() {
-    for (const auto& log : m_logs) hall::bindPlacedNode(this, log.get(), kTouchLog);
+    for (const auto& log : m_logs)
+        hall::bindPlacedNode(this, log.get(), kTouchLog);
     hall::bindPlacedNode(this, subSprite("match"), kTouchMatch);
 }
 
@@ -99,7 +100,8 @@ eng::Vec2 P0021::getPointInNode(eng::Node* node, const eng::Vec2& world) { retur
 void P0021::setUseMach(useMatch phase) { m_useMatch = phase; }
 
 void P0021::setEventEnable(const std::vector<eng::RefPtr<XKSprite>>& nodes, bool enabled, eng::Node* other) {
-    for (const auto& node : nodes) node->setEnabled(enabled, true);
+    for (const auto& node : nodes)
+        node->setEnabled(enabled, true);
     if (XKBase* base = XKBase::convertToXKBase(other)) base->setEnabled(!enabled, true);
 }
 
@@ -127,10 +129,12 @@ void P0021::changeDispose(int phase) {
     case 2:
         moveInOutBoard(false, 0);
         scheduleOnce([this](float) { createBlurSprite(); }, 1.0f, "showBlurShedule");
-        scheduleOnce([this](float) {
-            showMacthBox(true, 0.5f);
-            moveInOutPemmyHandle(true, 0.5f, [this] { subSprite("match")->setEnabled(true, true); });
-        }, 1.5f, "changeSchedule");
+        scheduleOnce(
+            [this](float) {
+                showMacthBox(true, 0.5f);
+                moveInOutPemmyHandle(true, 0.5f, [this] { subSprite("match")->setEnabled(true, true); });
+            },
+            1.5f, "changeSchedule");
         break;
     case 3:
         hideBackButton();
@@ -173,8 +177,10 @@ void P0021::moveInOutPemmyHandle(bool in, float delay, const std::function<void(
 
 void P0021::createBlurSprite() {
     std::vector<eng::Node*> room;
-    for (const char* name : {"bg00", "bg01", "bg10", "bg11"}) room.push_back(subSprite(name));
-    for (const auto& log : m_placedLogs) room.push_back(log.get());
+    for (const char* name : {"bg00", "bg01", "bg10", "bg11"})
+        room.push_back(subSprite(name));
+    for (const auto& log : m_placedLogs)
+        room.push_back(log.get());
     hall::BlurredRoom blurred = hall::blurRoom(room, m_winSize, m_visibleOrigin);
     if (!blurred.sprite) return;
     if (m_blur) m_blur->removeFromParent();
@@ -190,8 +196,10 @@ bool P0021::onTouchBegan(eng::Node* node, XKTouchEvent* event, int type) {
     setIsTips(false);
     resetUnHandleTime();
     auto* sprite = dynamic_cast<XKSprite*>(node);
-    if (type == kTouchLog) disposeMacthLogAble(sprite, event);
-    else disposeFireMatchAble(sprite, event->touch);
+    if (type == kTouchLog)
+        disposeMacthLogAble(sprite, event);
+    else
+        disposeFireMatchAble(sprite, event->touch);
     return true;
 }
 
@@ -215,8 +223,10 @@ void P0021::onTouchEnded(eng::Node* node, XKTouchEvent*, int type) {
         disposeMacthLogEnd(sprite);
         return;
     }
-    if (m_useMatch == kMatchInHand || m_useMatch == kMatchOut) disposeFireMatchEnd1(sprite);
-    else if (m_useMatch == kMatchBurningInHand || m_useMatch == kMatchBurningOut) disposeFireMatchEnd2(sprite);
+    if (m_useMatch == kMatchInHand || m_useMatch == kMatchOut)
+        disposeFireMatchEnd1(sprite);
+    else if (m_useMatch == kMatchBurningInHand || m_useMatch == kMatchBurningOut)
+        disposeFireMatchEnd2(sprite);
     m_touchedMatch.reset();
     m_matchTouch.reset();
     unschedule("makeFireSchedle");
@@ -273,7 +283,8 @@ void P0021::disposeMacthLogEnd(XKSprite* log) {
     if (place) {
         landLog(log, place);
     } else if (found) {
-        InteractiveAnimation::tip(log, ZPAniTypeTipShake, 0, 3, false, 0, 1.0f, nullptr, [this, log] { sendLogHome(log); });
+        InteractiveAnimation::tip(log, ZPAniTypeTipShake, 0, 3, false, 0, 1.0f, nullptr,
+                                  [this, log] { sendLogHome(log); });
     } else {
         sendLogHome(log);
     }
@@ -304,20 +315,21 @@ void P0021::landLog(XKSprite* log, eng::Node* place) {
 }
 
 void P0021::sendLogHome(XKSprite* log) {
-    InteractiveAnimation::move(log, ZPAniTypeMoveGlide, log->getSavedPosition(), 0, 0, eng::Vec2(), 1,
-                               [log] {
-                                   log->restoreSavedScale(0);
-                                   log->setEnabled(false, true);
-                               },
-                               [log] {
-                                   if (auto* copy = dynamic_cast<eng::Node*>(log->getUserRef())) {
-                                       if (XKBase* base = XKBase::convertToXKBase(copy)) base->followNode(nullptr);
-                                       copy->removeFromParent();
-                                   }
-                                   log->setUserRef(nullptr);
-                                   log->setVisible(true);
-                                   log->setEnabled(true, true);
-                               });
+    InteractiveAnimation::move(
+        log, ZPAniTypeMoveGlide, log->getSavedPosition(), 0, 0, eng::Vec2(), 1,
+        [log] {
+            log->restoreSavedScale(0);
+            log->setEnabled(false, true);
+        },
+        [log] {
+            if (auto* copy = dynamic_cast<eng::Node*>(log->getUserRef())) {
+                if (XKBase* base = XKBase::convertToXKBase(copy)) base->followNode(nullptr);
+                copy->removeFromParent();
+            }
+            log->setUserRef(nullptr);
+            log->setVisible(true);
+            log->setEnabled(true, true);
+        });
 }
 
 eng::Node* P0021::checkIsInMacthLog(XKSprite* log, bool& found) {
@@ -372,10 +384,10 @@ void P0021::playHandleTipsAni(const eng::Vec2& from, const eng::Vec2& to, bool r
     m_hand->setPosition(m_sceneJson->convertToNodeSpace(from));
     m_hand->setOpacity(0);
     m_hand->setVisible(true);
-    eng::ActionInterval* once = eng::Sequence::create(
-        eng::Place::create(m_sceneJson->convertToNodeSpace(from)), eng::Show::create(), eng::FadeIn::create(0.2f),
-        eng::MoveTo::create(1.0f, m_sceneJson->convertToNodeSpace(to)), eng::FadeOut::create(0.2f), eng::Hide::create(),
-        eng::Delay::create(3.0f));
+    eng::ActionInterval* once =
+        eng::Sequence::create(eng::Place::create(m_sceneJson->convertToNodeSpace(from)), eng::Show::create(),
+                              eng::FadeIn::create(0.2f), eng::MoveTo::create(1.0f, m_sceneJson->convertToNodeSpace(to)),
+                              eng::FadeOut::create(0.2f), eng::Hide::create(), eng::Delay::create(3.0f));
     eng::ActionInterval* run = repeat ? static_cast<eng::ActionInterval*>(eng::RepeatForever::create(once)) : once;
     m_hand->runAction(delay > 0 ? eng::Sequence::create(eng::Delay::create(delay), run) : run);
 }

@@ -186,8 +186,10 @@ void P0021::makeFire(float dt) {
     } else if (m_rubTime > m_tuning.minMakeFireTime) {
         makeFireFinished(copy, head);
     } else if (m_rubTime > m_tuning.minRiveMatchTime) {
-        if (XKUtils::randomInt(2) == 1) makeFireFinished(copy, head);
-        else makeFireFail(copy);
+        if (XKUtils::randomInt(2) == 1)
+            makeFireFinished(copy, head);
+        else
+            makeFireFail(copy);
     }
 }
 
@@ -211,7 +213,8 @@ void P0021::makeFireFail(XKSprite* copy) {
     setUseMach(kMatchInHand);
     copy->setName("brokenMatch");
     copy->loadSpriteTexture("game/p002_hall/p002_hall_02/matchbreak.png", false, true);
-    copy->runAction(eng::Sequence::create(eng::Delay::create(0.2f), eng::FadeOut::create(0.2f), eng::RemoveSelf::create()));
+    copy->runAction(
+        eng::Sequence::create(eng::Delay::create(0.2f), eng::FadeOut::create(0.2f), eng::RemoveSelf::create()));
     moveInOutPemmyHandle(true, 0.5f, [this] { subSprite("match")->setEnabled(true, true); });
     unschedule("makeFireSchedle");
     resetStroke();
@@ -245,7 +248,8 @@ void P0021::makeFireFinished(XKSprite* copy, eng::Node* head) {
     addFlame(copy, head);
     copy->setName("struckMatch");
     const eng::Vec2 drop(copy->getPositionX(), -200);
-    copy->runAction(eng::Sequence::create(eng::Delay::create(2.0f), eng::Ease::inOut(eng::MoveTo::create(0.5f, drop), 2),
+    copy->runAction(eng::Sequence::create(eng::Delay::create(2.0f),
+                                          eng::Ease::inOut(eng::MoveTo::create(0.5f, drop), 2),
                                           eng::CallFunction::create([this, copy] {
                                               if (m_blur) m_blur->runAction(eng::FadeOut::create(0.5f));
                                               copy->removeFromParent();
@@ -277,8 +281,10 @@ void P0021::makeFireFinished(XKSprite* copy, eng::Node* head) {
 
 void P0021::checkIsInFireplace(float) {
     XKSprite* copy = nullptr;
-    if (m_useMatch == kMatchBurningInHand && m_touchedMatch) copy = dynamic_cast<XKSprite*>(m_touchedMatch->getUserRef());
-    else if (m_useMatch == kMatchBurningOut) copy = m_touchedMatch.get();
+    if (m_useMatch == kMatchBurningInHand && m_touchedMatch)
+        copy = dynamic_cast<XKSprite*>(m_touchedMatch->getUserRef());
+    else if (m_useMatch == kMatchBurningOut)
+        copy = m_touchedMatch.get();
     if (!copy) return;
     const eng::Vec2 head = getNodePointInWorld(copy->getChildByName("particle"));
     XKLayer* fireplace = m_sceneJson->getSubLayer("fireplaceBox");
@@ -300,19 +306,21 @@ void P0021::startFire(XKSprite* copy) {
                                           })));
     XKLayer* glow = m_sceneJson->getSubLayer("bgs");
     glow->runActionFadeOut(0, 0, false);
-    scheduleOnce([this, fireplace, glow](float) {
-        if (XKSkeletonAnimation* fire = XKSkeletonAnimation::createWithFile("game/skeleton/P002/log/fire", 1)) {
-            fire->setScale(0);
-            fire->setPosition(m_sceneJson->convertToNodeSpace(getNodePointInWorld(fireplace)));
-            m_sceneJson->addChild(fire, kZPlaced);
-            fire->setName("fire");
-            fire->runAction(eng::ScaleTo::create(0.8f, 1.0f));
-            fire->playAnimation("animation", true, 0);
-        }
-        glow->setVisible(true);
-        glow->runActionFadeIn(1.0f, 0);
-        Common::sound.play("P002:sfx_04");
-    }, 0.2f, "fireplaceSchedule");
+    scheduleOnce(
+        [this, fireplace, glow](float) {
+            if (XKSkeletonAnimation* fire = XKSkeletonAnimation::createWithFile("game/skeleton/P002/log/fire", 1)) {
+                fire->setScale(0);
+                fire->setPosition(m_sceneJson->convertToNodeSpace(getNodePointInWorld(fireplace)));
+                m_sceneJson->addChild(fire, kZPlaced);
+                fire->setName("fire");
+                fire->runAction(eng::ScaleTo::create(0.8f, 1.0f));
+                fire->playAnimation("animation", true, 0);
+            }
+            glow->setVisible(true);
+            glow->runActionFadeIn(1.0f, 0);
+            Common::sound.play("P002:sfx_04");
+        },
+        0.2f, "fireplaceSchedule");
     changeDispose(3);
     unschedule("checkIsInFireplaceSchedule");
 }

@@ -89,7 +89,8 @@ void P0022::initTipHand() {
 
 void P0022::createBlurSprite() {
     std::vector<eng::Node*> room;
-    for (const char* name : {"bg00", "bg01", "bg10", "bg11"}) room.push_back(subSprite(name));
+    for (const char* name : {"bg00", "bg01", "bg10", "bg11"})
+        room.push_back(subSprite(name));
     room.push_back(subSprite(getRecord()->fireDone ? "bilu02" : "bilu01"));
     hall::BlurredRoom blurred = hall::blurRoom(room, m_winSize, m_visibleOrigin);
     if (!blurred.sprite) return;
@@ -157,7 +158,8 @@ void P0022::buildGrid() {
             }
             made->setTag(r * columns + c);
             const eng::Size size = made->getContentSize();
-            made->setPosition(c * tile.width + size.width * 0.5f - kTileShiftX, (rows - r) * tile.height - size.height * 0.5f);
+            made->setPosition(c * tile.width + size.width * 0.5f - kTileShiftX,
+                              (rows - r) * tile.height - size.height * 0.5f);
             if (gid == 5) {
                 made->setName("power");
                 made->setPositionX(made->getPositionX() - kPowerShiftX);
@@ -188,7 +190,8 @@ void P0022::redrawSolvedStart() {
 
 void P0022::checkIsLight(bool initial) {
     m_lampStates.clear();
-    for (const auto& lamp : m_lamps) m_lampStates[lamp.get()] = lamp->isLightUp();
+    for (const auto& lamp : m_lamps)
+        m_lampStates[lamp.get()] = lamp->isLightUp();
     for (const auto& tile : m_tiles)
         if (tile->getTileType() != TileTypePower) tile->setLightUp(false);
     m_visited.clear();
@@ -231,7 +234,8 @@ bool P0022::isLightOn(TileSprite* tile, bool initial) {
         side.neighbour->setLightUp(true);
         reached.push_back(side.neighbour);
     }
-    for (TileSprite* next : reached) isLightOn(next, initial);
+    for (TileSprite* next : reached)
+        isLightOn(next, initial);
     return true;
 }
 
@@ -283,38 +287,46 @@ void P0022::update(float dt) { m_puzzleTime += dt; }
 
 void P0022::pullInScene(bool in, float delay, const std::function<void()>& done) {
     const float lift = in ? kZoomLift : -kZoomLift;
-    m_sceneJson->runAction(eng::Spawn::create(eng::Ease::inOut(eng::MoveBy::create(kZoomSeconds, eng::Vec2(0, lift)), 1),
-                                              eng::ScaleTo::create(kZoomSeconds, in ? kZoomScale : 1.0f)));
-    if (m_blur) m_blur->runAction(in ? static_cast<eng::Action*>(eng::FadeIn::create(kZoomSeconds))
-                                     : static_cast<eng::Action*>(eng::FadeOut::create(kZoomSeconds)));
+    m_sceneJson->runAction(
+        eng::Spawn::create(eng::Ease::inOut(eng::MoveBy::create(kZoomSeconds, eng::Vec2(0, lift)), 1),
+                           eng::ScaleTo::create(kZoomSeconds, in ? kZoomScale : 1.0f)));
+    if (m_blur)
+        m_blur->runAction(in ? static_cast<eng::Action*>(eng::FadeIn::create(kZoomSeconds))
+                             : static_cast<eng::Action*>(eng::FadeOut::create(kZoomSeconds)));
     const float drop = in ? -kTreeDrop : kTreeDrop;
-    m_sceneJson->getSubLayer("tree")->runAction(eng::Ease::inOut(eng::MoveBy::create(kZoomSeconds, eng::Vec2(0, drop)), 1));
-    scheduleOnce([done](float) {
-        if (done) done();
-    }, kZoomSeconds + delay, "pullInSceneSchedule");
+    m_sceneJson->getSubLayer("tree")->runAction(
+        eng::Ease::inOut(eng::MoveBy::create(kZoomSeconds, eng::Vec2(0, drop)), 1));
+    scheduleOnce(
+        [done](float) {
+            if (done) done();
+        },
+        kZoomSeconds + delay, "pullInSceneSchedule");
 }
 
 void P0022::showLineLayer() {
     const eng::Vec2 inPlace(-9999, -9999);
     float longest = 0;
     for (const char* name : {"treeFront", "pot"})
-        longest = std::max(longest, InteractiveAnimation::hide(subSprite(name), ZPAniTypeHideFadeOut, 0.5f, 1.0f, inPlace,
-                                                               false, nullptr, nullptr));
+        longest = std::max(longest, InteractiveAnimation::hide(subSprite(name), ZPAniTypeHideFadeOut, 0.5f, 1.0f,
+                                                               inPlace, false, nullptr, nullptr));
     longest = std::max(longest, InteractiveAnimation::show(subSprite("pots"), ZPAniTypeShowFadeIn, 0.5f, 1.0f, 0.3f,
                                                            nullptr, nullptr));
     longest = std::max(longest, InteractiveAnimation::show(m_sceneJson->getSubLayer("lineLayer"), ZPAniTypeShowFadeIn,
                                                            0.5f, 1.0f, 0.3f, nullptr, nullptr));
-    scheduleOnce([this](float) {
-        if (m_hand && !m_solved)
-            InteractiveAnimation::tip(m_hand.get(), ZPAniTypeTipBlinkFromHidden, 0, 1000, true, 5.0f, 1.0f, nullptr,
-                                      nullptr);
-    }, longest, "showLineSchedule");
+    scheduleOnce(
+        [this](float) {
+            if (m_hand && !m_solved)
+                InteractiveAnimation::tip(m_hand.get(), ZPAniTypeTipBlinkFromHidden, 0, 1000, true, 5.0f, 1.0f, nullptr,
+                                          nullptr);
+        },
+        longest, "showLineSchedule");
 }
 
 void P0022::onSolved() {
     m_solved = true;
     hideBackButton();
-    for (const auto& tile : m_tiles) tile->setEnabled(false, true);
+    for (const auto& tile : m_tiles)
+        tile->setEnabled(false, true);
     PemmyUtils::playParticle(subSprite("treeshadow"), "particles/correct01.plist", eng::Vec2());
     // The hint hand blinks only while the puzzle runs, whichever tile solved it.
     unschedule("showLineSchedule");
@@ -342,5 +354,6 @@ void P0022::hideLineLayer() {
             m_sceneJson->getSubLayer("hook")->setVisible(true);
             m_treeSkeleton->playAnimation("aniLight", true, 0);
         }),
-        eng::Delay::create(1.5f), eng::CallFunction::create([this] { pullInScene(false, 0.2f, [this] { showBoard(); }); })));
+        eng::Delay::create(1.5f),
+        eng::CallFunction::create([this] { pullInScene(false, 0.2f, [this] { showBoard(); }); })));
 }

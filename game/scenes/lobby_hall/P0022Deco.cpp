@@ -69,18 +69,20 @@ void P0022::initBoard() {
 
 float P0022::hideBoard() {
     m_board->setEnabled(false, true);
-    return InteractiveAnimation::move(m_board.get(), ZPAniTypeMoveSlowGlide, m_board->getSavedPosition() + eng::Vec2(300, 0),
-                                      0, 0, eng::Vec2(), 1);
+    return InteractiveAnimation::move(m_board.get(), ZPAniTypeMoveSlowGlide,
+                                      m_board->getSavedPosition() + eng::Vec2(300, 0), 0, 0, eng::Vec2(), 1);
 }
 
 void P0022::showBoard() {
     Common::sound.play("Common:sfx_03");
     m_board->setEnabled(true, true);
-    InteractiveAnimation::move(m_board.get(), ZPAniTypeMoveSlowGlide, m_board->getSavedPosition(), 0, 0, eng::Vec2(), 1);
+    InteractiveAnimation::move(m_board.get(), ZPAniTypeMoveSlowGlide, m_board->getSavedPosition(), 0, 0, eng::Vec2(),
+                               1);
 }
 
 void P0022::changeIconSprite() {
-    for (const auto& icon : m_icons) icon->loadSpriteTexture(iconImage(m_boardPage, icon->getTag()).c_str(), false, true);
+    for (const auto& icon : m_icons)
+        icon->loadSpriteTexture(iconImage(m_boardPage, icon->getTag()).c_str(), false, true);
 }
 
 void P0022::createDecoTip() {
@@ -99,7 +101,8 @@ void P0022::createDecoTip() {
 }
 
 void P0022::setEventEnable(const std::vector<eng::RefPtr<XKSprite>>& icons, bool enabled) {
-    for (const auto& icon : icons) icon->setEnabled(enabled, true);
+    for (const auto& icon : icons)
+        icon->setEnabled(enabled, true);
 }
 
 // ---- 2. icon touches ----------------------------------------------------------------------------------------------
@@ -288,16 +291,17 @@ void P0022::flyItem(XKSprite* icon) {
         setEventEnable(m_icons, true);
         if (trail) trail->stopSystem();
     };
-    eng::FiniteTimeAction* vanish = page == kPagePot
-                                        ? static_cast<eng::FiniteTimeAction*>(eng::Hide::create())
-                                        : static_cast<eng::FiniteTimeAction*>(eng::FadeOut::create(0.2f));
+    eng::FiniteTimeAction* vanish = page == kPagePot ? static_cast<eng::FiniteTimeAction*>(eng::Hide::create())
+                                                     : static_cast<eng::FiniteTimeAction*>(eng::FadeOut::create(0.2f));
     item->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::Ease::inOut(eng::JumpTo::create(0.5f, m_sceneJson->convertToNodeSpace(target), 100, 1), 1),
-                           eng::ScaleTo::create(0.5f, to)),
+        eng::Spawn::create(
+            eng::Ease::inOut(eng::JumpTo::create(0.5f, m_sceneJson->convertToNodeSpace(target), 100, 1), 1),
+            eng::ScaleTo::create(0.5f, to)),
         eng::CallFunction::create(land), vanish, eng::RemoveSelf::create()));
 }
 
-// ---- 4. next, end and back --------------------------------------------------------------------------------------------
+// ---- 4. next, end and back
+// --------------------------------------------------------------------------------------------
 
 void P0022::onNextButtonClick(eng::Node*, XKTouchEvent*) {
     hideNextButton();
@@ -311,11 +315,13 @@ void P0022::onNextButtonClick(eng::Node*, XKTouchEvent*) {
     const bool toDecorations = m_boardPage == kPagePot;
     m_boardPage = toDecorations ? kPageDeco : kPageTop;
     const float slide = hideBoard();
-    scheduleOnce([this, toDecorations](float) {
-        changeIconSprite();
-        showBoard();
-        if (toDecorations) createDecoTip();
-    }, slide, "changeBoardSchedule");
+    scheduleOnce(
+        [this, toDecorations](float) {
+            changeIconSprite();
+            showBoard();
+            if (toDecorations) createDecoTip();
+        },
+        slide, "changeBoardSchedule");
 }
 
 void P0022::onFinishedGame() {

@@ -115,7 +115,8 @@ void P0023::initData() {
 }
 
 void P0023::initEvent() {
-    for (const auto& gear : m_gears) hall::bindPlacedNode(this, gear.get(), kTouchGear);
+    for (const auto& gear : m_gears)
+        hall::bindPlacedNode(this, gear.get(), kTouchGear);
     hall::bindPlacedNode(this, subSprite("handle"), kTouchCrank);
 }
 
@@ -132,7 +133,8 @@ void P0023::loadMusicConfig() {
 
 void P0023::createBlurSprite() {
     std::vector<eng::Node*> room;
-    for (const char* name : {"bg00", "bg01", "bg10", "bg11"}) room.push_back(subSprite(name));
+    for (const char* name : {"bg00", "bg01", "bg10", "bg11"})
+        room.push_back(subSprite(name));
     hall::BlurredRoom blurred = hall::blurRoom(room, m_winSize, m_visibleOrigin);
     if (!blurred.sprite) return;
     if (m_blur) m_blur->removeFromParent();
@@ -147,7 +149,8 @@ eng::Vec2 P0023::getNodePointInNode(eng::Node* node, const eng::Vec2& world) {
 }
 
 void P0023::setEventEnable(const std::vector<eng::RefPtr<XKSprite>>& nodes, bool enabled, eng::Node* other) {
-    for (const auto& node : nodes) node->setEnabled(enabled, true);
+    for (const auto& node : nodes)
+        node->setEnabled(enabled, true);
     if (XKBase* base = XKBase::convertToXKBase(other)) base->setEnabled(!enabled, true);
 }
 
@@ -156,39 +159,50 @@ void P0023::setEventEnable(const std::vector<eng::RefPtr<XKSprite>>& nodes, bool
 void P0023::openMusicBox(float delay, const std::function<void()>& done) {
     XKLayer* front = m_sceneJson->getSubLayer("front");
     front->runAction(eng::Sequence::create(eng::Delay::create(delay), eng::CallFunction::create([front] {
-        Common::sound.play("P002:sfx_21");
-        front->runAction(eng::ScaleTo::create(0.1f, front->getSavedScaleX() * 1.02f, front->getSavedScaleY() * 1.02f));
-    })));
+                                               Common::sound.play("P002:sfx_21");
+                                               front->runAction(eng::ScaleTo::create(0.1f,
+                                                                                     front->getSavedScaleX() * 1.02f,
+                                                                                     front->getSavedScaleY() * 1.02f));
+                                           })));
     InteractiveAnimation::move(front, ZPAniTypeMoveSlowGlide, front->getSavedPosition(), delay, 0.4f, eng::Vec2(), 1);
-    scheduleOnce([done](float) {
-        if (done) done();
-    }, delay + 0.7f, "openMusicBoxSchedule");
+    scheduleOnce(
+        [done](float) {
+            if (done) done();
+        },
+        delay + 0.7f, "openMusicBoxSchedule");
 }
 
 void P0023::closeMusicBox(float delay, const std::function<void()>& done) {
     XKLayer* front = m_sceneJson->getSubLayer("front");
     front->setLocalZOrder(kZRaised);
     front->runAction(eng::Sequence::create(eng::Delay::create(delay), eng::CallFunction::create([front] {
-        if (Common::sound.isPlaying("P002:sfx_12")) hall::stopKeyedSounds({"P002:sfx_12"});
-        Common::sound.play("P002:sfx_21");
-        front->runAction(eng::ScaleTo::create(0.1f, front->getSavedScaleX(), front->getSavedScaleY()));
-    })));
+                                               if (Common::sound.isPlaying("P002:sfx_12"))
+                                                   hall::stopKeyedSounds({"P002:sfx_12"});
+                                               Common::sound.play("P002:sfx_21");
+                                               front->runAction(eng::ScaleTo::create(0.1f, front->getSavedScaleX(),
+                                                                                     front->getSavedScaleY()));
+                                           })));
     InteractiveAnimation::move(front, ZPAniTypeMoveSlowGlide, m_sceneJson->getSubNode("closeBoxPoint")->getPosition(),
                                delay, 0.4f, eng::Vec2(), 1);
-    scheduleOnce([done](float) {
-        if (done) done();
-    }, delay + 0.9f, "openMusicBoxSchedule");
+    scheduleOnce(
+        [done](float) {
+            if (done) done();
+        },
+        delay + 0.9f, "openMusicBoxSchedule");
 }
 
 void P0023::pullInScene(bool in, float delay, const std::function<void()>& done) {
     m_sceneJson->runAction(eng::Spawn::create(
         eng::Ease::inOut(eng::MoveBy::create(kZoomSeconds, eng::Vec2(0, in ? kZoomLift : -kZoomLift)), 1),
         eng::ScaleTo::create(kZoomSeconds, in ? kZoomScale : 1.0f)));
-    if (m_blur) m_blur->runAction(in ? static_cast<eng::Action*>(eng::FadeIn::create(kZoomSeconds))
-                                     : static_cast<eng::Action*>(eng::FadeOut::create(kZoomSeconds)));
-    scheduleOnce([done](float) {
-        if (done) done();
-    }, kZoomSeconds + delay, "pullInSceneSchedule");
+    if (m_blur)
+        m_blur->runAction(in ? static_cast<eng::Action*>(eng::FadeIn::create(kZoomSeconds))
+                             : static_cast<eng::Action*>(eng::FadeOut::create(kZoomSeconds)));
+    scheduleOnce(
+        [done](float) {
+            if (done) done();
+        },
+        kZoomSeconds + delay, "pullInSceneSchedule");
 }
 
 void P0023::moveInOutBoard(bool in, float delay, const std::function<void()>& done) {
@@ -243,7 +257,8 @@ void P0023::bindLamps() {
 }
 
 void P0023::transitionToMusicBoxAni() {
-    for (const char* name : {"box1", "horn", "frontBox"}) subSprite(name)->setVisible(false);
+    for (const char* name : {"box1", "horn", "frontBox"})
+        subSprite(name)->setVisible(false);
     m_sceneJson->getSubLayer("axi")->setVisible(false);
     if (m_musicBox) m_musicBox->setVisible(true);
 }
@@ -356,8 +371,9 @@ void P0023::disposeInstallGearBegan(XKSprite* gear, eng::Touch* touch) {
     m_idleTime = 1.0f;
     gear->setLocalZOrder(kZRaised);
     gear->runAction(eng::ScaleTo::create(0.1f, gear->getSavedScaleX() * 1.25f, gear->getSavedScaleY() * 1.25f));
-    InteractiveAnimation::move(gear, ZPAniTypeMoveSnap, getNodePointInNode(gear, touch->getLocation()) + kGearFingerOffset,
-                               0, 0, eng::Vec2(), 1);
+    InteractiveAnimation::move(gear, ZPAniTypeMoveSnap,
+                               getNodePointInNode(gear, touch->getLocation()) + kGearFingerOffset, 0, 0, eng::Vec2(),
+                               1);
 }
 
 void P0023::disposeInstallGearMoved(XKSprite* gear, eng::Touch* touch) {
@@ -389,30 +405,32 @@ void P0023::disposeInstallGearEnded(XKSprite* gear) {
         const eng::Vec2 target = getNodePointInNode(gear, XKBase::convertToXKBase(axle)->getPositionWorld());
         gear->stopAllActions();
         gear->setScale(1.25f);
-        gear->runAction(eng::Spawn::create(eng::Ease::create(eng::RotateBy::create(0.3f, 360), eng::ease::Type::QuadraticOut),
-                                           eng::ScaleBy::create(0.3f, 1.2f)));
+        gear->runAction(
+            eng::Spawn::create(eng::Ease::create(eng::RotateBy::create(0.3f, 360), eng::ease::Type::QuadraticOut),
+                               eng::ScaleBy::create(0.3f, 1.2f)));
         InteractiveAnimation::move(gear, ZPAniTypeMoveGlide, target, 0, 0.3f, eng::Vec2(), 1, nullptr,
                                    [this, gear] { seatGear(gear); });
     }
 }
 
 void P0023::sendGearHome(XKSprite* gear) {
-    InteractiveAnimation::move(gear, ZPAniTypeMoveGlide, gear->getSavedPosition(), 0, 0, eng::Vec2(), 1, nullptr, [gear] {
-        gear->setEnabled(true, true);
-        gear->setLocalZOrder(kZTurning);
-    });
+    InteractiveAnimation::move(gear, ZPAniTypeMoveGlide, gear->getSavedPosition(), 0, 0, eng::Vec2(), 1, nullptr,
+                               [gear] {
+                                   gear->setEnabled(true, true);
+                                   gear->setLocalZOrder(kZTurning);
+                               });
 }
 
 void P0023::seatGear(XKSprite* gear) {
     PemmyUtils::layerChange(gear, m_sceneJson, 0);
     gear->setScale(1.2f);
-    gear->runAction(eng::Sequence::create(eng::Ease::create(eng::ScaleTo::create(0.2f, 1.0f), eng::ease::Type::QuinticIn),
-                                          eng::CallFunction::create([this] {
-                                              if (!isFinishedInMacthAxi()) return;
-                                              PemmyUtils::playParticle(subSprite("shadow3"), "particles/correct01.plist",
-                                                                       eng::Vec2());
-                                              changeDispose(2);
-                                          })));
+    gear->runAction(eng::Sequence::create(
+        eng::Ease::create(eng::ScaleTo::create(0.2f, 1.0f), eng::ease::Type::QuinticIn),
+        eng::CallFunction::create([this] {
+            if (!isFinishedInMacthAxi()) return;
+            PemmyUtils::playParticle(subSprite("shadow3"), "particles/correct01.plist", eng::Vec2());
+            changeDispose(2);
+        })));
     gear->setTag(kSeated);
     gear->setLocalZOrder(kZTurning);
     Common::sound.play("P002:sfx_08");
@@ -477,7 +495,8 @@ void P0023::tipsGear() {}
 void P0023::tipsTouchGear() {
     if (!m_heldGear) return;
     if (m_ghostGear)
-        InteractiveAnimation::tip(m_ghostGear.get(), ZPAniTypeTipBlinkFromHidden, 0, 1, false, 0, 1.0f, nullptr, nullptr);
+        InteractiveAnimation::tip(m_ghostGear.get(), ZPAniTypeTipBlinkFromHidden, 0, 1, false, 0, 1.0f, nullptr,
+                                  nullptr);
     eng::Node* axle = m_sceneJson->getSubLayer("axi")->getChildByName("shadow" + m_heldGear->getName().substr(4));
     auto* ghost = dynamic_cast<XKSprite*>(m_heldGear->clone(false, true));
     if (!ghost || !axle) return;

@@ -37,7 +37,8 @@ const int64_t kNoteDelays[] = {1800, 301, 299, 600, 600, 1800, 301, 299, 600, 60
 void P0023::loadSoundList() {
     m_noteNumbers.assign(std::begin(kNoteNumbers), std::end(kNoteNumbers));
     m_noteDelays.assign(std::begin(kNoteDelays), std::end(kNoteDelays));
-    for (int number : m_noteNumbers) Common::sound.preloadOne(numbered("P002:sfx_%02d", number));
+    for (int number : m_noteNumbers)
+        Common::sound.preloadOne(numbered("P002:sfx_%02d", number));
 }
 
 // ---- 1. finger geometry ---------------------------------------------------------------------------------------------
@@ -76,7 +77,8 @@ bool P0023::isForward(float a) const {
     return false;
 }
 
-// ---- 2. crank and bar -------------------------------------------------------------------------------------------------
+// ---- 2. crank and bar
+// -------------------------------------------------------------------------------------------------
 
 void P0023::rotateRocker(eng::Node* handle, eng::Touch* touch) {
     const float a = fingerAngle(handle, touch->getLocation());
@@ -108,7 +110,8 @@ void P0023::changeProgressPercentage(float) {
     m_progress->runAction(eng::ProgressTo::create(0.05f, v));
 }
 
-// ---- 3. the tune -------------------------------------------------------------------------------------------------------
+// ---- 3. the tune
+// -------------------------------------------------------------------------------------------------------
 
 void P0023::playMusic(eng::Node* handle, eng::Touch* touch) {
     if (fingerDistance(handle, touch) < kMinFingerDistance || m_lastStep > 0) return;
@@ -161,7 +164,8 @@ int P0023::getMusicNoteID() {
     return free[XKUtils::randomInt(static_cast<int>(free.size()))];
 }
 
-// ---- 4. lamps ------------------------------------------------------------------------------------------------------------
+// ---- 4. lamps
+// ------------------------------------------------------------------------------------------------------------
 
 void P0023::openLightEx(eng::Node* lamp) {
     if (!lamp || lamp->isVisible()) return;
@@ -195,7 +199,8 @@ void P0023::openLight(float) {
     Common::sound.play("Pemmy:tone");
 }
 
-// ---- 5. autoplay ----------------------------------------------------------------------------------------------------------
+// ---- 5. autoplay
+// ----------------------------------------------------------------------------------------------------------
 
 void P0023::cancelRockerTouch() {
     if (!m_crankTouch) return;
@@ -209,13 +214,16 @@ void P0023::autoPlayMusic() {
     subSprite("handle")->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::RotateBy::create(0.35f, m_noteAngle), eng::CallFunction::create([] {}))));
     Common::sound.playBackgroundMusic("P002:sfx_35", -1);
-    scheduleOnce([this](float) {
-        unschedule("autoPlayMusicAniSchedule");
-        changeDispose(5);
-    }, kAutoplaySeconds, "autoPlayMusicScheudle");
+    scheduleOnce(
+        [this](float) {
+            unschedule("autoPlayMusicAniSchedule");
+            changeDispose(5);
+        },
+        kAutoplaySeconds, "autoPlayMusicScheudle");
 }
 
 void P0023::autoPlayMusicAni() {
     if (m_musicBox) m_musicBox->playAnimation("aniIdle", true, 0);
-    schedule([this](float) { playMusicNoteAni(); }, 0.5f, eng::Scheduler::REPEAT_FOREVER, 0.2f, "autoPlayMusicAniSchedule");
+    schedule([this](float) { playMusicNoteAni(); }, 0.5f, eng::Scheduler::REPEAT_FOREVER, 0.2f,
+             "autoPlayMusicAniSchedule");
 }

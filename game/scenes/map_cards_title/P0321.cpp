@@ -211,15 +211,15 @@ void P0321::showDecoLayer() {
     slidePanel(decoLayer.get(), true, [this] {
         if (!decoScroll) return;
         // The bar visibly scrolls from its end back to its start before it takes touches.
-        decoScroll->runAction(eng::Sequence::create(
-            eng::Delay::create(kBarWaitSeconds),
-            eng::MoveTo::create(kBarScrollSeconds, decoScroll->getFirstPagePosition()),
-            eng::CallFunction::create([this] {
-                decoScroll->resumeScroll();
-                decoScroll->updateScrollPosition(0, 0);
-                setNextEnabled(true);
-                showNextButton();
-            })));
+        decoScroll->runAction(
+            eng::Sequence::create(eng::Delay::create(kBarWaitSeconds),
+                                  eng::MoveTo::create(kBarScrollSeconds, decoScroll->getFirstPagePosition()),
+                                  eng::CallFunction::create([this] {
+                                      decoScroll->resumeScroll();
+                                      decoScroll->updateScrollPosition(0, 0);
+                                      setNextEnabled(true);
+                                      showNextButton();
+                                  })));
     });
 }
 

@@ -34,7 +34,7 @@ constexpr float kEraserSize = 1.0f;
 const eng::Vec2 kStay(-9999, -9999);
 
 // Pencils 1 to 6; 7 is the eraser.
-const eng::Rgb8 kPencilColours[] = {{255, 8, 27},   {253, 76, 30},   {255, 222, 66},
+const eng::Rgb8 kPencilColours[] = {{255, 8, 27},  {253, 76, 30},   {255, 222, 66},
                                     {125, 212, 0}, {121, 180, 255}, {255, 125, 178}};
 
 eng::Vec2 touchInParent(eng::Node* node, XKTouchEvent* event) {

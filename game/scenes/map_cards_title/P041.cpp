@@ -28,7 +28,6 @@ const char* const kForParentsPage = "https://pemmyhouse.example/for_parents.html
 const char* const kPrivacyPageChinese = "https://pemmyhouse.example/privacy_policy_zh.html";
 const char* const kStoreSearchLink = "market://search?q=pub:Pemmy%20House&c=apps";
 
-
 // ---- 1. registration and creation --------------------------------------------------------------------
 PLoader s_loader(kP041Home, &P041::createSceneNode, &P041::asyncLoadSceneResource);
 

@@ -16,7 +16,7 @@ namespace eng {
 class Node;
 
 class Action : public RefCounted {
-public:
+  public:
     static constexpr int INVALID_TAG = -1;
 
     virtual Action* clone() const = 0;
@@ -34,25 +34,25 @@ public:
     int getTag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 
-protected:
+  protected:
     Node* m_originalTarget = nullptr;
     Node* m_target = nullptr;
     int m_tag = INVALID_TAG;
 };
 
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return m_duration; }
     void setDuration(float d) { m_duration = d; }
     FiniteTimeAction* clone() const override = 0;
     FiniteTimeAction* reverse() const override = 0;
 
-protected:
+  protected:
     float m_duration = 0;
 };
 
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     // Times closer than this (seconds) count as equal: frame steps of 1/60 s accumulate rounding,
     // and an action must end on the frame its duration names, not one later.
     static constexpr double TIME_EPSILON = 1e-5;
@@ -65,7 +65,7 @@ public:
     ActionInterval* clone() const override = 0;
     ActionInterval* reverse() const override = 0;
 
-protected:
+  protected:
     // Progress in [0,1] for the elapsed time (1 once within TIME_EPSILON of the duration).
     float progress() const;
 
@@ -76,14 +76,14 @@ protected:
 };
 
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     bool isDone() const override { return m_done; }
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     ActionInstant* clone() const override = 0;
     ActionInstant* reverse() const override = 0;
 
-protected:
+  protected:
     bool m_done = false;
 };
 

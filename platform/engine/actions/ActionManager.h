@@ -15,7 +15,7 @@ class Action;
 class Node;
 
 class ActionManager : public RefCounted {
-public:
+  public:
     ActionManager();
     ~ActionManager() override;
 
@@ -33,7 +33,7 @@ public:
 
     void update(float dt);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -8,7 +8,7 @@
 namespace eng {
 
 class Blink : public ActionInterval {
-public:
+  public:
     static Blink* create(float duration, int times);
     Blink* clone() const override;
     Blink* reverse() const override; // the same blink
@@ -16,7 +16,7 @@ public:
     void stop() override;
     void update(float t) override;
 
-protected:
+  protected:
     int m_times = 1;
     bool m_originalVisible = true;
 };

@@ -10,7 +10,7 @@
 namespace eng {
 
 class FadeTo : public ActionInterval {
-public:
+  public:
     static FadeTo* create(float duration, uint8_t opacity);
     FadeTo* clone() const override;
     FadeTo* reverse() const override; // null
@@ -18,14 +18,14 @@ public:
     void update(float t) override;
     uint8_t getEndOpacity() const { return m_end; }
 
-protected:
+  protected:
     uint8_t m_end = 255;
     uint8_t m_start = 255;
 };
 
 // From the present opacity to 255. Reverse: a fade out.
 class FadeIn : public FadeTo {
-public:
+  public:
     static FadeIn* create(float duration);
     FadeIn* clone() const override;
     FadeTo* reverse() const override;
@@ -33,34 +33,34 @@ public:
 
 // From the present opacity to 0. Reverse: a fade in.
 class FadeOut : public FadeTo {
-public:
+  public:
     static FadeOut* create(float duration);
     FadeOut* clone() const override;
     FadeTo* reverse() const override;
 };
 
 class TintTo : public ActionInterval {
-public:
+  public:
     static TintTo* create(float duration, const Rgb8& color);
     TintTo* clone() const override;
     TintTo* reverse() const override; // null
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Rgb8 m_end;
     Rgb8 m_start;
 };
 
 class TintBy : public ActionInterval {
-public:
+  public:
     static TintBy* create(float duration, int16_t deltaR, int16_t deltaG, int16_t deltaB);
     TintBy* clone() const override;
     TintBy* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     int16_t m_deltaR = 0, m_deltaG = 0, m_deltaB = 0;
     Rgb8 m_start;
 };

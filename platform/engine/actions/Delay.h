@@ -7,7 +7,7 @@
 namespace eng {
 
 class Delay : public ActionInterval {
-public:
+  public:
     static Delay* create(float duration);
 
     Delay* clone() const override;

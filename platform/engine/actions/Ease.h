@@ -11,7 +11,7 @@
 namespace eng {
 
 class Ease : public ActionInterval {
-public:
+  public:
     // `param` is the rate of In/Out/InOut or the period of the elastic curves; <= 0 or omitted
     // takes the curve's default. Null action gives null.
     static Ease* create(ActionInterval* action, ease::Type type, float param = 0.0f);
@@ -34,7 +34,7 @@ public:
     const ease::Params& getParams() const { return m_params; }
     ActionInterval* getInnerAction() const { return m_inner.get(); }
 
-protected:
+  protected:
     static Ease* make(ActionInterval* action, ease::Type type, const ease::Params& params);
 
     RefPtr<ActionInterval> m_inner;

@@ -14,7 +14,7 @@
 namespace eng {
 
 class Show : public ActionInstant {
-public:
+  public:
     static Show* create();
     void update(float t) override;
     Show* clone() const override;
@@ -22,7 +22,7 @@ public:
 };
 
 class Hide : public ActionInstant {
-public:
+  public:
     static Hide* create();
     void update(float t) override;
     Hide* clone() const override;
@@ -30,7 +30,7 @@ public:
 };
 
 class ToggleVisibility : public ActionInstant {
-public:
+  public:
     static ToggleVisibility* create();
     void update(float t) override;
     ToggleVisibility* clone() const override;
@@ -38,49 +38,49 @@ public:
 };
 
 class Place : public ActionInstant {
-public:
+  public:
     static Place* create(const Vec2& position);
     void update(float t) override;
     Place* clone() const override;
     Place* reverse() const override; // the same placement
     const Vec2& getPlacePosition() const { return m_position; }
 
-protected:
+  protected:
     Vec2 m_position;
 };
 
 class RemoveSelf : public ActionInstant {
-public:
+  public:
     // With clean-up the target's actions and schedules stop too (the usual case).
     static RemoveSelf* create(bool cleanup = true);
     void update(float t) override;
     RemoveSelf* clone() const override;
     RemoveSelf* reverse() const override; // the same removal
 
-protected:
+  protected:
     bool m_cleanup = true;
 };
 
 class CallFunction : public ActionInstant {
-public:
+  public:
     // An empty function is allowed and does nothing.
     static CallFunction* create(std::function<void()> fn);
     void update(float t) override;
     CallFunction* clone() const override;
     CallFunction* reverse() const override; // the same call
 
-protected:
+  protected:
     std::function<void()> m_function;
 };
 
 class CallWithNode : public ActionInstant {
-public:
+  public:
     static CallWithNode* create(std::function<void(Node*)> fn);
     void update(float t) override;
     CallWithNode* clone() const override;
     CallWithNode* reverse() const override;
 
-protected:
+  protected:
     std::function<void(Node*)> m_function;
 };
 

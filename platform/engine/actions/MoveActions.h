@@ -12,41 +12,41 @@
 namespace eng {
 
 class MoveBy : public ActionInterval {
-public:
+  public:
     static MoveBy* create(float duration, const Vec2& delta);
     MoveBy* clone() const override;
     MoveBy* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 m_delta;
     Vec2 m_start;
     Vec2 m_previous;
 };
 
 class MoveTo : public ActionInterval {
-public:
+  public:
     static MoveTo* create(float duration, const Vec2& position);
     MoveTo* clone() const override;
     MoveTo* reverse() const override; // null: an absolute move has no reverse
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 m_end;
     Vec2 m_start;
 };
 
 class JumpBy : public ActionInterval {
-public:
+  public:
     static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
     JumpBy* clone() const override;
     JumpBy* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 offsetAt(float t) const;
 
     Vec2 m_delta;
@@ -57,28 +57,28 @@ protected:
 };
 
 class JumpTo : public JumpBy {
-public:
+  public:
     static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
     JumpTo* clone() const override;
     JumpTo* reverse() const override; // null
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 m_end;
 };
 
 // The path runs from the node's position through the two controls to the end; all three points
 // are offsets from the start position.
 class BezierBy : public ActionInterval {
-public:
+  public:
     static BezierBy* create(float duration, const BezierConfig& config);
     BezierBy* clone() const override;
     BezierBy* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 pointAt(float t) const;
 
     BezierConfig m_config;
@@ -88,14 +88,14 @@ protected:
 
 // As BezierBy with absolute controls and end.
 class BezierTo : public BezierBy {
-public:
+  public:
     static BezierTo* create(float duration, const BezierConfig& config);
     BezierTo* clone() const override;
     BezierTo* reverse() const override; // null
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     BezierConfig m_absolute;
 };
 

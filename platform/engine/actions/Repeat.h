@@ -13,7 +13,7 @@
 namespace eng {
 
 class Repeat : public ActionInterval {
-public:
+  public:
     // Null action gives null. times = 0 does nothing.
     static Repeat* create(FiniteTimeAction* action, unsigned times);
 
@@ -26,7 +26,7 @@ public:
     FiniteTimeAction* getInnerAction() const { return m_inner.get(); }
     unsigned getTimes() const { return m_times; }
 
-protected:
+  protected:
     void restartCycle();
 
     RefPtr<FiniteTimeAction> m_inner;
@@ -38,7 +38,7 @@ protected:
 };
 
 class RepeatForever : public ActionInterval {
-public:
+  public:
     static RepeatForever* create(ActionInterval* action);
 
     RepeatForever* clone() const override;
@@ -50,7 +50,7 @@ public:
 
     ActionInterval* getInnerAction() const { return m_inner.get(); }
 
-protected:
+  protected:
     RefPtr<ActionInterval> m_inner;
     double m_cycleTime = 0;
     bool m_innerRunning = false;

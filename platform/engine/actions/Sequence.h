@@ -17,7 +17,7 @@
 namespace eng {
 
 class Sequence : public ActionInterval {
-public:
+  public:
     // Null entries are skipped with a log line; no action at all gives null.
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions) {
@@ -37,15 +37,15 @@ public:
     size_t getActionCount() const { return m_actions.size(); }
     FiniteTimeAction* getActionAt(size_t i) const { return m_actions.at(i); }
 
-protected:
+  protected:
     bool initWithActions(const std::vector<FiniteTimeAction*>& actions);
     void startChild();
     void syncDuration(size_t i);
 
     RefVector<FiniteTimeAction> m_actions;
-    std::vector<double> m_durations;          // as last read
-    size_t m_current = 0;                     // index of the action being run
-    double m_currentStart = 0;                // time at which it started
+    std::vector<double> m_durations; // as last read
+    size_t m_current = 0;            // index of the action being run
+    double m_currentStart = 0;       // time at which it started
     bool m_currentStarted = false;
 };
 

@@ -13,7 +13,7 @@
 namespace eng {
 
 class Spawn : public ActionInterval {
-public:
+  public:
     // Null entries are skipped with a log line; no action at all gives null.
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions) {
@@ -31,7 +31,7 @@ public:
 
     size_t getActionCount() const { return m_children.size(); }
 
-protected:
+  protected:
     struct Child {
         RefPtr<FiniteTimeAction> action;
         bool finished;

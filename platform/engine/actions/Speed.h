@@ -7,7 +7,7 @@
 namespace eng {
 
 class Speed : public Action {
-public:
+  public:
     static Speed* create(ActionInterval* action, float speed);
 
     Speed* clone() const override;
@@ -21,7 +21,7 @@ public:
     void setSpeed(float speed) { m_speed = speed > 0 ? speed : 0; }
     ActionInterval* getInnerAction() const { return m_inner.get(); }
 
-protected:
+  protected:
     RefPtr<ActionInterval> m_inner;
     float m_speed = 1;
 };

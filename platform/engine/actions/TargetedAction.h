@@ -8,7 +8,7 @@
 namespace eng {
 
 class TargetedAction : public ActionInterval {
-public:
+  public:
     // Null target or action gives null.
     static TargetedAction* create(Node* target, FiniteTimeAction* action);
 
@@ -20,7 +20,7 @@ public:
 
     Node* getForcedTarget() const { return m_forcedTarget.get(); }
 
-protected:
+  protected:
     RefPtr<Node> m_forcedTarget;
     RefPtr<FiniteTimeAction> m_inner;
     bool m_innerRunning = false;

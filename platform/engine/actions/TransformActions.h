@@ -10,7 +10,7 @@
 namespace eng {
 
 class ScaleTo : public ActionInterval {
-public:
+  public:
     static ScaleTo* create(float duration, float scale) { return create(duration, scale, scale); }
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     ScaleTo* clone() const override;
@@ -18,25 +18,25 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float m_endX = 1, m_endY = 1;
     float m_startX = 1, m_startY = 1;
 };
 
 class ScaleBy : public ScaleTo {
-public:
+  public:
     static ScaleBy* create(float duration, float factor) { return create(duration, factor, factor); }
     static ScaleBy* create(float duration, float factorX, float factorY);
     ScaleBy* clone() const override;
     ScaleBy* reverse() const override; // by 1/factor; null for a factor of 0
     void startWithTarget(Node* target) override;
 
-protected:
+  protected:
     float m_factorX = 1, m_factorY = 1;
 };
 
 class RotateTo : public ActionInterval {
-public:
+  public:
     static RotateTo* create(float duration, float degrees) { return create(duration, degrees, degrees); }
     static RotateTo* create(float duration, float degreesX, float degreesY);
     RotateTo* clone() const override;
@@ -44,14 +44,14 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float m_endX = 0, m_endY = 0;
     float m_startX = 0, m_startY = 0;
     float m_deltaX = 0, m_deltaY = 0;
 };
 
 class RotateBy : public ActionInterval {
-public:
+  public:
     static RotateBy* create(float duration, float degrees) { return create(duration, degrees, degrees); }
     static RotateBy* create(float duration, float degreesX, float degreesY);
     RotateBy* clone() const override;
@@ -59,32 +59,32 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float m_deltaX = 0, m_deltaY = 0;
     float m_startX = 0, m_startY = 0;
 };
 
 class SkewTo : public ActionInterval {
-public:
+  public:
     static SkewTo* create(float duration, float skewX, float skewY);
     SkewTo* clone() const override;
     SkewTo* reverse() const override; // null
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float m_endX = 0, m_endY = 0;
     float m_startX = 0, m_startY = 0;
 };
 
 class SkewBy : public SkewTo {
-public:
+  public:
     static SkewBy* create(float duration, float deltaX, float deltaY);
     SkewBy* clone() const override;
     SkewBy* reverse() const override;
     void startWithTarget(Node* target) override;
 
-protected:
+  protected:
     float m_deltaX = 0, m_deltaY = 0;
 };
 

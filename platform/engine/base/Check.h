@@ -36,8 +36,7 @@ bool isCurrentOr(std::thread::id owner);
 } // namespace eng
 
 #ifdef PEMMY_CHECKS
-#define ENG_CHECK(cond, what) \
-    ((cond) ? static_cast<void>(0) : ::eng::checkFailed(__FILE__, __LINE__, #cond, what))
+#define ENG_CHECK(cond, what) ((cond) ? static_cast<void>(0) : ::eng::checkFailed(__FILE__, __LINE__, #cond, what))
 #else
 #define ENG_CHECK(cond, what) static_cast<void>(sizeof(static_cast<bool>(cond)))
 #endif

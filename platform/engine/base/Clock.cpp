@@ -11,7 +11,7 @@ std::atomic<bool> g_virtual{false};
 std::atomic<int64_t> g_virtualUs{0};
 std::atomic<int64_t> g_frameCounter{0};
 float g_frameDelta = 1.0f / 60.0f;
-}
+} // namespace
 
 int64_t nowUs() {
     if (g_virtual.load(std::memory_order_acquire)) return g_virtualUs.load(std::memory_order_acquire);

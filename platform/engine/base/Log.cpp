@@ -13,21 +13,28 @@ std::vector<LogLine> g_captured;
 
 const char* prioLetter(LogPriority p) {
     switch (p) {
-    case LogPriority::Verbose: return "V";
-    case LogPriority::Debug: return "D";
-    case LogPriority::Info: return "I";
-    case LogPriority::Warn: return "W";
-    case LogPriority::Error: return "E";
-    case LogPriority::Fatal: return "F";
+    case LogPriority::Verbose:
+        return "V";
+    case LogPriority::Debug:
+        return "D";
+    case LogPriority::Info:
+        return "I";
+    case LogPriority::Warn:
+        return "W";
+    case LogPriority::Error:
+        return "E";
+    case LogPriority::Fatal:
+        return "F";
     }
     return "?";
 }
-}
+} // namespace
 
 void logWrite(LogPriority prio, const char* tag, const char* text) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_captureDepth > 0) g_captured.push_back({prio, tag ? tag : "", text ? text : ""});
-    if (!(g_captureDepth > 0 && g_quiet)) std::fprintf(stderr, "%s/%s: %s\n", prioLetter(prio), tag ? tag : "", text ? text : "");
+    if (!(g_captureDepth > 0 && g_quiet))
+        std::fprintf(stderr, "%s/%s: %s\n", prioLetter(prio), tag ? tag : "", text ? text : "");
 }
 
 void logPrintV(LogPriority prio, const char* tag, const char* fmt, va_list ap) {
@@ -68,7 +75,10 @@ LogCapture::LogCapture(bool quiet) {
 
 LogCapture::~LogCapture() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (--g_captureDepth == 0) { g_captured.clear(); g_quiet = false; }
+    if (--g_captureDepth == 0) {
+        g_captured.clear();
+        g_quiet = false;
+    }
 }
 
 std::vector<LogLine> LogCapture::lines() const {

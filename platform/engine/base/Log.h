@@ -26,7 +26,7 @@ void engineLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // While alive, records every line (from any thread) and optionally keeps stderr quiet.
 class LogCapture {
-public:
+  public:
     explicit LogCapture(bool quiet = true);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;

@@ -27,9 +27,21 @@ struct Vec2 {
     Vec2 operator-() const { return {-x, -y}; }
     Vec2 operator*(float s) const { return {x * s, y * s}; }
     Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(const Vec2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
     bool operator!=(const Vec2& o) const { return !(*this == o); }
     float length() const { return std::sqrt(x * x + y * y); }
@@ -37,7 +49,10 @@ struct Vec2 {
     float distance(const Vec2& o) const { return (*this - o).length(); }
     float dot(const Vec2& o) const { return x * o.x + y * o.y; }
     float cross(const Vec2& o) const { return x * o.y - y * o.x; }
-    Vec2 normalized() const { float l = length(); return l > 0 ? Vec2(x / l, y / l) : Vec2(); }
+    Vec2 normalized() const {
+        float l = length();
+        return l > 0 ? Vec2(x / l, y / l) : Vec2();
+    }
     // Angle of the vector in radians, counter-clockwise from +x.
     float angle() const { return std::atan2(y, x); }
     // Rotates counter-clockwise by `radians` around `pivot`.
@@ -58,13 +73,21 @@ struct Vec3 {
     Vec3 operator-() const { return {-x, -y, -z}; }
     Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vec3& operator+=(const Vec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
+    Vec3& operator+=(const Vec3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
     bool operator==(const Vec3& o) const { return x == o.x && y == o.y && z == o.z; }
     bool operator!=(const Vec3& o) const { return !(*this == o); }
     float dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
     Vec3 cross(const Vec3& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
     float length() const { return std::sqrt(x * x + y * y + z * z); }
-    Vec3 normalized() const { float l = length(); return l > 0 ? *this / l : Vec3(); }
+    Vec3 normalized() const {
+        float l = length();
+        return l > 0 ? *this / l : Vec3();
+    }
 };
 
 struct Vec4 {
@@ -104,7 +127,8 @@ struct Rect {
     }
     // True when the rectangles overlap or touch.
     bool intersectsRect(const Rect& r) const {
-        return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() || getMaxY() < r.getMinY() || r.getMaxY() < getMinY());
+        return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() || getMaxY() < r.getMinY() ||
+                 r.getMaxY() < getMinY());
     }
     // The overlapping part; a zero rectangle when they do not overlap.
     Rect intersection(const Rect& r) const;
@@ -156,8 +180,7 @@ struct Mat4 {
     // True when x and y are mapped affinely and z only scaled and moved: m[2], m[3], m[6], m[7],
     // m[8], m[9], m[11] are 0 and m[15] is 1. Every 2D node transform is such a matrix.
     bool is2DAffine() const {
-        return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[11] == 0 &&
-               m[15] == 1;
+        return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[11] == 0 && m[15] == 1;
     }
     // out = a * b for 2D-affine a and b (finite entries), bit for bit what the full product gives:
     // the terms it leaves out are exact zeros and ones, and the sums run in the same order.
@@ -181,16 +204,28 @@ struct Mat4 {
         std::memcpy(r + 8, &c2, sizeof c2);
         std::memcpy(r + 12, &c3, sizeof c3);
 #else
-        r[0] = r0; r[1] = r1; r[2] = 0; r[3] = 0;
-        r[4] = r4; r[5] = r5; r[6] = 0; r[7] = 0;
-        r[8] = 0; r[9] = 0; r[10] = r10; r[11] = 0;
-        r[12] = r12; r[13] = r13; r[14] = r14; r[15] = 1;
+        r[0] = r0;
+        r[1] = r1;
+        r[2] = 0;
+        r[3] = 0;
+        r[4] = r4;
+        r[5] = r5;
+        r[6] = 0;
+        r[7] = 0;
+        r[8] = 0;
+        r[9] = 0;
+        r[10] = r10;
+        r[11] = 0;
+        r[12] = r12;
+        r[13] = r13;
+        r[14] = r14;
+        r[15] = 1;
 #endif
     }
-    Vec3 transformPoint(const Vec3& p) const;   // w = 1, divided by w
-    Vec3 transformVector(const Vec3& v) const;  // w = 0
+    Vec3 transformPoint(const Vec3& p) const;  // w = 1, divided by w
+    Vec3 transformVector(const Vec3& v) const; // w = 0
     Vec4 transform(const Vec4& v) const;
-    Mat4 inverse() const;  // identity when singular
+    Mat4 inverse() const; // identity when singular
     Mat4 transposed() const;
     bool isIdentity() const;
     bool operator==(const Mat4& o) const { return std::equal(m, m + 16, o.m); }
@@ -231,8 +266,10 @@ struct RgbaF {
 };
 
 inline Rgba8::Rgba8(const RgbaF& c)
-    : r(static_cast<uint8_t>(clampf(c.r, 0, 1) * 255.f + 0.5f)), g(static_cast<uint8_t>(clampf(c.g, 0, 1) * 255.f + 0.5f)),
-      b(static_cast<uint8_t>(clampf(c.b, 0, 1) * 255.f + 0.5f)), a(static_cast<uint8_t>(clampf(c.a, 0, 1) * 255.f + 0.5f)) {}
+    : r(static_cast<uint8_t>(clampf(c.r, 0, 1) * 255.f + 0.5f)),
+      g(static_cast<uint8_t>(clampf(c.g, 0, 1) * 255.f + 0.5f)),
+      b(static_cast<uint8_t>(clampf(c.b, 0, 1) * 255.f + 0.5f)),
+      a(static_cast<uint8_t>(clampf(c.a, 0, 1) * 255.f + 0.5f)) {}
 
 // GL blend factors, by their GL enum values (what a BlendFunc holds).
 namespace blend {
@@ -254,10 +291,10 @@ struct BlendFunc {
     unsigned dst = blend::kOneMinusSrcAlpha;
     bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
     bool operator!=(const BlendFunc& o) const { return !(*this == o); }
-    static const BlendFunc DISABLE;              // ONE, ZERO
-    static const BlendFunc ALPHA_PREMULTIPLIED;  // ONE, ONE_MINUS_SRC_ALPHA
-    static const BlendFunc ALPHA_NON_PREMULTIPLIED;  // SRC_ALPHA, ONE_MINUS_SRC_ALPHA
-    static const BlendFunc ADDITIVE;             // SRC_ALPHA, ONE
+    static const BlendFunc DISABLE;                 // ONE, ZERO
+    static const BlendFunc ALPHA_PREMULTIPLIED;     // ONE, ONE_MINUS_SRC_ALPHA
+    static const BlendFunc ALPHA_NON_PREMULTIPLIED; // SRC_ALPHA, ONE_MINUS_SRC_ALPHA
+    static const BlendFunc ADDITIVE;                // SRC_ALPHA, ONE
 };
 
 // Cubic Bezier: start is the current position, then two controls and the end.

@@ -45,7 +45,8 @@ void AutoreleasePool::drain() {
     m_draining = true;
     std::vector<RefCounted*> objs;
     objs.swap(m_objects);
-    for (RefCounted* o : objs) o->release();
+    for (RefCounted* o : objs)
+        o->release();
     m_draining = false;
 }
 

@@ -15,7 +15,7 @@
 namespace eng {
 
 class RefCounted {
-public:
+  public:
     RefCounted() = default;
     RefCounted(const RefCounted&) = delete;
     RefCounted& operator=(const RefCounted&) = delete;
@@ -26,7 +26,7 @@ public:
     RefCounted* autorelease();
     unsigned getReferenceCount() const { return m_refCount; }
 
-private:
+  private:
     unsigned m_refCount = 1;
 #ifdef PEMMY_CHECKS
     // Counts are touched on the engine thread or on the thread that made the object.
@@ -36,7 +36,7 @@ private:
 
 // The pool of autoreleased objects. One per process; drained by the frame loop.
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& instance();
     void add(RefCounted* obj);
     // Releases every pooled object once. Objects autoreleased while draining are kept for the next drain.
@@ -44,24 +44,46 @@ public:
     bool contains(const RefCounted* obj) const;
     size_t size() const { return m_objects.size(); }
 
-private:
+  private:
     std::vector<RefCounted*> m_objects;
     bool m_draining = false;
 };
 
 // Strong pointer to a reference-counted object (platform internals).
-template <class T>
-class RefPtr {
-public:
+template <class T> class RefPtr {
+  public:
     RefPtr() = default;
-    RefPtr(T* p) : m_p(p) { if (m_p) m_p->retain(); }
-    RefPtr(const RefPtr& o) : m_p(o.m_p) { if (m_p) m_p->retain(); }
+    RefPtr(T* p) : m_p(p) {
+        if (m_p) m_p->retain();
+    }
+    RefPtr(const RefPtr& o) : m_p(o.m_p) {
+        if (m_p) m_p->retain();
+    }
     RefPtr(RefPtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
-    ~RefPtr() { if (m_p) m_p->release(); }
-    RefPtr& operator=(const RefPtr& o) { reset(o.m_p); return *this; }
-    RefPtr& operator=(RefPtr&& o) noexcept { if (this != &o) { if (m_p) m_p->release(); m_p = o.m_p; o.m_p = nullptr; } return *this; }
-    RefPtr& operator=(T* p) { reset(p); return *this; }
-    void reset(T* p = nullptr) { if (p) p->retain(); if (m_p) m_p->release(); m_p = p; }
+    ~RefPtr() {
+        if (m_p) m_p->release();
+    }
+    RefPtr& operator=(const RefPtr& o) {
+        reset(o.m_p);
+        return *this;
+    }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        if (this != &o) {
+            if (m_p) m_p->release();
+            m_p = o.m_p;
+            o.m_p = nullptr;
+        }
+        return *this;
+    }
+    RefPtr& operator=(T* p) {
+        reset(p);
+        return *this;
+    }
+    void reset(T* p = nullptr) {
+        if (p) p->retain();
+        if (m_p) m_p->release();
+        m_p = p;
+    }
     T* get() const { return m_p; }
     T* operator->() const { return m_p; }
     T& operator*() const { return *m_p; }
@@ -69,31 +91,47 @@ public:
     bool operator==(const T* p) const { return m_p == p; }
     bool operator!=(const T* p) const { return m_p != p; }
 
-private:
+  private:
     T* m_p = nullptr;
 };
 
 // A vector that holds a reference to each element (the engine's reference-holding vector).
-template <class T>
-class RefVector {
-public:
+template <class T> class RefVector {
+  public:
     RefVector() = default;
-    RefVector(const RefVector& o) : m_items(o.m_items) { for (T* p : m_items) p->retain(); }
+    RefVector(const RefVector& o) : m_items(o.m_items) {
+        for (T* p : m_items)
+            p->retain();
+    }
     RefVector& operator=(const RefVector& o) {
-        if (this != &o) { for (T* p : o.m_items) p->retain(); clear(); m_items = o.m_items; }
+        if (this != &o) {
+            for (T* p : o.m_items)
+                p->retain();
+            clear();
+            m_items = o.m_items;
+        }
         return *this;
     }
     RefVector(RefVector&& o) noexcept : m_items(std::move(o.m_items)) { o.m_items.clear(); }
     ~RefVector() { clear(); }
 
-    void pushBack(T* p) { if (!p) return; p->retain(); m_items.push_back(p); }
+    void pushBack(T* p) {
+        if (!p) return;
+        p->retain();
+        m_items.push_back(p);
+    }
     void insert(size_t index, T* p) {
         if (!p) return;
         if (index > m_items.size()) index = m_items.size();
         p->retain();
         m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(index), p);
     }
-    void popBack() { if (m_items.empty()) return; T* p = m_items.back(); m_items.pop_back(); p->release(); }
+    void popBack() {
+        if (m_items.empty()) return;
+        T* p = m_items.back();
+        m_items.pop_back();
+        p->release();
+    }
     void erase(size_t index) {
         if (index >= m_items.size()) return;
         T* p = m_items[index];
@@ -103,12 +141,21 @@ public:
     // Removes the first occurrence; answers whether it was there.
     bool eraseObject(T* p) {
         for (size_t i = 0; i < m_items.size(); ++i)
-            if (m_items[i] == p) { erase(i); return true; }
+            if (m_items[i] == p) {
+                erase(i);
+                return true;
+            }
         return false;
     }
-    void clear() { auto items = std::move(m_items); m_items.clear(); for (T* p : items) p->release(); }
+    void clear() {
+        auto items = std::move(m_items);
+        m_items.clear();
+        for (T* p : items)
+            p->release();
+    }
     long indexOf(const T* p) const {
-        for (size_t i = 0; i < m_items.size(); ++i) if (m_items[i] == p) return static_cast<long>(i);
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i] == p) return static_cast<long>(i);
         return -1;
     }
     bool contains(const T* p) const { return indexOf(p) >= 0; }
@@ -121,7 +168,7 @@ public:
     typename std::vector<T*>::const_iterator end() const { return m_items.end(); }
     const std::vector<T*>& data() const { return m_items; }
 
-private:
+  private:
     std::vector<T*> m_items;
 };
 

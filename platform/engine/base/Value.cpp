@@ -12,7 +12,7 @@ const Value Value::Null;
 namespace {
 const ValueVector kEmptyVector;
 const ValueMap kEmptyMap;
-}
+} // namespace
 
 Value::Value(ValueVector v) : m_type(Type::VECTOR), m_vec(new ValueVector(std::move(v))) {}
 Value::Value(ValueMap v) : m_type(Type::MAP), m_map(new ValueMap(std::move(v))) {}
@@ -65,34 +65,52 @@ void Value::copyFrom(const Value& o) {
 
 bool Value::asBool() const {
     switch (m_type) {
-    case Type::BOOLEAN: return m_num.b;
-    case Type::INTEGER: return m_num.i != 0;
-    case Type::FLOAT: return m_num.f != 0;
-    case Type::DOUBLE: return m_num.d != 0;
-    case Type::STRING: return !(m_str.empty() || m_str == "0" || m_str == "false" || m_str == "NO");
-    default: return false;
+    case Type::BOOLEAN:
+        return m_num.b;
+    case Type::INTEGER:
+        return m_num.i != 0;
+    case Type::FLOAT:
+        return m_num.f != 0;
+    case Type::DOUBLE:
+        return m_num.d != 0;
+    case Type::STRING:
+        return !(m_str.empty() || m_str == "0" || m_str == "false" || m_str == "NO");
+    default:
+        return false;
     }
 }
 
 int Value::asInt() const {
     switch (m_type) {
-    case Type::BOOLEAN: return m_num.b ? 1 : 0;
-    case Type::INTEGER: return m_num.i;
-    case Type::FLOAT: return saturatedInt(m_num.f);
-    case Type::DOUBLE: return saturatedInt(m_num.d);
-    case Type::STRING: return saturatedInt(std::strtoll(m_str.c_str(), nullptr, 10));
-    default: return 0;
+    case Type::BOOLEAN:
+        return m_num.b ? 1 : 0;
+    case Type::INTEGER:
+        return m_num.i;
+    case Type::FLOAT:
+        return saturatedInt(m_num.f);
+    case Type::DOUBLE:
+        return saturatedInt(m_num.d);
+    case Type::STRING:
+        return saturatedInt(std::strtoll(m_str.c_str(), nullptr, 10));
+    default:
+        return 0;
     }
 }
 
 double Value::asDouble() const {
     switch (m_type) {
-    case Type::BOOLEAN: return m_num.b ? 1 : 0;
-    case Type::INTEGER: return m_num.i;
-    case Type::FLOAT: return m_num.f;
-    case Type::DOUBLE: return m_num.d;
-    case Type::STRING: return std::strtod(m_str.c_str(), nullptr);
-    default: return 0;
+    case Type::BOOLEAN:
+        return m_num.b ? 1 : 0;
+    case Type::INTEGER:
+        return m_num.i;
+    case Type::FLOAT:
+        return m_num.f;
+    case Type::DOUBLE:
+        return m_num.d;
+    case Type::STRING:
+        return std::strtod(m_str.c_str(), nullptr);
+    default:
+        return 0;
     }
 }
 
@@ -100,45 +118,69 @@ float Value::asFloat() const { return static_cast<float>(asDouble()); }
 
 std::string Value::asString() const {
     switch (m_type) {
-    case Type::STRING: return m_str;
-    case Type::BOOLEAN: return m_num.b ? "true" : "false";
-    case Type::INTEGER: return std::to_string(m_num.i);
+    case Type::STRING:
+        return m_str;
+    case Type::BOOLEAN:
+        return m_num.b ? "true" : "false";
+    case Type::INTEGER:
+        return std::to_string(m_num.i);
     case Type::FLOAT:
     case Type::DOUBLE: {
         std::ostringstream os;
         os << (m_type == Type::FLOAT ? static_cast<double>(m_num.f) : m_num.d);
         return os.str();
     }
-    default: return std::string();
+    default:
+        return std::string();
     }
 }
 
 const ValueVector& Value::asValueVector() const { return m_vec ? *m_vec : kEmptyVector; }
 const ValueMap& Value::asValueMap() const { return m_map ? *m_map : kEmptyMap; }
 ValueVector& Value::asValueVector() {
-    if (m_type == Type::NONE) { m_type = Type::VECTOR; m_vec = new ValueVector(); }
+    if (m_type == Type::NONE) {
+        m_type = Type::VECTOR;
+        m_vec = new ValueVector();
+    }
     static ValueVector scratch;
-    if (!m_vec) { scratch.clear(); return scratch; }
+    if (!m_vec) {
+        scratch.clear();
+        return scratch;
+    }
     return *m_vec;
 }
 ValueMap& Value::asValueMap() {
-    if (m_type == Type::NONE) { m_type = Type::MAP; m_map = new ValueMap(); }
+    if (m_type == Type::NONE) {
+        m_type = Type::MAP;
+        m_map = new ValueMap();
+    }
     static ValueMap scratch;
-    if (!m_map) { scratch.clear(); return scratch; }
+    if (!m_map) {
+        scratch.clear();
+        return scratch;
+    }
     return *m_map;
 }
 
 bool Value::operator==(const Value& o) const {
     if (m_type != o.m_type) return false;
     switch (m_type) {
-    case Type::NONE: return true;
-    case Type::BOOLEAN: return m_num.b == o.m_num.b;
-    case Type::INTEGER: return m_num.i == o.m_num.i;
-    case Type::FLOAT: return m_num.f == o.m_num.f;
-    case Type::DOUBLE: return m_num.d == o.m_num.d;
-    case Type::STRING: return m_str == o.m_str;
-    case Type::VECTOR: return *m_vec == *o.m_vec;
-    case Type::MAP: return *m_map == *o.m_map;
+    case Type::NONE:
+        return true;
+    case Type::BOOLEAN:
+        return m_num.b == o.m_num.b;
+    case Type::INTEGER:
+        return m_num.i == o.m_num.i;
+    case Type::FLOAT:
+        return m_num.f == o.m_num.f;
+    case Type::DOUBLE:
+        return m_num.d == o.m_num.d;
+    case Type::STRING:
+        return m_str == o.m_str;
+    case Type::VECTOR:
+        return *m_vec == *o.m_vec;
+    case Type::MAP:
+        return *m_map == *o.m_map;
     }
     return false;
 }

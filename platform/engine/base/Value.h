@@ -13,7 +13,7 @@ using ValueVector = std::vector<Value>;
 using ValueMap = std::unordered_map<std::string, Value>;
 
 class Value {
-public:
+  public:
     enum class Type { NONE, BOOLEAN, INTEGER, FLOAT, DOUBLE, STRING, VECTOR, MAP };
 
     Value() = default;
@@ -53,7 +53,7 @@ public:
 
     static const Value Null;
 
-private:
+  private:
     void clear();
     void copyFrom(const Value& o);
 

@@ -15,12 +15,23 @@ struct GLContextAttrs {
 
 // Language codes as the engine numbers them.
 enum class LanguageType {
-    ENGLISH = 0, CHINESE, FRENCH, ITALIAN, GERMAN, SPANISH, DUTCH, RUSSIAN, KOREAN, JAPANESE, HUNGARIAN,
-    PORTUGUESE, ARABIC
+    ENGLISH = 0,
+    CHINESE,
+    FRENCH,
+    ITALIAN,
+    GERMAN,
+    SPANISH,
+    DUTCH,
+    RUSSIAN,
+    KOREAN,
+    JAPANESE,
+    HUNGARIAN,
+    PORTUGUESE,
+    ARABIC
 };
 
 class Application {
-public:
+  public:
     Application();
     virtual ~Application();
 

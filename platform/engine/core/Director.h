@@ -24,7 +24,7 @@ class Scene;
 class Scheduler;
 
 class Director {
-public:
+  public:
     static Director* getInstance();
 
     Scheduler* getScheduler() const;
@@ -108,7 +108,7 @@ public:
     int addPurgeHook(std::function<void()> hook, int order = PURGE_ORDER_DEFAULT);
     void removePurgeHook(int id);
 
-private:
+  private:
     Director();
     struct Impl;
     Impl* m_impl;

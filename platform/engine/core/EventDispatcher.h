@@ -20,7 +20,7 @@ class EventTouch;
 class Node;
 
 class EventDispatcher : public RefCounted {
-public:
+  public:
     EventDispatcher();
     ~EventDispatcher() override;
 
@@ -56,7 +56,7 @@ public:
     // Number of registered listeners of a kind (custom: of that event name; empty name: all custom).
     size_t getListenerCount(EventListener::Type type, const std::string& eventName = std::string()) const;
 
-private:
+  private:
     struct Impl;
     // One event of its kind; the caller holds the dispatch depth.
     void dispatchTouch(EventTouch* ev);
@@ -70,7 +70,7 @@ private:
 // A listener registered for as long as the handle lives: resetting, reassigning or destroying the
 // handle removes it from the dispatcher it was registered with.
 class ListenerRegistration {
-public:
+  public:
     ListenerRegistration() = default;
     ListenerRegistration(EventDispatcher* dispatcher, EventListener* listener)
         : m_dispatcher(dispatcher), m_listener(listener) {}
@@ -93,7 +93,7 @@ public:
     EventListener* get() const { return m_listener.get(); }
     explicit operator bool() const { return static_cast<bool>(m_listener); }
 
-private:
+  private:
     RefPtr<EventDispatcher> m_dispatcher;
     RefPtr<EventListener> m_listener;
 };

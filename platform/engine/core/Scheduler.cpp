@@ -371,7 +371,7 @@ void Scheduler::postToEngineThread(std::function<void()> fn) {
 
 void Scheduler::runFunctionsFromEngineThreadQueue() {
     EngineThreadQueue& q = engineThreadQueue(); // `running` is the engine thread's alone
-    if (!q.running.empty()) return; // re-entered from a queued function: the outer call owns the batch
+    if (!q.running.empty()) return;             // re-entered from a queued function: the outer call owns the batch
     {
         std::lock_guard<std::mutex> lock(q.mutex);
         if (q.queued.empty()) return;

@@ -25,7 +25,7 @@ namespace eng {
 using SchedulerFunc = std::function<void(float)>;
 
 class Scheduler : public RefCounted {
-public:
+  public:
     static constexpr unsigned REPEAT_FOREVER = UINT_MAX - 1;
     static constexpr int PRIORITY_SYSTEM = INT_MIN;
 
@@ -72,7 +72,7 @@ public:
     // Runs every queued function (those queued while running wait for the next call).
     void runFunctionsFromEngineThreadQueue();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     float m_timeScale = 1.0f;

@@ -82,7 +82,7 @@ struct SettingsStore::Db {
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
-    std::string path; // "" for the in-memory fallback
+    std::string path;            // "" for the in-memory fallback
     bool toldNotDurable = false; // the in-memory fallback has said once that sets are not kept
     std::string folder;
     pid_t pid = 0; // the process that opened it (a forked child must not reuse it)
@@ -369,9 +369,11 @@ bool SettingsStore::setDouble(const std::string& key, double value) {
 bool SettingsStore::setString(const std::string& key, const std::string& value) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ensureOpenLocked()) return false;
-    return runWrite(m_db->put, key, [&](sqlite3_stmt* st) {
-        sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    }) && durableLocked();
+    return runWrite(m_db->put, key,
+                    [&](sqlite3_stmt* st) {
+                        sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+                    }) &&
+           durableLocked();
 }
 
 bool SettingsStore::deleteKey(const std::string& key) {

@@ -12,13 +12,20 @@ namespace {
 
 GLenum glPrimitive(Primitive p) {
     switch (p) {
-    case Primitive::Points: return GL_POINTS;
-    case Primitive::Lines: return GL_LINES;
-    case Primitive::LineLoop: return GL_LINE_LOOP;
-    case Primitive::LineStrip: return GL_LINE_STRIP;
-    case Primitive::Triangles: return GL_TRIANGLES;
-    case Primitive::TriangleStrip: return GL_TRIANGLE_STRIP;
-    case Primitive::TriangleFan: return GL_TRIANGLE_FAN;
+    case Primitive::Points:
+        return GL_POINTS;
+    case Primitive::Lines:
+        return GL_LINES;
+    case Primitive::LineLoop:
+        return GL_LINE_LOOP;
+    case Primitive::LineStrip:
+        return GL_LINE_STRIP;
+    case Primitive::Triangles:
+        return GL_TRIANGLES;
+    case Primitive::TriangleStrip:
+        return GL_TRIANGLE_STRIP;
+    case Primitive::TriangleFan:
+        return GL_TRIANGLE_FAN;
     }
     return GL_TRIANGLES;
 }

@@ -12,28 +12,44 @@ namespace {
 
 GLenum glCompare(CompareFunc f) {
     switch (f) {
-    case CompareFunc::Never: return GL_NEVER;
-    case CompareFunc::Less: return GL_LESS;
-    case CompareFunc::Equal: return GL_EQUAL;
-    case CompareFunc::LessEqual: return GL_LEQUAL;
-    case CompareFunc::Greater: return GL_GREATER;
-    case CompareFunc::NotEqual: return GL_NOTEQUAL;
-    case CompareFunc::GreaterEqual: return GL_GEQUAL;
-    case CompareFunc::Always: return GL_ALWAYS;
+    case CompareFunc::Never:
+        return GL_NEVER;
+    case CompareFunc::Less:
+        return GL_LESS;
+    case CompareFunc::Equal:
+        return GL_EQUAL;
+    case CompareFunc::LessEqual:
+        return GL_LEQUAL;
+    case CompareFunc::Greater:
+        return GL_GREATER;
+    case CompareFunc::NotEqual:
+        return GL_NOTEQUAL;
+    case CompareFunc::GreaterEqual:
+        return GL_GEQUAL;
+    case CompareFunc::Always:
+        return GL_ALWAYS;
     }
     return GL_ALWAYS;
 }
 
 GLenum glStencilOpOf(StencilOp op) {
     switch (op) {
-    case StencilOp::Keep: return GL_KEEP;
-    case StencilOp::Zero: return GL_ZERO;
-    case StencilOp::Replace: return GL_REPLACE;
-    case StencilOp::Increment: return GL_INCR;
-    case StencilOp::Decrement: return GL_DECR;
-    case StencilOp::Invert: return GL_INVERT;
-    case StencilOp::IncrementWrap: return GL_INCR_WRAP;
-    case StencilOp::DecrementWrap: return GL_DECR_WRAP;
+    case StencilOp::Keep:
+        return GL_KEEP;
+    case StencilOp::Zero:
+        return GL_ZERO;
+    case StencilOp::Replace:
+        return GL_REPLACE;
+    case StencilOp::Increment:
+        return GL_INCR;
+    case StencilOp::Decrement:
+        return GL_DECR;
+    case StencilOp::Invert:
+        return GL_INVERT;
+    case StencilOp::IncrementWrap:
+        return GL_INCR_WRAP;
+    case StencilOp::DecrementWrap:
+        return GL_DECR_WRAP;
     }
     return GL_KEEP;
 }
@@ -80,9 +96,15 @@ void DepthTest::disable() { glDisable(GL_DEPTH_TEST); }
 
 void setBlendEquation(BlendEquation equation) {
     switch (equation) {
-    case BlendEquation::Add: glBlendEquation(GL_FUNC_ADD); return;
-    case BlendEquation::Subtract: glBlendEquation(GL_FUNC_SUBTRACT); return;
-    case BlendEquation::ReverseSubtract: glBlendEquation(GL_FUNC_REVERSE_SUBTRACT); return;
+    case BlendEquation::Add:
+        glBlendEquation(GL_FUNC_ADD);
+        return;
+    case BlendEquation::Subtract:
+        glBlendEquation(GL_FUNC_SUBTRACT);
+        return;
+    case BlendEquation::ReverseSubtract:
+        glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+        return;
     }
 }
 

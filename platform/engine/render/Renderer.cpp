@@ -100,7 +100,8 @@ struct Renderer::Impl {
         const size_t n = cmd.getQuadCount();
         if (!inPlace || cmd.getQuads() != inPlace + pendingCount || n > kMaxQuadsPerDraw - pendingCount) return false;
         Batch& last = batches.back();
-        if (last.texture != cmd.getTexture() || last.state != cmd.getProgramState() || !(last.blend == cmd.getBlendFunc()))
+        if (last.texture != cmd.getTexture() || last.state != cmd.getProgramState() ||
+            !(last.blend == cmd.getBlendFunc()))
             return false;
         last.quadCount += n;
         pendingCount += n;
@@ -373,8 +374,7 @@ void Renderer::rewindFrameQuads() {
     // A run that spilled over several chunks gets one chunk of its size, so that the next run's
     // quads lie in one piece again (and draw without a copy).
     if (d.chunkIndex > 0) {
-        const size_t taken =
-            d.quadsBeforeChunk + static_cast<size_t>(m_frameNext - d.chunks[d.chunkIndex].quads.get());
+        const size_t taken = d.quadsBeforeChunk + static_cast<size_t>(m_frameNext - d.chunks[d.chunkIndex].quads.get());
         size_t size = d.chunks.front().size;
         while (size < taken && size < kMaxQuadsPerDraw)
             size *= 2;
@@ -387,7 +387,6 @@ void Renderer::rewindFrameQuads() {
     d.quadsBeforeChunk = 0;
     m_frameNext = m_frameEnd = nullptr;
 }
-
 
 size_t Renderer::getQueuedCommandCount() const {
     size_t n = 0;

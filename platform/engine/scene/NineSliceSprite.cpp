@@ -24,7 +24,8 @@ ProgramState* grayState() {
     ProgramCache& cache = ProgramCache::getInstance();
     Program* program = cache.getProgram(NineSliceSprite::kGrayProgramName);
     if (!program) {
-        program = Program::createWithSources(shader::kPositionTextureColorNoMVPVert, shader::kPositionTextureColorGrayFrag);
+        program =
+            Program::createWithSources(shader::kPositionTextureColorNoMVPVert, shader::kPositionTextureColorGrayFrag);
         if (!program) return nullptr;
         cache.addProgram(program, NineSliceSprite::kGrayProgramName);
     }

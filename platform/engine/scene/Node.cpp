@@ -806,8 +806,8 @@ void Node::resume() {
 Mat4 Node::getWorldToNodeTransform() const {
     const Mat4 m = getNodeToWorldTransform();
     const float* a = m.m;
-    const bool flat = a[2] == 0 && a[6] == 0 && a[8] == 0 && a[9] == 0 && a[3] == 0 && a[7] == 0 && a[11] == 0 &&
-                      a[15] == 1;
+    const bool flat =
+        a[2] == 0 && a[6] == 0 && a[8] == 0 && a[9] == 0 && a[3] == 0 && a[7] == 0 && a[11] == 0 && a[15] == 1;
     if (flat && a[10] == 0) {
         Mat4 r = Mat4::fromAffine(m.toAffine().invert());
         r.m[14] = -a[14];

@@ -39,7 +39,7 @@ enum NodeFlags : uint32_t {
 };
 
 class Node : public RefCounted {
-public:
+  public:
     static constexpr int INVALID_TAG = -1;
 
     static Node* create();
@@ -94,7 +94,10 @@ public:
     virtual void setPositionZ(float z);
     float getPositionZ() const { return m_positionZ; }
     Vec3 getPosition3D() const { return {m_position.x, m_position.y, m_positionZ}; }
-    void setPosition3D(const Vec3& p) { setPosition(Vec2(p.x, p.y)); setPositionZ(p.z); }
+    void setPosition3D(const Vec3& p) {
+        setPosition(Vec2(p.x, p.y));
+        setPositionZ(p.z);
+    }
 
     virtual void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return m_anchorPoint; }
@@ -173,7 +176,7 @@ public:
     AffineTransform getWorldToNodeAffineTransform() const { return getWorldToNodeTransform().toAffine(); }
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
-    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;   // relative to the anchor point
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const; // relative to the anchor point
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
     Vec2 convertTouchToNodeSpace(const Touch* touch) const;
     Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
@@ -231,7 +234,7 @@ public:
 
     EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
 
-protected:
+  protected:
     // Called when the displayed opacity or colour changed (vertex colours are refreshed here).
     virtual void updateColor() {}
     void insertChild(Node* child, int z);

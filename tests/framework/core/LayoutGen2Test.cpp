@@ -122,8 +122,8 @@ TEST_F(LayoutGen2Test, BuildsEveryKindAndRegistersByName) {
     EXPECT_STREQ(layout->getSubKeyByNode(layout->getSubNode("frame")), "frame");
 
     // The reader skips bad parts of the file without a word (the loaders it calls may log).
-    for (const char* quiet : {"NoSuchObjectData", "mystery", "missingParticle", "missingSkeleton", "skipped",
-                              "not loaded"})
+    for (const char* quiet :
+         {"NoSuchObjectData", "mystery", "missingParticle", "missingSkeleton", "skipped", "not loaded"})
         EXPECT_FALSE(log.contains(quiet, "XKUtils")) << quiet;
 }
 

@@ -97,7 +97,7 @@ TEST_F(SoundLayer, MuteSwitchesPersistAndOnlyWriteChanges) {
 }
 
 TEST_F(SoundLayer, StoredEffectMuteSilencesPlayEffectButNotForce) {
-    eng::SettingsStore::getInstance()->setInt("isEffectMute", 1);  // from an earlier run, not yet read
+    eng::SettingsStore::getInstance()->setInt("isEffectMute", 1); // from an earlier run, not yet read
     XKUtils::addEffect("a", kHalfSecond);
     int forced = XKUtils::playEffectForce("a", false, 1.0f);
     EXPECT_FLOAT_EQ(AudioEngine::getPlayerVolume(forced), 1.0f);
@@ -145,13 +145,16 @@ TEST_F(SoundLayer, RegistryRules) {
 TEST_F(SoundLayer, StoppingEverythingButTheMusicAndListedIds) {
     XKUtils::addEffect("fx", kHalfSecond);
     std::vector<int> ids;
-    for (int i = 0; i < 3; ++i) ids.push_back(XKUtils::playEffect("fx", true, 1));
-    XKUtils::stopAllEffect();  // no music: everything stops
-    for (int id : ids) EXPECT_EQ(AudioEngine::getState(id), AudioState::Error);
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(XKUtils::playEffect("fx", true, 1));
+    XKUtils::stopAllEffect(); // no music: everything stops
+    for (int id : ids)
+        EXPECT_EQ(AudioEngine::getState(id), AudioState::Error);
 
     int music = XKUtils::playBackgroundMusic(kTwoSeconds, 1);
     ids.clear();
-    for (int i = 0; i < 10; ++i) ids.push_back(XKUtils::playEffect("fx", true, 1));
+    for (int i = 0; i < 10; ++i)
+        ids.push_back(XKUtils::playEffect("fx", true, 1));
     XKUtils::pauseAllEffect();
     EXPECT_EQ(AudioEngine::getState(music), AudioState::Initializing);
     step(1);
@@ -175,7 +178,7 @@ TEST_F(SoundLayer, GameSilencingAndRestore) {
     XKUtils::pauseGameSound();
     EXPECT_FLOAT_EQ(AudioEngine::getPlayerVolume(music), 0.0f);
     EXPECT_FLOAT_EQ(AudioEngine::getPlayerVolume(fx), 0.0f);
-    EXPECT_TRUE(XKUtils::isEffectPlaying(fx));  // silenced, not paused
+    EXPECT_TRUE(XKUtils::isEffectPlaying(fx)); // silenced, not paused
     XKUtils::resumeGameSound();
     EXPECT_FLOAT_EQ(AudioEngine::getPlayerVolume(music), 0.6f);
     EXPECT_FLOAT_EQ(AudioEngine::getPlayerVolume(fx), 0.4f);
@@ -205,14 +208,14 @@ TEST_F(SoundLayer, FadesOnTheVirtualClock) {
     EXPECT_EQ(std::stoi(k3.substr(12)), std::stoi(k1.substr(12)) + 2);
     XKUtils::breakEffectVolumeFade(k3);
 
-    step(1);   // first call: start volume read, nothing added
-    step(30);  // half a second
+    step(1);  // first call: start volume read, nothing added
+    step(30); // half a second
     EXPECT_NEAR(AudioEngine::getVolume(fx), 0.5f, 0.02f);
     step(30);
     EXPECT_FLOAT_EQ(AudioEngine::getVolume(fx), 0.0f);
     EXPECT_EQ(done, 1);
     step(60);
-    EXPECT_EQ(done, 1);  // it ended and was unscheduled
+    EXPECT_EQ(done, 1); // it ended and was unscheduled
     // The zero-length fade with a 5 s delay changes nothing before then, and sets its target at once.
     EXPECT_FLOAT_EQ(AudioEngine::getVolume(fx), 0.0f);
     step(5 * 60);

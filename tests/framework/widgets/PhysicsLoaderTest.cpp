@@ -1,9 +1,9 @@
+#include "framework/widgets/PhysicsLoader.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/Renderer.h"
 #include "framework/widgets/Box2DAdapter.h"
 #include "framework/widgets/GLESDebugDraw.h"
-#include "framework/widgets/PhysicsLoader.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 
@@ -35,7 +35,8 @@ struct PhysicsShapes : AppFixture {
     }
     static std::vector<b2Fixture*> fixtures(b2Body* body) {
         std::vector<b2Fixture*> out;
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) out.insert(out.begin(), f);  // file order
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+            out.insert(out.begin(), f); // file order
         return out;
     }
 };
@@ -48,7 +49,7 @@ TEST_F(PhysicsShapes, ShapeFileGivesBodiesTheirFixtures) {
     loader->addShapesWithFile("game/box2d/test_shapes.plist");
     EXPECT_FLOAT_EQ(loader->getPtmRatio(), 32.0f);
     EXPECT_EQ(loader->getAnchorPointForShape("shoe"), eng::Vec2(0.5f, 0.5f));
-    EXPECT_EQ(loader->getBodyDef("empty"), nullptr);  // no fixtures: not stored
+    EXPECT_EQ(loader->getBodyDef("empty"), nullptr); // no fixtures: not stored
     // The polygons of too few points, too many points, and points on one line were skipped.
     EXPECT_TRUE(log.contains("polygon of 2 points skipped"));
     EXPECT_TRUE(log.contains("polygon of 9 points skipped"));
@@ -57,7 +58,7 @@ TEST_F(PhysicsShapes, ShapeFileGivesBodiesTheirFixtures) {
     b2Body* body = newBody();
     loader->addFixturesToBodyWithFilter(body, "shoe");
     std::vector<b2Fixture*> f = fixtures(body);
-    ASSERT_EQ(f.size(), 4u);  // three polygons and the circle; the edge type gives none
+    ASSERT_EQ(f.size(), 4u); // three polygons and the circle; the edge type gives none
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(f[i]->GetType(), b2Shape::e_polygon);
@@ -70,7 +71,8 @@ TEST_F(PhysicsShapes, ShapeFileGivesBodiesTheirFixtures) {
     // {64,32} at 32 points per metre is the vertex (2, 1).
     auto* poly = static_cast<b2PolygonShape*>(f[0]->GetShape());
     bool found = false;
-    for (int i = 0; i < poly->m_count; ++i) found |= poly->m_vertices[i].x == 2.0f && poly->m_vertices[i].y == 1.0f;
+    for (int i = 0; i < poly->m_count; ++i)
+        found |= poly->m_vertices[i].x == 2.0f && poly->m_vertices[i].y == 1.0f;
     EXPECT_TRUE(found);
     EXPECT_FLOAT_EQ(poly->m_radius, b2_polygonRadius);
     auto* circle = static_cast<b2CircleShape*>(f[3]->GetShape());
@@ -155,7 +157,7 @@ TEST_F(PhysicsShapes, DebugDrawingPutsTheShapesOnScreen) {
         eng::Rgba8 p = GLFixture::readPixel(x, 320);
         brightest = std::max(brightest, p.r + p.g + p.b);
     }
-    EXPECT_GT(brightest, 400);  // (0.5, 0.9, 0.5) of Box2D's static bodies, opaque
+    EXPECT_GT(brightest, 400); // (0.5, 0.9, 0.5) of Box2D's static bodies, opaque
     EXPECT_GT(eng::Renderer::instance().getDrawnBatches(), 0u);
 }
 
@@ -169,7 +171,8 @@ TEST(Box2DAdapterTest, StepIgnoresTheParticleCountAndUserDataHoldsPointers) {
     b2CircleShape c;
     c.m_radius = 0.5f;
     body->CreateFixture(&c, 1);
-    for (int i = 0; i < 60; ++i) b2compat::step(&world, 1.0f / 60, 8, 1, 1);
+    for (int i = 0; i < 60; ++i)
+        b2compat::step(&world, 1.0f / 60, 8, 1, 1);
     EXPECT_LT(body->GetPosition().y, -4.0f);
     EXPECT_EQ(b2compat::userData<int>(body), &marker);
 }

@@ -21,7 +21,7 @@ using namespace eng;
 namespace {
 
 class ActionsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Director::getInstance()->reset();
         scene = Scene::create();

@@ -78,7 +78,8 @@ TEST(Math, Mat4InverseAndAffineAgree) {
     EXPECT_NEAR(a.x, b.x, 1e-4);
     EXPECT_NEAR(a.y, b.y, 1e-4);
     Mat4 id = m * m.inverse();
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(id.m[i], Mat4::IDENTITY.m[i], 1e-5);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(id.m[i], Mat4::IDENTITY.m[i], 1e-5);
     EXPECT_EQ(Rgb8::GRAY, Rgb8(166, 166, 166));
 }
 
@@ -115,7 +116,8 @@ TEST(ValueType, IntegersSaturateAtTheIntRange) {
 TEST(ClockTest, VirtualClockSixtyFramesAreOneSecond) {
     clock::installVirtual(1000);
     int64_t start = clock::nowUs();
-    for (int i = 0; i < 60; ++i) clock::advanceUs(clock::nextFrameStepUs());
+    for (int i = 0; i < 60; ++i)
+        clock::advanceUs(clock::nextFrameStepUs());
     EXPECT_EQ(clock::nowUs() - start, 1000000);
     EXPECT_EQ(clock::nowMs(), 2000);
     clock::uninstallVirtual();

@@ -16,7 +16,8 @@ TEST(Checks, AreOnInTheTestBuild) {
 
 TEST(ChecksDeathTest, BrokenInvariantLogsAndAborts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(ENG_CHECK(1 + 1 == 3, "arithmetic"), "check failed at .*CheckTest.cpp:[0-9]+: arithmetic \\(1 \\+ 1 == 3\\)");
+    EXPECT_DEATH(ENG_CHECK(1 + 1 == 3, "arithmetic"),
+                 "check failed at .*CheckTest.cpp:[0-9]+: arithmetic \\(1 \\+ 1 == 3\\)");
 }
 
 TEST(ChecksDeathTest, EngineObjectsTouchedOffTheEngineThreadAbort) {

@@ -31,9 +31,9 @@ class ScreenSizes : public AppFixture {};
 } // namespace
 
 TEST_F(ScreenSizes, ProjectionViewportVisibleAreaAndTouchesAgree) {
-    for (const FrameSize& f : {FrameSize{800, 600}, FrameSize{1024, 768}, FrameSize{1280, 720}, FrameSize{1363, 768},
-                               FrameSize{1920, 1080}, FrameSize{2000, 1536}, FrameSize{2340, 1080},
-                               FrameSize{2560, 1440}}) {
+    for (const FrameSize& f :
+         {FrameSize{800, 600}, FrameSize{1024, 768}, FrameSize{1280, 720}, FrameSize{1363, 768}, FrameSize{1920, 1080},
+          FrameSize{2000, 1536}, FrameSize{2340, 1080}, FrameSize{2560, 1440}}) {
         SCOPED_TRACE(testing::Message() << f.width << "x" << f.height);
         // The host's order: the frame size first, the view to the director, then the start-up's
         // design resolution.

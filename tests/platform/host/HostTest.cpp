@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <string>
-#include <csignal>
-#include <fcntl.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,8 +52,9 @@ bool near(const Rgba8& a, const Rgba8& b, int tol = 6) {
 } // namespace
 
 TEST(HostOptionsTest, ParsesEveryOptionAndRejectsBadOnes) {
-    const char* argv[] = {"host", "--headless", "--frames", "12", "--screenshot", "a%03d.png", "--every", "5",
-                          "--assets", "pack", "--data", "d", "--input", "in.txt", "--size", "800x600"};
+    const char* argv[] = {"host",    "--headless", "--frames", "12",     "--screenshot", "a%03d.png",
+                          "--every", "5",          "--assets", "pack",   "--data",       "d",
+                          "--input", "in.txt",     "--size",   "800x600"};
     HostOptions o;
     std::string err;
     ASSERT_TRUE(parseHostOptions(16, argv, o, err)) << err;
@@ -65,7 +66,9 @@ TEST(HostOptionsTest, ParsesEveryOptionAndRejectsBadOnes) {
     EXPECT_EQ(o.width, 800);
     EXPECT_EQ(o.height, 600);
 
-    for (auto bad : {std::vector<const char*>{"host", "--frames"}, {"host", "--frames", "-3"}, {"host", "--size", "12"},
+    for (auto bad : {std::vector<const char*>{"host", "--frames"},
+                     {"host", "--frames", "-3"},
+                     {"host", "--size", "12"},
                      {"host", "--bogus"}}) {
         HostOptions b;
         EXPECT_FALSE(parseHostOptions(static_cast<int>(bad.size()), bad.data(), b, err)) << bad.back();
@@ -82,7 +85,7 @@ TEST(InputScriptTest, ExpandsTapsAndDragsIntoFrameOrderedEvents) {
     EXPECT_EQ(ev[1].frame, 6);
     EXPECT_EQ(ev[1].kind, InputEvent::Kind::Up);
     EXPECT_EQ(ev[2].kind, InputEvent::Kind::KeyBack);
-    EXPECT_EQ(ev[4].point, Vec2(5, 0));  // first of two drag moves
+    EXPECT_EQ(ev[4].point, Vec2(5, 0)); // first of two drag moves
     EXPECT_EQ(ev[6].frame, 13);
 
     EXPECT_FALSE(parseInputScript("3 jump 1 2\n", ev, err));
@@ -113,16 +116,20 @@ TEST(HostOptionsTest, HelpAndTheDefaultDataFolder) {
     for (const Case& c : {Case{"/x/data", "/home/u", "/x/data/pemmy-house/"},
                           Case{nullptr, "/home/u", "/home/u/.local/share/pemmy-house/"},
                           Case{"relative", "/home/u", "/home/u/.local/share/pemmy-house/"}}) {
-        if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1);
-        else unsetenv("XDG_DATA_HOME");
+        if (c.xdg)
+            setenv("XDG_DATA_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
         setenv("HOME", c.home, 1);
         const char* none[] = {"host"};
         HostOptions o;
         ASSERT_TRUE(parseHostOptions(1, none, o, err));
         EXPECT_EQ(o.data, c.folder) << (c.xdg ? c.xdg : "no XDG_DATA_HOME");
     }
-    if (savedXdg) setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (savedXdg)
+        setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
     if (savedHome) setenv("HOME", keepHome.c_str(), 1);
 }
 
@@ -190,7 +197,8 @@ TEST(HostRun, StopSignalsEndAnEndlessHeadlessRunCleanly) {
         const std::string dir = tempDir();
         const std::string data = dir + "/data", log = dir + "/log.txt";
         const std::string assets = testenv::demoAssets();
-        const char* argv[] = {PEMMY_GAME_EXE, "--headless", "--assets", assets.c_str(), "--data", data.c_str(), nullptr};
+        const char* argv[] = {PEMMY_GAME_EXE, "--headless", "--assets", assets.c_str(),
+                              "--data",       data.c_str(), nullptr};
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -201,12 +209,14 @@ TEST(HostRun, StopSignalsEndAnEndlessHeadlessRunCleanly) {
         posix_spawn_file_actions_destroy(&files);
 
         // Running frames once the store exists; a little later the signal comes.
-        for (int i = 0; i < 200 && access((data + "/settings.sqlite").c_str(), F_OK) != 0; ++i) usleep(50 * 1000);
+        for (int i = 0; i < 200 && access((data + "/settings.sqlite").c_str(), F_OK) != 0; ++i)
+            usleep(50 * 1000);
         usleep(500 * 1000);
         kill(pid, sig);
         int status = 0;
         pid_t done = 0;
-        for (int i = 0; i < 200 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(50 * 1000);
+        for (int i = 0; i < 200 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+            usleep(50 * 1000);
         if (done == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

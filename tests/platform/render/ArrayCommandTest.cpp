@@ -34,8 +34,8 @@ class ArrayCommandTest : public GLFixture {
         d.primitive = Primitive::TriangleStrip;
         d.count = 4;
         const auto* base = reinterpret_cast<const unsigned char*>(square);
-        d.addArray({shader::kAttribPositionIndex, 2, AttribType::Float, false, sizeof(Vertex),
-                    base + offsetof(Vertex, x)});
+        d.addArray(
+            {shader::kAttribPositionIndex, 2, AttribType::Float, false, sizeof(Vertex), base + offsetof(Vertex, x)});
         d.addArray({shader::kAttribColorIndex, 4, AttribType::UnsignedByte, true, sizeof(Vertex),
                     base + offsetof(Vertex, color)});
     }

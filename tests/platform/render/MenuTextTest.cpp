@@ -29,7 +29,7 @@ TEST_F(MenuText, TextItemsShowTheirTextAndAnswerTaps) {
     testtouch::tap(item->convertToWorldSpaceAR(eng::Vec2::ZERO));
     step(1);
     EXPECT_EQ(taps, 1);
-    testtouch::tap({50, 50});  // outside
+    testtouch::tap({50, 50}); // outside
     step(1);
     EXPECT_EQ(taps, 1);
 }

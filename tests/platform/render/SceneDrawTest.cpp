@@ -7,6 +7,8 @@
 #include "support/TestEnv.h"
 
 #include "engine/actions/ColorActions.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/TransformActions.h"
 #include "engine/core/Director.h"
 #include "engine/core/TransitionFade.h"
 #include "engine/render/GLStateCache.h"
@@ -16,8 +18,6 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
 #include "engine/scene/NineSliceSprite.h"
-#include "engine/actions/Repeat.h"
-#include "engine/actions/TransformActions.h"
 #include "engine/scene/Sprite.h"
 
 #include <cstdio>

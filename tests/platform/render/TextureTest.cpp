@@ -368,8 +368,8 @@ TEST_F(TextureTest, AsyncLoadsOnSeveralLoadersArriveInRequestOrderAllInOneSettle
         std::vector<std::string> events;
         const int kImages = 8;
         for (int i = 0; i < kImages; ++i) {
-            const std::string path = i == 5 ? writeGarbage("pool_bad.png")
-                                             : writePng("pool_" + std::to_string(i) + ".png", 4 + i, 4);
+            const std::string path =
+                i == 5 ? writeGarbage("pool_bad.png") : writePng("pool_" + std::to_string(i) + ".png", 4 + i, 4);
             cache->addImageAsync(
                 path, [&events, i](Texture2D* t) { events.push_back((t ? "loaded " : "null ") + std::to_string(i)); },
                 [&events, i] { events.push_back("failed " + std::to_string(i)); });

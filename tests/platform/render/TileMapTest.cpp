@@ -298,7 +298,8 @@ TEST_F(TileMapTest, DeepNestingAndMapsTooCostlyToDrawAreRefused) {
     std::string big = "<map version=\"1.10\" orientation=\"orthogonal\" width=\"1024\" height=\"1024\" "
                       "tilewidth=\"32\" tileheight=\"32\">";
     for (int layer = 1; layer <= 2; ++layer)
-        big += "<layer id=\"" + std::to_string(layer) + "\" name=\"l\"><data encoding=\"csv\">" + csv + "</data></layer>";
+        big +=
+            "<layer id=\"" + std::to_string(layer) + "\" name=\"l\"><data encoding=\"csv\">" + csv + "</data></layer>";
     big += "</map>";
     for (const auto& c : {std::make_pair("groups", deepGroups), std::make_pair("class properties", deepClasses),
                           std::make_pair("tiles over all layers", big)}) {

@@ -45,12 +45,12 @@ struct TimelineFixture : ::testing::Test {
         AlphaFrame* a0 = AlphaFrame::create();
         a0->setFrameIndex(0);
         a0->setAlpha(255);
-        a0->setTween(false);  // holds until the next keyframe
+        a0->setTween(false); // holds until the next keyframe
         AlphaFrame* a1 = AlphaFrame::create();
         a1->setFrameIndex(30);
         a1->setAlpha(100);
         alpha->addFrame(a1);
-        alpha->addFrame(a0);  // added out of order on purpose: frames keep index order
+        alpha->addFrame(a0); // added out of order on purpose: frames keep index order
         action->addTimeline(alpha);
 
         Timeline* vis = Timeline::create();
@@ -79,7 +79,8 @@ struct TimelineFixture : ::testing::Test {
     }
 
     void steps(int n) {
-        for (int i = 0; i < n; ++i) action->step(kDt);
+        for (int i = 0; i < n; ++i)
+            action->step(kDt);
     }
 
     // No frame runs here, so nothing drains the autorelease pool: drain it, or every object the
@@ -102,25 +103,25 @@ TEST_F(TimelineFixture, MovesThroughKeyframeValuesAtChosenFrames) {
     EXPECT_EQ(action->getCurrentFrame(), 15);
     EXPECT_NEAR(child->getPositionX(), 30, 1e-3);
     EXPECT_NEAR(child->getPositionY(), 15, 1e-3);
-    EXPECT_EQ(child->getOpacity(), 255);  // untweened keyframe holds
+    EXPECT_EQ(child->getOpacity(), 255); // untweened keyframe holds
     EXPECT_TRUE(child->isVisible());
 
     steps(15);
     EXPECT_EQ(child->getOpacity(), 100);
-    steps(15);  // frame 45: the visibility keyframe is entered
+    steps(15); // frame 45: the visibility keyframe is entered
     EXPECT_FALSE(child->isVisible());
 
-    steps(15);  // frame 60: the end of a one-shot play
+    steps(15); // frame 60: the end of a one-shot play
     EXPECT_EQ(child->getPosition(), Vec2(120, 60));
     EXPECT_FALSE(action->isPlaying());
-    EXPECT_FALSE(action->isDone());  // the runtime's action never reports done by itself
+    EXPECT_FALSE(action->isDone()); // the runtime's action never reports done by itself
 }
 
 TEST_F(TimelineFixture, LoopsBackToTheStartAndReentersKeyframes) {
     action->gotoFrameAndPlay(0, true);
     steps(50);
     EXPECT_FALSE(child->isVisible());
-    steps(10);  // frame 60 -> wraps to frame 0 of a new pass
+    steps(10); // frame 60 -> wraps to frame 0 of a new pass
     EXPECT_TRUE(action->isPlaying());
     EXPECT_EQ(action->getCurrentFrame(), 0);
     EXPECT_TRUE(child->isVisible());
@@ -156,7 +157,7 @@ TEST_F(TimelineFixture, GotoFrameAndPauseShowsThatFrame) {
     EXPECT_NEAR(child->getPositionX(), 100, 1e-3);
     EXPECT_EQ(child->getOpacity(), 100);
     EXPECT_FALSE(child->isVisible());
-    steps(10);  // paused: nothing moves
+    steps(10); // paused: nothing moves
     EXPECT_NEAR(child->getPositionX(), 100, 1e-3);
 }
 
@@ -173,15 +174,15 @@ TEST_F(TimelineFixture, EventFrameFiresOncePerPassAlsoWhenSkipped) {
     std::vector<std::string> fired;
     action->addFrameEventListener([&](Frame*, const std::string& name) { fired.push_back(name); });
     action->gotoFrameAndPlay(0, true);
-    steps(60);  // one whole pass
+    steps(60); // one whole pass
     EXPECT_EQ(fired.size(), 1u);
     steps(60);
     EXPECT_EQ(fired.size(), 2u);
-    action->step(0.5f);  // 30 frames in one step, over frame 20 of the third pass
+    action->step(0.5f); // 30 frames in one step, over frame 20 of the third pass
     EXPECT_EQ(fired.size(), 3u);
     EXPECT_EQ(fired.back(), "ding");
 
-    action->gotoFrameAndPause(20);  // going to a frame fires nothing
+    action->gotoFrameAndPause(20); // going to a frame fires nothing
     EXPECT_EQ(fired.size(), 3u);
 }
 
@@ -192,10 +193,10 @@ TEST_F(TimelineFixture, TimeSpeedAndCloneKeepTheData) {
     EXPECT_EQ(copy->getTimelines().size(), 3u);
     EXPECT_TRUE(copy->isAnimationInfoExists("first"));
     EXPECT_FALSE(copy->isPlaying());
-    EXPECT_EQ(copy->getTimelines().at(0)->getNode(), nullptr);  // a clone starts unbound
+    EXPECT_EQ(copy->getTimelines().at(0)->getNode(), nullptr); // a clone starts unbound
 
     action->gotoFrameAndPlay(0, false);
-    steps(15);  // 15 steps at double speed = frame 30
+    steps(15); // 15 steps at double speed = frame 30
     EXPECT_EQ(action->getCurrentFrame(), 30);
 }
 
@@ -218,11 +219,30 @@ TEST(TweenCurve, EveryTypeAtStartMiddleAndEnd) {
     // Mid values of the standard curves at t = 0.5.
     const float s2 = std::sqrt(2.0f) / 2.0f;
     const Case cases[] = {
-        {0, 0.5f},   {1, 1 - s2},  {2, s2},      {3, 0.5f},   {4, 0.25f},  {5, 0.75f},  {6, 0.5f},
-        {7, 0.125f}, {8, 0.875f},  {9, 0.5f},    {10, 0.0625f}, {11, 0.9375f}, {12, 0.5f},
-        {13, 0.03125f}, {14, 0.96875f}, {15, 0.5f}, {16, std::pow(2.0f, -5.0f)}, {17, 1 - std::pow(2.0f, -5.0f)},
-        {18, 0.5f},  {19, 1 - std::sqrt(0.75f)}, {20, std::sqrt(0.75f)}, {21, 0.5f},
-        {99, 0.5f},  {-7, 0.5f},
+        {0, 0.5f},
+        {1, 1 - s2},
+        {2, s2},
+        {3, 0.5f},
+        {4, 0.25f},
+        {5, 0.75f},
+        {6, 0.5f},
+        {7, 0.125f},
+        {8, 0.875f},
+        {9, 0.5f},
+        {10, 0.0625f},
+        {11, 0.9375f},
+        {12, 0.5f},
+        {13, 0.03125f},
+        {14, 0.96875f},
+        {15, 0.5f},
+        {16, std::pow(2.0f, -5.0f)},
+        {17, 1 - std::pow(2.0f, -5.0f)},
+        {18, 0.5f},
+        {19, 1 - std::sqrt(0.75f)},
+        {20, std::sqrt(0.75f)},
+        {21, 0.5f},
+        {99, 0.5f},
+        {-7, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -238,14 +258,15 @@ TEST(TweenCurve, EveryTypeAtStartMiddleAndEnd) {
         EXPECT_NEAR(tweenCurve(t, {}, 0.5f), eng::ease::apply(type, 0.5f), 1e-6);
         EXPECT_NEAR(tweenCurve(t, {}, 1.0f), 1.0f, 1e-5);
     }
-    EXPECT_NEAR(tweenCurve(28, {}, 0.5f), 0.234375f, 1e-4);  // bounce in
-    EXPECT_NEAR(tweenCurve(29, {}, 0.5f), 0.765625f, 1e-4);  // bounce out
+    EXPECT_NEAR(tweenCurve(28, {}, 0.5f), 0.234375f, 1e-4); // bounce in
+    EXPECT_NEAR(tweenCurve(29, {}, 0.5f), 0.765625f, 1e-4); // bounce out
 }
 
 TEST(TweenCurve, CustomCurveFromPoints) {
     // The identity written as one cubic segment stays the identity.
     const std::vector<float> identity = {0, 0, 1.0f / 3, 1.0f / 3, 2.0f / 3, 2.0f / 3, 1, 1};
-    for (float x : {0.0f, 0.1f, 0.25f, 0.5f, 0.8f, 1.0f}) EXPECT_NEAR(tweenCurve(kTweenCustom, identity, x), x, 1e-3);
+    for (float x : {0.0f, 0.1f, 0.25f, 0.5f, 0.8f, 1.0f})
+        EXPECT_NEAR(tweenCurve(kTweenCustom, identity, x), x, 1e-3);
     // Only the two controls: the ends (0,0) and (1,1) are added. An ease-in shape stays below x.
     const std::vector<float> easeIn = {0.5f, 0.0f, 1.0f, 0.5f};
     EXPECT_LT(tweenCurve(kTweenCustom, easeIn, 0.5f), 0.5f);
@@ -284,7 +305,7 @@ TEST(TimelineFrames, ZOrderAndInnerActionClone) {
     auto* ic2 = dynamic_cast<InnerActionFrame*>(c2.get());
     EXPECT_TRUE(ic2->isEnterWithName());
     EXPECT_EQ(ic2->getAnimationName(), "walk");
-    EXPECT_EQ(ic2->getStartFrameIndex(), 0);  // by name: the range comes from the name
+    EXPECT_EQ(ic2->getStartFrameIndex(), 0); // by name: the range comes from the name
     c1.reset();
     c2.reset();
     eng::AutoreleasePool::instance().drain();

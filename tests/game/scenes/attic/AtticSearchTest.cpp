@@ -47,7 +47,8 @@ class AtticSearch : public AtticFixture {
         const size_t left = attic->getItemsLeft().size();
         if (!attic->getCurrentTarget()) return false;
         bringLightTo(worldOf(attic->getCurrentTarget()));
-        for (int i = 0; i < 60 * 6 && attic->getItemsLeft().size() == left; ++i) wiggle(1);
+        for (int i = 0; i < 60 * 6 && attic->getItemsLeft().size() == left; ++i)
+            wiggle(1);
         return attic->getItemsLeft().size() == left - 1;
     }
     Vec2 finger;
@@ -125,7 +126,8 @@ TEST_F(AtticSearch, TheLightCutsAHoleInTheDarkness) {
     ASSERT_NE(image.get(), nullptr);
     auto alphaAt = [&](const Vec2& world) {
         // The texture is centred on its node, one pixel a design point.
-        const Vec2 origin = worldOf(darkness) - Vec2(darkness->getPixelsWide() / 2.0f, darkness->getPixelsHigh() / 2.0f);
+        const Vec2 origin =
+            worldOf(darkness) - Vec2(darkness->getPixelsWide() / 2.0f, darkness->getPixelsHigh() / 2.0f);
         const Vec2 p = world - origin;
         const int x = int(p.x), y = int(p.y);
         return image->getData()[(size_t(y) * image->getWidth() + x) * 4 + 3];

@@ -27,7 +27,8 @@ std::vector<XKLayer*> tappable(P0071* game, eng::Node* node) {
                 circle->getOpacity() > 100)
                 found.push_back(target);
         }
-        for (XKLayer* t : tappable(game, child)) found.push_back(t);
+        for (XKLayer* t : tappable(game, child))
+            found.push_back(t);
     }
     return found;
 }
@@ -63,7 +64,8 @@ class Fireworks : public AtticFixture {
 
 TEST(FireworksRule, HeartsByTheRocketsMissed) {
     const std::pair<int, int> cases[] = {{0, 3}, {2, 3}, {3, 2}, {7, 2}, {8, 1}, {55, 1}};
-    for (const auto& [missed, hearts] : cases) EXPECT_EQ(P0071::heartsFor(missed), hearts) << missed << " missed";
+    for (const auto& [missed, hearts] : cases)
+        EXPECT_EQ(P0071::heartsFor(missed), hearts) << missed << " missed";
 }
 
 TEST_F(Fireworks, TheTurnTableGivesEachTurnItsRockets) {

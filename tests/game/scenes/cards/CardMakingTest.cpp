@@ -124,8 +124,8 @@ TEST_F(CardMaking, TheSelectionChoosesTheCardAndTheGreeting) {
         const char* recipient;
         int tag; // of the greeting place, from the layout
     };
-    for (const Case& c : {Case{23, 3, "mommy", 1}, Case{0, 1, "daddy", 1}, Case{48, 8, "sister", 2},
-                          Case{12, 2, "daddy", 2}}) {
+    for (const Case& c :
+         {Case{23, 3, "mommy", 1}, Case{0, 1, "daddy", 1}, Case{48, 8, "sister", 2}, Case{12, 2, "daddy", 2}}) {
         SCOPED_TRACE(c.selection);
         P0321* m = enterMaking(c.selection);
         ASSERT_NE(m, nullptr);
@@ -141,7 +141,8 @@ TEST_F(CardMaking, TheSelectionChoosesTheCardAndTheGreeting) {
         std::snprintf(file, sizeof file, "game/p032_card/card/item/card%02d.png", c.card);
         EXPECT_EQ(m->getCardPicture()->getSpriteFileName(), file);
         EXPECT_EQ(m->getCardLayer()->getChildByName(c.recipient)->getTag(), c.tag);
-        const std::string greeting = "game/p032_card/make/word/" + std::string(c.recipient) + std::to_string(c.tag) + ".png";
+        const std::string greeting =
+            "game/p032_card/make/word/" + std::string(c.recipient) + std::to_string(c.tag) + ".png";
         bool found = false;
         for (eng::Node* child : m->getCardLayer()->getChildren())
             if (auto* s = dynamic_cast<XKSprite*>(child)) found = found || s->getSpriteFileName() == greeting;

@@ -46,7 +46,8 @@ TEST_F(DadRoomFixture, TheWholeChainFromTheMessToTheReward) {
     for (int i = 0; i < 4; ++i) {
         if (i > 0) testtouch::tap(centre(dressUp->getSceneJson()->getSubNode(std::string(slots[i]) + "icon")));
         ASSERT_TRUE(untilShelfOpen(dressUp, slots[i])) << slots[i];
-        testtouch::tap(centre(dressUp->getSceneJson()->getSubNode(std::string(slots[i]) + "0" + std::to_string(i + 2))));
+        testtouch::tap(
+            centre(dressUp->getSceneJson()->getSubNode(std::string(slots[i]) + "0" + std::to_string(i + 2))));
         step(30);
         EXPECT_EQ(eng::SettingsStore::getInstance()->getInt(std::string("vampire_select_") + slots[i]), i + 2);
     }
@@ -59,7 +60,8 @@ TEST_F(DadRoomFixture, TheWholeChainFromTheMessToTheReward) {
     stepSeconds(1);
     ASSERT_NE(room->getDressedDad(), nullptr);
     EXPECT_TRUE(room->getDressedDad()->isVisible());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(room->getDressedDad()->getItemSelect(slots[i]), i + 2) << slots[i];
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(room->getDressedDad()->getItemSelect(slots[i]), i + 2) << slots[i];
     EXPECT_EQ(room->getFinishCount(), 0);
     stepSeconds(2.5f);
     EXPECT_EQ(room->getFinishCount(), 1);
@@ -72,7 +74,8 @@ TEST_F(DadRoomFixture, TheWholeChainFromTheMessToTheReward) {
     EXPECT_EQ(GameManager::getInstance()->getTempHeartNum(), 3);
     eng::SettingsStore* store = eng::SettingsStore::getInstance();
     EXPECT_EQ(store->getInt("p006_achievment"), P006::kAchievementAmount);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(store->getInt(std::string("vampire_select_") + slots[i]), i + 2);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(store->getInt(std::string("vampire_select_") + slots[i]), i + 2);
     // Only this test holds the record now: the chain has let it go.
     EXPECT_EQ(running<P006>(), nullptr);
     EXPECT_EQ(record->getReferenceCount(), 1u);

@@ -30,7 +30,9 @@ class DressUpFixture : public DadRoomFixture {
     }
     eng::Node* part(const char* name) const { return dressUp->getSceneJson()->getSubNode(name); }
     bool untilBarOpen(const char* current) { return untilShelfOpen(dressUp, current); }
-    int worn(const char* slot) { return eng::SettingsStore::getInstance()->getInt(std::string("vampire_select_") + slot); }
+    int worn(const char* slot) {
+        return eng::SettingsStore::getInstance()->getInt(std::string("vampire_select_") + slot);
+    }
     // A drag of the item's picture in small steps to `to`, then lifted.
     void dragPicture(eng::Node* item, const Vec2& to) {
         const Vec2 from = centre(item);
@@ -54,7 +56,8 @@ TEST_F(DressUpFixture, DressingTheDadAndGoingBackToTheRoom) {
     record->packDone = true;
     ASSERT_NE(enterDressUp(record.get()), nullptr);
     // Nothing takes a touch before the door's first opening has ended.
-    for (const auto& icon : dressUp->getClothIcons()) EXPECT_FALSE(XKBase::convertToXKBase(icon.get())->isEnabled());
+    for (const auto& icon : dressUp->getClothIcons())
+        EXPECT_FALSE(XKBase::convertToXKBase(icon.get())->isEnabled());
     ASSERT_TRUE(untilBarOpen("hat"));
 
     // A tap puts hat 3 on and hides its picture in the wardrobe.
@@ -133,12 +136,14 @@ TEST_F(DressUpFixture, TheBackKeyBeforeTheDoorOpensGoesStraightToTheMapAndDropsT
     dressUp->onBackClick();
     step(2);
     int questions = 0;
-    for (eng::Node* child : dressUp->getChildren()) questions += child->getTag() == P042::kDialogTag;
+    for (eng::Node* child : dressUp->getChildren())
+        questions += child->getTag() == P042::kDialogTag;
     EXPECT_EQ(questions, 1);
     eng::Node* yes = nullptr;
     std::function<void(eng::Node*)> find = [&](eng::Node* n) {
         if (!yes && n->getName() == "yes" && n->isVisible()) yes = n;
-        for (eng::Node* child : n->getChildren()) find(child);
+        for (eng::Node* child : n->getChildren())
+            find(child);
     };
     find(dressUp);
     ASSERT_NE(yes, nullptr);
@@ -148,6 +153,7 @@ TEST_F(DressUpFixture, TheBackKeyBeforeTheDoorOpensGoesStraightToTheMapAndDropsT
     stepSeconds(Loading::kFadeSeconds * 2 + 1);
     eng::Scene* running = eng::Director::getInstance()->getRunningScene();
     ASSERT_NE(running, nullptr);
-    for (eng::Node* child : running->getChildren()) EXPECT_EQ(dynamic_cast<P0061*>(child), nullptr);
+    for (eng::Node* child : running->getChildren())
+        EXPECT_EQ(dynamic_cast<P0061*>(child), nullptr);
     EXPECT_EQ(record->getReferenceCount(), alone);
 }

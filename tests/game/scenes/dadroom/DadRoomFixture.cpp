@@ -107,17 +107,19 @@ bool DadRoomFixture::tidyUp() {
 }
 
 bool DadRoomFixture::untilLeftFor(GameNumber game, int limit) {
-    return until([&]() {
-        if (s_lastGame == game) return true;
-        // The packing answers the room's number, so the two are told apart by their classes.
-        if (game == kP006Packaging) return running<P0062>() != nullptr;
-        if (game == kP006Dadroom) return running<P006>() != nullptr;
-        eng::Scene* running = eng::Director::getInstance()->getRunningScene();
-        if (!running) return false;
-        for (eng::Node* child : running->getChildren())
-            if (auto* next = dynamic_cast<PBase*>(child); next && next->getGameNumber() == game) return true;
-        return false;
-    }, limit);
+    return until(
+        [&]() {
+            if (s_lastGame == game) return true;
+            // The packing answers the room's number, so the two are told apart by their classes.
+            if (game == kP006Packaging) return running<P0062>() != nullptr;
+            if (game == kP006Dadroom) return running<P006>() != nullptr;
+            eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+            if (!running) return false;
+            for (eng::Node* child : running->getChildren())
+                if (auto* next = dynamic_cast<PBase*>(child); next && next->getGameNumber() == game) return true;
+            return false;
+        },
+        limit);
 }
 
 bool DadRoomFixture::tapRewardOk() {
@@ -232,7 +234,8 @@ bool DadRoomFixture::wrapWith(P0062* packing, int index) {
 
 bool DadRoomFixture::tapNext(PBase* scene) {
     XKButton* next = scene->getNextButton();
-    if (!next || !until([&]() { return next->isVisible() && next->isEnabled() && next->getNumberOfRunningActions() == 0; }, 300))
+    if (!next ||
+        !until([&]() { return next->isVisible() && next->isEnabled() && next->getNumberOfRunningActions() == 0; }, 300))
         return false;
     testtouch::tap(centre(next));
     step(2);

@@ -31,7 +31,9 @@ class DadRoomFixture : public roomtest::RoomSceneFixture {
     eng::Node* node(const char* name) const;
     static eng::Vec2 centre(eng::Node* node) { return roomtest::centreOf(node); }
     static eng::Vec2 worldOf(eng::Node* node) { return roomtest::worldOf(node); }
-    bool until(const std::function<bool()>& condition, int limit = 1200) { return stepUntil(condition, limit) <= limit; }
+    bool until(const std::function<bool()>& condition, int limit = 1200) {
+        return stepUntil(condition, limit) <= limit;
+    }
 
     // Frames until both drops have ended and everything takes touches.
     bool untilDropped();

@@ -64,9 +64,11 @@ class PackingFixture : public DadRoomFixture {
     bool toTheLid(int gift) {
         if (!untilGiftsReady(packing)) return false;
         dragFinger(centre(packing->getGifts()[gift].get()), centre(part("contactBox")));
-        return until([&]() {
-            return packing->getBoxStep() == P0062::kFlap1 && XKBase::convertToXKBase(part("boxLayer"))->isEnabled();
-        }, 300);
+        return until(
+            [&]() {
+                return packing->getBoxStep() == P0062::kFlap1 && XKBase::convertToXKBase(part("boxLayer"))->isEnabled();
+            },
+            300);
     }
     bool toThePapers(int gift) {
         return toTheLid(gift) && closeLid(packing) &&
@@ -88,13 +90,14 @@ TEST_F(PackingFixture, SwipesCloseOnlyTheNextFlapAtItsOwnAngle) {
         bool fits;
     };
     const Case cases[] = {
-        {P0062::kFlap1, -kPi / 6, true},      {P0062::kFlap1, -kPi / 3, false}, {P0062::kFlap1, 0, false},
-        {P0062::kFlap4, 5 * kPi / 6, true},   {P0062::kFlap4, kPi / 2, false},  {P0062::kFlap4, -5 * kPi / 6, false},
-        {P0062::kFlap3, -2 * kPi / 3, true},  {P0062::kFlap3, -kPi / 2, false}, {P0062::kFlap3, kPi, false},
-        {P0062::kFlap2, kPi / 4, true},       {P0062::kFlap2, kPi / 2, false},  {P0062::kFlap2, -kPi / 3, false},
+        {P0062::kFlap1, -kPi / 6, true},     {P0062::kFlap1, -kPi / 3, false}, {P0062::kFlap1, 0, false},
+        {P0062::kFlap4, 5 * kPi / 6, true},  {P0062::kFlap4, kPi / 2, false},  {P0062::kFlap4, -5 * kPi / 6, false},
+        {P0062::kFlap3, -2 * kPi / 3, true}, {P0062::kFlap3, -kPi / 2, false}, {P0062::kFlap3, kPi, false},
+        {P0062::kFlap2, kPi / 4, true},      {P0062::kFlap2, kPi / 2, false},  {P0062::kFlap2, -kPi / 3, false},
         {P0062::kFlapNone, 0.1f, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(P0062::swipeFits(c.step, c.angle), c.fits) << c.step << " " << c.angle;
+    for (const Case& c : cases)
+        EXPECT_EQ(P0062::swipeFits(c.step, c.angle), c.fits) << c.step << " " << c.angle;
 
     ASSERT_TRUE(toTheLid(0));
     const eng::Vec2 middle = centre(part("boxLayer"));
@@ -160,7 +163,8 @@ TEST_F(PackingFixture, GiftsLetGoOutsideTheBoxFlyHome) {
     testtouch::stepFrame();
     EXPECT_EQ(packing->getGameStep(), P0062::kStepGift);
     float widest = 0;
-    for (int i = 0; i < 20; ++i, step(1)) widest = std::max(widest, std::fabs(gift->getRotation() - gift->getSavedRotation()));
+    for (int i = 0; i < 20; ++i, step(1))
+        widest = std::max(widest, std::fabs(gift->getRotation() - gift->getSavedRotation()));
     EXPECT_GT(widest, 5);
     EXPECT_GT(gift->getPosition().distance(home), 100);
     ASSERT_TRUE(until([&]() { return gift->isEnabled() && gift->isVisible(); }, 300));
@@ -182,7 +186,8 @@ TEST_F(PackingFixture, ASecondPaperReplacesTheFirstAndAStrayIconFliesHome) {
     EXPECT_EQ(first->getOpacity(), 255);
     EXPECT_EQ(packing->getLidSkeleton()->getSlotOpacity("paper"), 0);
     int papers = 0;
-    for (eng::Node* child : part("boxLayer")->getChildren()) papers += child->getName() == "ornamentPaper";
+    for (eng::Node* child : part("boxLayer")->getChildren())
+        papers += child->getName() == "ornamentPaper";
     EXPECT_EQ(papers, 1);
     // An icon let go beside the box goes back to its hook, its enlargement undone.
     XKSprite* stray = icon(1);

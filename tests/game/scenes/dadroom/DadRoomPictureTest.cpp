@@ -58,7 +58,7 @@ TEST_F(DadRoomFixture, AWrappedPresentShowsItsPaperUnderItsRibbon) {
     // A corner of the paper's place and the foot of the ribbon, both off the pictures' labels.
     const Vec2 paperCorner = worldOf(layout->getSubNode("ornament")) + Vec2(-110, -70);
     const Vec2 ribbonFoot = worldOf(layout->getSubNode("bletPoint03")) + Vec2(0, -75);
-    const Rgba8 paper(0x30, 0xa0, 0xe0, 255); // the second paper
+    const Rgba8 paper(0x30, 0xa0, 0xe0, 255);  // the second paper
     const Rgba8 ribbon(0xff, 0x40, 0x40, 255); // the third ribbon
     EXPECT_NE(pixelAt(scene(), paperCorner), paper);
 

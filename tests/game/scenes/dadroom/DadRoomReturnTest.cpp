@@ -63,7 +63,8 @@ TEST_F(DadRoomFixture, BackFromPackingTheRoomIsTidyAndTheDadWalksToTheDressUp) {
         EXPECT_FALSE(item->isEnabled());
     }
     eng::Node* back = node("trashBack");
-    for (const auto& piece : room->getRubbish()) EXPECT_EQ(piece->getParent(), back);
+    for (const auto& piece : room->getRubbish())
+        EXPECT_EQ(piece->getParent(), back);
     EXPECT_LT(node("drawerBox")->getPosition().distance(node("closeDrawerPoint")->getPosition()), 1);
     auto* desk = dynamic_cast<XKSprite*>(node("desk"));
     ASSERT_NE(desk, nullptr);

@@ -20,7 +20,8 @@ TEST_F(DadRoomFixture, TidiedRoomSendsTheDadToThePackingWithTheRecord) {
     DadRoomData* record = room->getRoomData();
     ASSERT_NE(record, nullptr);
     // Nothing takes a touch while it drops in.
-    for (const auto& item : room->getSundries()) EXPECT_FALSE(item->isEnabled()) << item->getName();
+    for (const auto& item : room->getSundries())
+        EXPECT_FALSE(item->isEnabled()) << item->getName();
     ASSERT_EQ(room->getSundries().size(), 9u);
     ASSERT_EQ(room->getRubbish().size(), 4u);
     ASSERT_TRUE(untilDropped());
@@ -114,7 +115,8 @@ TEST_F(DadRoomFixture, StartPlacesAreDrawnAsTheRoomSays) {
             rubbishPictures.insert(piece->getSpriteFileName());
             for (int n = 1; n <= 7; ++n) {
                 eng::Node* start = places->getChildByName("rubbish0" + std::to_string(n));
-                if (start->getPosition().distance(piece->getSavedPosition()) < 0.5f) rubbishPlaces.insert(start->getName());
+                if (start->getPosition().distance(piece->getSavedPosition()) < 0.5f)
+                    rubbishPlaces.insert(start->getName());
             }
         }
         EXPECT_EQ(rubbishPlaces.size(), 4u);
@@ -183,7 +185,8 @@ TEST_F(DadRoomFixture, SwappedPicturesCutOnlyTheFileName) {
         // A file name without the kind word is left alone.
         {"game/book/other.png", "book", true, "game/book/other.png"},
     };
-    for (const Case& c : cases) EXPECT_EQ(P006::swappedPicture(c.path, c.kind, c.swapped), c.want) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(P006::swappedPicture(c.path, c.kind, c.swapped), c.want) << c.path;
 }
 
 TEST_F(DadRoomFixture, IdleHintsPulseAFreeThingEveryThreeSecondsButNotWhileOneIsHeld) {

@@ -52,7 +52,8 @@ void DiningFixture::drag(const Vec2& from, const Vec2& to, int steps, int hold) 
         testtouch::move(from + (to - from) * (static_cast<float>(i) / steps));
         testtouch::stepFrame();
     }
-    for (int i = 1; i < hold; ++i) testtouch::stepFrame();
+    for (int i = 1; i < hold; ++i)
+        testtouch::stepFrame();
     testtouch::up(to);
     testtouch::stepFrame();
 }
@@ -103,8 +104,12 @@ bool DiningFixture::servePieces() {
 
 bool DiningFixture::untilBottleReady() {
     XKSprite* cap = sprite("cap");
-    return cap && until([&]() { return room->getStep() == 3 && cap->getOpacity() == 0 && cap->getNumberOfRunningActions() == 0; },
-                        3000);
+    return cap && until(
+                      [&]() {
+                          return room->getStep() == 3 && cap->getOpacity() == 0 &&
+                                 cap->getNumberOfRunningActions() == 0;
+                      },
+                      3000);
 }
 
 bool DiningFixture::playUntilPouring() { return untilBottleReady(); }

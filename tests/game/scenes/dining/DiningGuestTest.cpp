@@ -4,9 +4,9 @@
 
 #include "engine/scene/Scene.h"
 #include "framework/core/XKSkeletonDataCache.h"
-#include "game/shell/PLoader.h"
 #include "game/scene_base/ThoughtBubble.h"
 #include "game/scenes/dining_dadroom/HNpcModle.h"
+#include "game/shell/PLoader.h"
 
 #include "skeleton/Animation.h"
 
@@ -85,14 +85,17 @@ TEST_F(DiningFixture, IsRegisteredAndPreloadsItsEightGuestsInTheBackground) {
     cache->removeUnusedSkeletonData();
     loader->getAsyncLoadSceneSelector()();
     const auto cached = [cache](int type) {
-        return cache->getSkeletonData(std::string(HNpcModle::kSkeletonFolder) + HNpcModle::skeletonName(type) + ".json");
+        return cache->getSkeletonData(std::string(HNpcModle::kSkeletonFolder) + HNpcModle::skeletonName(type) +
+                                      ".json");
     };
     EXPECT_EQ(cached(1), nullptr) << "made at once, not in the background";
-    EXPECT_TRUE(until([&]() {
-        for (int type = 1; type <= HNpcModle::kTypeCount; ++type)
-            if (!cached(type)) return false;
-        return true;
-    }, 60));
+    EXPECT_TRUE(until(
+        [&]() {
+            for (int type = 1; type <= HNpcModle::kTypeCount; ++type)
+                if (!cached(type)) return false;
+            return true;
+        },
+        60));
     ASSERT_NE(enterRoom(), nullptr);
     EXPECT_EQ(room->getGameNumber(), kP005Dining);
     EXPECT_EQ(room->getGameName(), "P005Dining");

@@ -33,7 +33,8 @@ TEST_F(DiningFixture, PlaysTheThreeStepsToTheToastAndTheReward) {
     const std::multiset<int> first = seatedTypes(room);
     EXPECT_EQ(first.size(), 4u);
     EXPECT_EQ(std::set<int>(first.begin(), first.end()).size(), 4u);
-    for (int type : first) EXPECT_TRUE(type == 1 || type == 3 || type == 4 || type == 6 || type == 7) << type;
+    for (int type : first)
+        EXPECT_TRUE(type == 1 || type == 3 || type == 4 || type == 6 || type == 7) << type;
     ASSERT_TRUE(serveAllFoods());
     // Every food was its guest's wish: each guest cheered at its plate.
     EXPECT_EQ(reactions, std::vector<std::string>(P005::kSeats, "aniHappy01"));
@@ -46,7 +47,8 @@ TEST_F(DiningFixture, PlaysTheThreeStepsToTheToastAndTheReward) {
     ASSERT_TRUE(playUntilPouring()) << "step " << room->getStep();
     // The toast's table: exactly boy, primitive, wolf and the heroine.
     EXPECT_EQ(seatedTypes(room), (std::multiset<int>{1, 4, 6, 8}));
-    for (int glass = 0; glass < P005::kSeats; ++glass) ASSERT_TRUE(pourGlass(glass)) << "glass " << glass;
+    for (int glass = 0; glass < P005::kSeats; ++glass)
+        ASSERT_TRUE(pourGlass(glass)) << "glass " << glass;
 
     ASSERT_TRUE(until([&]() { return room->getFinishCount() > 0; }, 1200));
     EXPECT_EQ(room->getFinishedHearts(), 3);

@@ -48,7 +48,8 @@ TEST_F(Fireplace, PlayedFromNoRecordToTheLitFireAndBackToTheHall) {
     placeAllLogs(fire);
     EXPECT_EQ(fire->getPlacedLogs().size(), 4u);
     EXPECT_TRUE(played("P002:sfx_01"));
-    for (int n = 1; n <= 4; ++n) EXPECT_FALSE(place(fire, n)->isVisible());
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_FALSE(place(fire, n)->isVisible());
     stepSeconds(2.6f);
     ASSERT_NE(fire->getBlurSprite(), nullptr);
     EXPECT_GT(fire->getBlurSprite()->getOpacity(), 200);
@@ -84,7 +85,8 @@ TEST_F(Fireplace, PlayedFromNoRecordToTheLitFireAndBackToTheHall) {
     const Vec2 again = centreOf(burning);
     testtouch::down(again);
     stepSeconds(0.2f);
-    const Vec2 inside = fingerForHead(burning, hall::nodePointInWorld(fire->getSceneJson()->getSubLayer("fireplaceBox")));
+    const Vec2 inside =
+        fingerForHead(burning, hall::nodePointInWorld(fire->getSceneJson()->getSubLayer("fireplaceBox")));
     moveFinger(again, inside, 10);
     testtouch::up(inside);
     stepSeconds(0.3f);

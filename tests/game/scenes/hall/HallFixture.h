@@ -60,10 +60,18 @@ class HallFixture : public AppFixture {
         if (PLoader::getLoader(number)) return;
         PLoader::CreateSceneSelector make = nullptr;
         switch (number) {
-        case kP002Fire: make = &makeStandIn<kP002Fire>; break;
-        case kP002Tree: make = &makeStandIn<kP002Tree>; break;
-        case kP002Music: make = &makeStandIn<kP002Music>; break;
-        default: make = &makeStandIn<kP031Main>; break;
+        case kP002Fire:
+            make = &makeStandIn<kP002Fire>;
+            break;
+        case kP002Tree:
+            make = &makeStandIn<kP002Tree>;
+            break;
+        case kP002Music:
+            make = &makeStandIn<kP002Music>;
+            break;
+        default:
+            make = &makeStandIn<kP031Main>;
+            break;
         }
         loaders.emplace_back(new PLoader(number, make, nullptr));
     }
@@ -117,11 +125,13 @@ class HallFixture : public AppFixture {
     // Frames until the scene of the number is on stage and its entry has finished (the 0.8 s fade).
     template <class T> T* waitForScene(GameNumber number, int limit = 600) {
         T* found = nullptr;
-        waitFor([&] {
-            PBase* now = runningScene();
-            found = now && now->getGameNumber() == number ? dynamic_cast<T*>(now) : nullptr;
-            return found != nullptr;
-        }, limit);
+        waitFor(
+            [&] {
+                PBase* now = runningScene();
+                found = now && now->getGameNumber() == number ? dynamic_cast<T*>(now) : nullptr;
+                return found != nullptr;
+            },
+            limit);
         if (found) stepSeconds(0.1f);
         return found;
     }

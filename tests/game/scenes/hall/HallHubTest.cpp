@@ -39,7 +39,8 @@ TEST_F(HallHub, FirstVisitPopsTheThingsInOneBySecondThenRaisesTheNote) {
     HallData* record = hall->getRecord();
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->introPending);
-    for (int type = P002::kTouchFire; type <= P002::kTouchNote; ++type) EXPECT_FALSE(hall->getThing(type)->isVisible());
+    for (int type = P002::kTouchFire; type <= P002::kTouchNote; ++type)
+        EXPECT_FALSE(hall->getThing(type)->isVisible());
 
     stepSeconds(0.6f); // 0.5 s and the 0.2 s delay of the first pop
     EXPECT_TRUE(hall->getThing(P002::kTouchFire)->isVisible());
@@ -58,10 +59,12 @@ TEST_F(HallHub, FirstVisitPopsTheThingsInOneBySecondThenRaisesTheNote) {
     EXPECT_NEAR(note->getPositionY(), note->getSavedPosition().y, 0.5f);
     EXPECT_TRUE(hall->isTipsOn());
     EXPECT_EQ(hall->getTipStep(), P002::kTipsThings);
-    for (int type = P002::kTouchFire; type <= P002::kTouchNote; ++type) EXPECT_TRUE(hall->getThing(type)->isEnabled());
+    for (int type = P002::kTouchFire; type <= P002::kTouchNote; ++type)
+        EXPECT_TRUE(hall->getThing(type)->isEnabled());
     EXPECT_TRUE(played("Common:jelly"));
     EXPECT_TRUE(played("P002:pemmy_intro01"));
-    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(sprite(hall, ("bgs" + std::to_string(i)).c_str())->isVisible());
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(sprite(hall, ("bgs" + std::to_string(i)).c_str())->isVisible());
 
     // 5 s of idleness pulse one unfinished thing, never the note.
     stepSeconds(5.05f);
@@ -115,7 +118,8 @@ TEST_F(HallHub, ReturnFromTheFireplaceLightsItSpinsTheNoteAndTicksTheDialogOnce)
     ASSERT_NE(layout, nullptr);
     EXPECT_TRUE(layout->getSubSprite("correct1")->isVisible());
     EXPECT_FALSE(layout->getSubSprite("correct2")->isVisible());
-    for (int type = P002::kTouchFire; type <= P002::kTouchNote; ++type) EXPECT_FALSE(hall->getThing(type)->isEnabled());
+    for (int type = P002::kTouchFire; type <= P002::kTouchNote; ++type)
+        EXPECT_FALSE(hall->getThing(type)->isEnabled());
 
     tapNode(layout->getSubButton("close"));
     stepSeconds(1.0f);
@@ -175,7 +179,8 @@ TEST_F(HallHub, WithAllThreeDoneTheGuestsDanceAndTheHallEndsWithTheRecordsHearts
     record->achievementAmount = 8;
     record->potIndex = 2;
     record->topIndex = 4;
-    for (int n = 1; n <= HallData::kHookCount; ++n) record->setDeco(n, 1 + n % 5);
+    for (int n = 1; n <= HallData::kHookCount; ++n)
+        record->setDeco(n, 1 + n % 5);
     P002* hall = enterHall(record);
     ASSERT_NE(hall, nullptr);
 

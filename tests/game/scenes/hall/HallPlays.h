@@ -38,7 +38,8 @@ class HallPlays : public HallFixture {
         stepSeconds(0.3f);
     }
     void placeAllLogs(P0021* fire) {
-        for (const auto& log : fire->getLogs()) dropLogOn(log.get(), place(fire, std::stoi(log->getName().substr(3))));
+        for (const auto& log : fire->getLogs())
+            dropLogOn(log.get(), place(fire, std::stoi(log->getName().substr(3))));
     }
     // The finger point that puts the carried match's head on `world` (the copy sits at finger + (-35, 35)).
     static Vec2 fingerForHead(XKSprite* copy, const Vec2& world) {
@@ -151,7 +152,8 @@ class HallPlays : public HallFixture {
             const bool open[] = {tile->isLinkedUp(), tile->isLinkedDown(), tile->isLinkedLeft(), tile->isLinkedRight()};
             const bool there[] = {filled(r - 1, c), filled(r + 1, c), filled(r, c - 1), filled(r, c + 1)};
             int score = 0;
-            for (int i = 0; i < 4; ++i) score += open[i] ? (there[i] ? 2 : -1) : 0;
+            for (int i = 0; i < 4; ++i)
+                score += open[i] ? (there[i] ? 2 : -1) : 0;
             if (score > bestScore) bestScore = score, best = d;
         }
         tile->setNormalDirection(start);
@@ -160,7 +162,8 @@ class HallPlays : public HallFixture {
     // Taps every wire (never the hint tile) into its wanted direction, as a child would.
     void solveByTaps(P0022* tree) {
         std::set<int> tags;
-        for (const auto& tile : tree->getTiles()) tags.insert(tile->getTag());
+        for (const auto& tile : tree->getTiles())
+            tags.insert(tile->getTag());
         for (const auto& tile : tree->getTiles()) {
             if (tile->getTileType() > TileTypeStraight || tile.get() == tree->getHintTile()) continue;
             const int taps = (wantedDirection(tree, tile.get(), tags) - tile->getDirection() + 4) % 4;
@@ -211,7 +214,8 @@ class HallPlays : public HallFixture {
         stepSeconds(0.6f);
     }
     void seatAllGears(P0023* box) {
-        for (const auto& gear : box->getGears()) dropGearOn(gear.get(), axle(box, std::stoi(gear->getName().substr(4))));
+        for (const auto& gear : box->getGears())
+            dropGearOn(gear.get(), axle(box, std::stoi(gear->getName().substr(4))));
     }
     static Vec2 crankCentre(P0023* box) { return hall::nodePointInWorld(box->getSceneJson()->getSubSprite("handle")); }
     static Vec2 around(const Vec2& centre, float radius, float angle) {
@@ -234,7 +238,8 @@ class HallPlays : public HallFixture {
     int notesPlayed() {
         int n = 0;
         for (int number : {13, 14, 15, 16, 17, 18, 19, 20, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34})
-            n += played(hall::numbered("P002:sfx_%02d", number)) && stateOf(hall::numbered("P002:sfx_%02d", number)) != 0;
+            n += played(hall::numbered("P002:sfx_%02d", number)) &&
+                 stateOf(hall::numbered("P002:sfx_%02d", number)) != 0;
         return n;
     }
     // ---- whole sub-games, from their entry to the record handed back ------------------------------------

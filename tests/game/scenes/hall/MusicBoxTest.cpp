@@ -42,7 +42,8 @@ TEST_F(MusicBox, PlayedFromNoRecordThroughGearsCrankAndAutoplayBackToTheHall) {
     EXPECT_TRUE(first->isEnabled());
 
     seatAllGears(box);
-    for (const auto& gear : box->getGears()) EXPECT_EQ(gear->getTag(), P0023::kSeated) << gear->getName();
+    for (const auto& gear : box->getGears())
+        EXPECT_EQ(gear->getTag(), P0023::kSeated) << gear->getName();
     EXPECT_TRUE(played("P002:sfx_08"));
     EXPECT_EQ(box->getStep(), 2);
     eng::Node* gear4 = box->getSceneJson()->getSubLayer("axi")->getChildByName("gear4");
@@ -99,7 +100,8 @@ TEST_F(MusicBox, PlayedFromNoRecordThroughGearsCrankAndAutoplayBackToTheHall) {
     EXPECT_FALSE(box->getSceneJson()->getSubSprite("handle")->isEnabled());
     const float crankAt = box->getSceneJson()->getSubSprite("handle")->getRotation();
     stepSeconds(0.7f);
-    EXPECT_NEAR(box->getSceneJson()->getSubSprite("handle")->getRotation() - crankAt, 2 * box->getPlayMusicAngle(), 3.0f);
+    EXPECT_NEAR(box->getSceneJson()->getSubSprite("handle")->getRotation() - crankAt, 2 * box->getPlayMusicAngle(),
+                3.0f);
     EXPECT_FALSE(record->musicBoxDone);
     testtouch::up(crankCentre(box));
 
@@ -152,9 +154,15 @@ TEST_F(MusicBox, TheCrankTurnsOnlyForwardAndNoteTracksRunOut) {
     const float pi = 3.14159265f;
     const struct {
         float a, b, turn;
-    } offsets[] = {{-1.0f, -0.8f, -0.2f}, {0.5f, 0.3f, 0.2f}, {3.0f, -3.0f, 3.0f + (-pi + 3.0f) - pi},
-                   {-3.0f, 3.0f, (pi - 3.0f) - 3.0f + pi}, {0.3f, -0.2f, 0.5f}, {2.0f, -0.5f, 0.0f}, {0.0f, 1.0f, 0.0f}};
-    for (const auto& o : offsets) EXPECT_NEAR(box->computeRotateOffset(o.a, o.b), o.turn, 1e-4f) << o.a << " " << o.b;
+    } offsets[] = {{-1.0f, -0.8f, -0.2f},
+                   {0.5f, 0.3f, 0.2f},
+                   {3.0f, -3.0f, 3.0f + (-pi + 3.0f) - pi},
+                   {-3.0f, 3.0f, (pi - 3.0f) - 3.0f + pi},
+                   {0.3f, -0.2f, 0.5f},
+                   {2.0f, -0.5f, 0.0f},
+                   {0.0f, 1.0f, 0.0f}};
+    for (const auto& o : offsets)
+        EXPECT_NEAR(box->computeRotateOffset(o.a, o.b), o.turn, 1e-4f) << o.a << " " << o.b;
 
     // With every note track busy no note animation starts; a free one is found again.
     for (int k = 1; k <= P0023::kNoteTracks; ++k)

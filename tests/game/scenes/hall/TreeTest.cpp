@@ -59,7 +59,8 @@ TEST_F(Tree, EveryMapTurnsTappedTilesAndLightsExactlyTheJoinedLamps) {
 
             solveByTaps(tree);
             EXPECT_TRUE(tree->isSolved()) << "map " << map;
-            for (const auto& lamp : tree->getLamps()) EXPECT_TRUE(lamp->isLightUp());
+            for (const auto& lamp : tree->getLamps())
+                EXPECT_TRUE(lamp->isLightUp());
             expectLightingMatchesFlood(tree);
             EXPECT_TRUE(played("P002:sfx_06"));
             if (!tree->getLamps().empty()) {
@@ -145,7 +146,8 @@ TEST_F(Tree, AStartThatIsAlreadySolvedIsSolvedAfterTheZoomWithNoPuzzleTime) {
     // A lamp beside the power tile is lit whatever the directions: every draw starts solved.
     std::string rows;
     for (int r = 0; r < 14; ++r) {
-        for (int c = 0; c < 16; ++c) rows += (r == 13 && c < 2 ? (c == 0 ? "5" : "4") : "0") + std::string(c < 15 ? "," : "");
+        for (int c = 0; c < 16; ++c)
+            rows += (r == 13 && c < 2 ? (c == 0 ? "5" : "4") : "0") + std::string(c < 15 ? "," : "");
         rows += r < 13 ? ",\n" : "\n";
     }
     const std::string map = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -153,9 +155,11 @@ TEST_F(Tree, AStartThatIsAlreadySolvedIsSolvedAfterTheZoomWithNoPuzzleTime) {
                             "height=\"14\" tilewidth=\"40\" tileheight=\"40\" infinite=\"0\">\n"
                             " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"40\" tileheight=\"40\" tilecount=\"5\" "
                             "columns=\"5\"/>\n <layer id=\"1\" name=\"tree\" width=\"16\" height=\"14\">\n"
-                            "  <data encoding=\"csv\">\n" + rows + "</data>\n </layer>\n</map>\n";
+                            "  <data encoding=\"csv\">\n" +
+                            rows + "</data>\n </layer>\n</map>\n";
     std::map<std::string, std::string> files;
-    for (int m = 1; m <= 4; ++m) files["game/p002_hall/p002_hall_03/map" + std::to_string(m) + ".tmx"] = map;
+    for (int m = 1; m <= 4; ++m)
+        files["game/p002_hall/p002_hall_03/map" + std::to_string(m) + ".tmx"] = map;
     overrideAssets(files);
 
     HallData* record = new HallData();

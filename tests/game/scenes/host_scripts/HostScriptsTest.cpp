@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -98,7 +98,8 @@ bool readSidecar(const std::string& path, Sidecar& out, std::string& error) {
 int runGame(const std::vector<std::string>& args, const std::string& log) {
     // Everything the child needs is made before the fork: it only opens, duplicates and executes.
     std::vector<char*> argv{const_cast<char*>(PEMMY_GAME_EXE)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     static char audio[] = "SDL_AUDIODRIVER=dummy";
     std::vector<char*> envp{audio};
@@ -118,7 +119,8 @@ int runGame(const std::vector<std::string>& args, const std::string& log) {
         _exit(127);
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -162,8 +164,8 @@ TEST_P(HostScript, EndsWithTheExpectedSettings) {
         long wanted = 0;
         const std::string found = store->getString(e.key);
         const bool same = parseInteger(e.value, wanted) ? store->getInt(e.key) == wanted : found == e.value;
-        EXPECT_TRUE(same) << "script " << name << ": key " << e.key << ": expected " << e.value << ", found "
-                          << found << "; the run's log: " << log;
+        EXPECT_TRUE(same) << "script " << name << ": key " << e.key << ": expected " << e.value << ", found " << found
+                          << "; the run's log: " << log;
     }
     store->close();
 }

@@ -28,7 +28,7 @@ TEST_F(KitchenDough, TheHeadLiftsOnlyUpAndLeftAndLowersOnlyAfterTheMixerHasArriv
     stepSeconds(0.6f);
     EXPECT_EQ(sub("headLayer")->getTag(), P003::kHeadStart);
     EXPECT_FALSE(dough->isArrowShown()); // the first move step stops the arrow
-    dragHead(Vec2(10, -10)); // lowering before lifting: nothing
+    dragHead(Vec2(10, -10));             // lowering before lifting: nothing
     EXPECT_EQ(sub("headLayer")->getTag(), P003::kHeadStart);
     liftHead();
     EXPECT_EQ(sub("headLayer")->getTag(), P003::kHeadLifted);
@@ -105,7 +105,8 @@ TEST_F(KitchenDough, HeldToTheFullBarTheSwitchLetsGoByItselfAndTheBowlIsPictured
     readyToMix();
     // The mixing bowl at a point of its front, clear of the label.
     const Vec2 bowlPoint = worldOfPoint("bowlFront", Vec2(12, 12));
-    EXPECT_TRUE(colorNear(GLFixture::readPixel(int(bowlPoint.x), int(bowlPoint.y)), eng::Rgba8(0xa0, 0xa8, 0xb8, 0xff), 3))
+    EXPECT_TRUE(
+        colorNear(GLFixture::readPixel(int(bowlPoint.x), int(bowlPoint.y)), eng::Rgba8(0xa0, 0xa8, 0xb8, 0xff), 3))
         << GLFixture::readPixel(int(bowlPoint.x), int(bowlPoint.y));
     testtouch::down(centre("switch"));
     ASSERT_TRUE(stepUntil([this] { return dough->getMixPercentage() >= 100; }, 400));
@@ -133,7 +134,7 @@ TEST_F(KitchenDough, ThreeMouldsFilledByTiltingTheBowlLeadToTheOven) {
     ASSERT_TRUE(stepUntil([bowl] { return bowl->isEnabled(); }, 60));
     pourMould(66.8f);
     EXPECT_FLOAT_EQ(dough->getMouldPot()->getTimeScale(), 0); // paused on release
-    EXPECT_EQ(dough->getMouldCount(), 1); // 66.8 is not full
+    EXPECT_EQ(dough->getMouldCount(), 1);                     // 66.8 is not full
     ASSERT_TRUE(stepUntil([bowl] { return bowl->isEnabled(); }, 60));
     pourMould(67);
     EXPECT_FLOAT_EQ(dough->getMouldBar()->getPercentage(), 0);

@@ -38,9 +38,9 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace kitchentest {
 
@@ -105,7 +105,9 @@ class KitchenFixture : public AppFixture {
     XKLayerJson* layout() const { return kitchen() ? kitchen()->getSceneJson() : nullptr; }
     eng::Node* sub(const char* name) const { return layout() ? layout()->getSubNode(name) : nullptr; }
     eng::Vec2 centre(const char* name) const { return kitchentest::centreOf(sub(name)); }
-    eng::Vec2 worldOfPoint(const char* name, const eng::Vec2& local) const { return sub(name)->convertToWorldSpace(local); }
+    eng::Vec2 worldOfPoint(const char* name, const eng::Vec2& local) const {
+        return sub(name)->convertToWorldSpace(local);
+    }
 
     // Frames until pred holds (checked after each frame); false when it never did.
     bool stepUntil(const std::function<bool()>& pred, int maxFrames) {
@@ -194,7 +196,8 @@ class KitchenFixture : public AppFixture {
         return stepUntil(
             [this] {
                 auto* bowl = dynamic_cast<XKBase*>(sub("bowlLayer"));
-                return bowl && bowl->isEnabled() && kitchen()->getMouldPot() && kitchen()->getMouldPot()->getNumberOfRunningActions() == 0 &&
+                return bowl && bowl->isEnabled() && kitchen()->getMouldPot() &&
+                       kitchen()->getMouldPot()->getNumberOfRunningActions() == 0 &&
                        sub("bowlLayer")->getNumberOfRunningActions() == 0 && kitchen()->getArrow() &&
                        kitchen()->getArrow()->getParent() == sub("bowlLayer");
             },
@@ -209,9 +212,7 @@ class KitchenFixture : public AppFixture {
     void untilSwitchBlinks() {
         ASSERT_TRUE(stepUntil([this] { return button()->getNumberOfRunningActions() > 0; }, 400));
     }
-    void press() {
-        testtouch::tap(kitchentest::centreOf(button()));
-    }
+    void press() { testtouch::tap(kitchentest::centreOf(button())); }
 
     // ---- the packing stage's ---------------------------------------------------------------------
     Box2dHandlerP003* world() const { return kitchen()->getPackingWorld(); }
@@ -228,7 +229,9 @@ class KitchenFixture : public AppFixture {
                 return world() && world()->getDynamicBodyBodyList().size() == n && slot(1)->getOpacity() == 255 &&
                        slot(1)->getNumberOfRunningActions() == 0;
             },
-            600)) << "bodies " << (world() ? world()->getDynamicBodyBodyList().size() : 0) << " slot op " << int(slot(1)->getOpacity()) << " actions " << slot(1)->getNumberOfRunningActions();
+            600))
+            << "bodies " << (world() ? world()->getDynamicBodyBodyList().size() : 0) << " slot op "
+            << int(slot(1)->getOpacity()) << " actions " << slot(1)->getNumberOfRunningActions();
     }
     // Down on the biscuit, a drag in ten moves to `to`, held there until the biscuit has come (at
     // most two seconds), up.
@@ -256,5 +259,4 @@ class KitchenFixture : public AppFixture {
             stepSeconds(0.35f);
         }
     }
-
 };

@@ -22,7 +22,8 @@ class KitchenOven : public KitchenFixture {
 TEST_F(KitchenOven, TheMouldsFlyInAndTheSwitchBlinksAfterTheDoorHasClosed) {
     ASSERT_NE(glow(), nullptr);
     EXPECT_EQ(glow()->getOpacity(), 0); // no glow before the oven is on
-    for (eng::ParticleSystemQuad* heat : oven->getHeatParticles()) EXPECT_FALSE(heat->isActive());
+    for (eng::ParticleSystemQuad* heat : oven->getHeatParticles())
+        EXPECT_FALSE(heat->isActive());
     EXPECT_EQ(oven->getHeatParticles().size(), 3u);
     stepSeconds(4.5f);
     EXPECT_EQ(button()->getNumberOfRunningActions(), 0u);
@@ -46,7 +47,8 @@ TEST_F(KitchenOven, OnePressBakesForFiveSecondsAndTheBakingTimeIsTakenWhenTheGlo
     EXPECT_FALSE(button()->isEnabled());
     press(); // a second press changes nothing
     step(1);
-    for (eng::ParticleSystemQuad* heat : oven->getHeatParticles()) EXPECT_TRUE(heat->isActive());
+    for (eng::ParticleSystemQuad* heat : oven->getHeatParticles())
+        EXPECT_TRUE(heat->isActive());
     int highest = 0, lowest = 9;
     while (!oven->isCountdownDone()) {
         const std::string text = shown();
@@ -67,7 +69,8 @@ TEST_F(KitchenOven, OnePressBakesForFiveSecondsAndTheBakingTimeIsTakenWhenTheGlo
     EXPECT_EQ(glow()->getOpacity(), 0);
     EXPECT_FLOAT_EQ(P003::kitchenElapsedSeconds, (XKUtils::millisecond() - P003::kitchenStartTime) / 1000.0f);
     EXPECT_GT(P003::kitchenElapsedSeconds, 46);
-    for (eng::ParticleSystemQuad* heat : oven->getHeatParticles()) EXPECT_TRUE(heat->isActive());
+    for (eng::ParticleSystemQuad* heat : oven->getHeatParticles())
+        EXPECT_TRUE(heat->isActive());
     stepSeconds(2.9f);
     EXPECT_EQ(kitchen(), oven);
     ASSERT_TRUE(untilStage(P003::kStagePacking, 120));

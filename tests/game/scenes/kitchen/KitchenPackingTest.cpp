@@ -48,9 +48,7 @@ TEST_F(KitchenPacking, ThreeBatchesPackedEndTheRoomWithHeartsByTheBakingTime) {
     ASSERT_TRUE(stepUntil([this] { return !layout()->getSubSprite("ginger_3")->isVisible(); }, 400));
     EXPECT_EQ(packing->getBatchIndex(), 3);
     P034* popup = nullptr;
-    ASSERT_TRUE(stepUntil(
-        [this, &popup] { return (popup = kitchentest::findBelow<P034>(packing)) != nullptr; },
-        400));
+    ASSERT_TRUE(stepUntil([this, &popup] { return (popup = kitchentest::findBelow<P034>(packing)) != nullptr; }, 400));
     EXPECT_EQ(popup->getHearts(), 3);
     EXPECT_EQ(popup->getAchievementAmount(), 3);
     EXPECT_EQ(popup->getGameNo(), kP003Kitchen);
@@ -103,7 +101,8 @@ TEST_F(KitchenPacking, ASnappedBiscuitsBodyLeavesItsRecordEmpty) {
     ASSERT_EQ(biscuit(1)->getTag(), P003::kPackedTag);
     EXPECT_EQ(records.size(), before); // tags stay numbered by list size
     int empty = 0;
-    for (BodyInfo* info : records) empty += info->body == nullptr;
+    for (BodyInfo* info : records)
+        empty += info->body == nullptr;
     EXPECT_EQ(empty, 1);
     EXPECT_EQ(world()->getB2dWorld()->GetBodyCount(), static_cast<int>(before)); // the wall and the others
     for (BodyInfo* info : records)
@@ -133,7 +132,8 @@ TEST_F(KitchenPacking, ASecondFingerWhileOneBiscuitIsHeldMakesNoSecondJoint) {
 TEST_F(KitchenPacking, LeavingTheStageEndsTheDropObserver) {
     untilBatchReady();
     packing->onBackClick();
-    ASSERT_TRUE(stepUntil([] { return kitchentest::houseMap().made > 0 && !kitchentest::findInRunningScene<P003>(); }, 300));
+    ASSERT_TRUE(
+        stepUntil([] { return kitchentest::houseMap().made > 0 && !kitchentest::findInRunningScene<P003>(); }, 300));
     step(5);
     eng::NotificationCenter::getInstance()->postNotification(Box2dHandlerP003::kDropMessage, nullptr);
     step(1);

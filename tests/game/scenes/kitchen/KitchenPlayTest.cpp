@@ -34,7 +34,8 @@ TEST_F(KitchenPlay, TheWholeKitchenThroughTouchesEndsWithHeartsAndTheRewardPopup
     const float baked = P003::kitchenElapsedSeconds;
     EXPECT_GT(baked, 20);
     EXPECT_LT(baked, 90);
-    for (int batch = 0; batch < 3; ++batch) packBatch();
+    for (int batch = 0; batch < 3; ++batch)
+        packBatch();
     ASSERT_TRUE(stepUntil([this] { return popup() != nullptr; }, 600));
     EXPECT_EQ(popup()->getHearts(), 3);
     EXPECT_EQ(popup()->getAchievementAmount(), 3);

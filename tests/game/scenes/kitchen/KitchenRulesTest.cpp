@@ -8,7 +8,8 @@ TEST(KitchenRules, TheWalkIsTheVoiceLessTwoSecondsNeverBelowZero) {
     const struct {
         float voice, walk;
     } cases[] = {{3, 1}, {10, 8}, {2.5f, 0.5f}, {2, 0}, {0.3f, 0}, {0, 6}, {-1, 6}, {10.1f, 6}, {30, 6}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(P003::walkSeconds(c.voice), c.walk) << "voice " << c.voice;
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(P003::walkSeconds(c.voice), c.walk) << "voice " << c.voice;
 }
 
 TEST(KitchenRules, HeartsByBakingTime) {
@@ -16,7 +17,8 @@ TEST(KitchenRules, HeartsByBakingTime) {
         float seconds;
         int hearts;
     } cases[] = {{0, 3}, {89.9f, 3}, {90, 2}, {100, 2}, {120, 2}, {120.1f, 1}, {600, 1}};
-    for (const auto& c : cases) EXPECT_EQ(P003::heartsForBakingTime(c.seconds), c.hearts) << c.seconds << " s";
+    for (const auto& c : cases)
+        EXPECT_EQ(P003::heartsForBakingTime(c.seconds), c.hearts) << c.seconds << " s";
 }
 
 TEST(KitchenRules, TheCountdownShowsFiveDownToZeroAndNothingOutside) {
@@ -34,6 +36,8 @@ TEST(KitchenRules, TheFanSpeedsUpWhileBakingAndSlowsWithTheGlow) {
     EXPECT_EQ(P003::fanStepBaking(9), 12);
     const struct {
         float glow, step;
-    } cooling[] = {{255, 10}, {201, 10}, {200, 7}, {151, 7}, {150, 4}, {101, 4}, {100, 2}, {51, 2}, {50, 1}, {1, 1}, {0, 0}};
-    for (const auto& c : cooling) EXPECT_EQ(P003::fanStepCooling(c.glow), c.step) << "glow " << c.glow;
+    } cooling[] = {{255, 10}, {201, 10}, {200, 7}, {151, 7}, {150, 4}, {101, 4},
+                   {100, 2},  {51, 2},   {50, 1},  {1, 1},   {0, 0}};
+    for (const auto& c : cooling)
+        EXPECT_EQ(P003::fanStepCooling(c.glow), c.step) << "glow " << c.glow;
 }

@@ -47,7 +47,6 @@ TEST_P(LobbyPlay, FourStepsToTheRewardPopup) {
         advanced = eng::SettingsStore::getInstance()->getInt("lightUp", -1) == 2;
     }
     EXPECT_TRUE(advanced);
-
 }
 
 INSTANTIATE_TEST_SUITE_P(WrongDrops, LobbyPlay,

@@ -111,7 +111,9 @@ TEST_F(Lobby, ADraggedShoeLeavesTheWallsOutOfItsMaskAndGetsThemBackWhenDropped) 
     XKSprite* shoe = takeableShoe(lobby);
     ASSERT_NE(shoe, nullptr);
     b2Body* body = P001::bodyOf(shoe);
-    auto firstVertex = [body] { return static_cast<b2PolygonShape*>(body->GetFixtureList()->GetShape())->m_vertices[0]; };
+    auto firstVertex = [body] {
+        return static_cast<b2PolygonShape*>(body->GetFixtureList()->GetShape())->m_vertices[0];
+    };
     const b2Vec2 vertex = firstVertex();
     testtouch::down(worldOf(shoe));
     step(1);
@@ -155,11 +157,14 @@ TEST_F(Lobby, ADropInEndedDuringTheLastBounceStillLandsThePieceOnItsSpot) {
         lobby->getSceneJson()->addChild(piece.get(), P001::kGoodsZ);
         bool ended = false, stillDropping = false;
         eng::Vec2 landed;
-        lobby->dropGoods({piece}, [&] {
-            ended = true;
-            landed = piece->getPosition();
-            stillDropping = piece->getActionByTag(P001::kDropActionTag) != nullptr;
-        }, 0);
+        lobby->dropGoods(
+            {piece},
+            [&] {
+                ended = true;
+                landed = piece->getPosition();
+                stillDropping = piece->getActionByTag(P001::kDropActionTag) != nullptr;
+            },
+            0);
         bool runningLate = false;
         for (int i = 0; i < 200 && !ended; ++i) {
             auto* drop = dynamic_cast<eng::ActionInterval*>(piece->getActionByTag(P001::kDropActionTag));
@@ -172,7 +177,8 @@ TEST_F(Lobby, ADropInEndedDuringTheLastBounceStillLandsThePieceOnItsSpot) {
         ++late;
         EXPECT_FALSE(stillDropping);
         const eng::Vec2 d = landed - eng::Vec2(400, 300);
-        EXPECT_TRUE(d.x >= 0 && d.x <= 9 && d.y >= 0 && d.y <= 19) << "landed " << d.x << "," << d.y << " from its spot";
+        EXPECT_TRUE(d.x >= 0 && d.x <= 9 && d.y >= 0 && d.y <= 19)
+            << "landed " << d.x << "," << d.y << " from its spot";
     }
     EXPECT_GT(late, 0) << "no drop-in ended early; the case was not exercised";
 }
@@ -401,7 +407,8 @@ TEST_F(Lobby, ALaidMatReplacesTheOldOneWhoseIconComesBackFreed) {
     }
     step(6);
     EXPECT_TRUE(matListPaused());
-    EXPECT_TRUE(lobby->getSceneJson()->getSubLayer("shoePadRect")->getContentRectInWorld().containsPoint(worldOf(second)));
+    EXPECT_TRUE(
+        lobby->getSceneJson()->getSubLayer("shoePadRect")->getContentRectInWorld().containsPoint(worldOf(second)));
     testtouch::up(pad);
     stepSeconds(1.2f);
     EXPECT_EQ(lobby->getCurrentMatIcon(), second);
@@ -414,7 +421,8 @@ TEST_F(Lobby, ALaidMatReplacesTheOldOneWhoseIconComesBackFreed) {
 }
 
 TEST(LobbyRules, HeartsAndKindsAndTheSidesOfAPair) {
-    for (const auto& [wrong, hearts] : std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 2}, {5, 2}, {6, 1}, {40, 1}})
+    for (const auto& [wrong, hearts] :
+         std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 2}, {5, 2}, {6, 1}, {40, 1}})
         EXPECT_EQ(P001::heartsForWrongDrops(wrong), hearts) << wrong;
 }
 

@@ -25,7 +25,8 @@ class RoomDecoration : public RoomFixture {
     void openFromIcon(P004* room, const char* icon) { tapAndStep(sub(room, icon), 1.9f); }
     void choose(P004* room, const char* icon, int page) {
         openFromIcon(room, icon);
-        for (int p = 0; p < page; ++p) tapAndStep(sub(room, "arrowRight"), 0.7f);
+        for (int p = 0; p < page; ++p)
+            tapAndStep(sub(room, "arrowRight"), 0.7f);
         tapAndStep(sub(room, "ok"), 0.7f);
     }
 };
@@ -36,12 +37,14 @@ TEST_F(RoomDecoration, DecoratingAllFivePartsShowsNextAndNextWalksHerToKnitting)
     P004* room = enterFresh();
     ASSERT_NE(room, nullptr);
     EXPECT_TRUE(played("P004:pemmy_intro01"));
-    for (const char* icon : kIcons) EXPECT_TRUE(sub(room, icon)->isVisible()) << icon;
+    for (const char* icon : kIcons)
+        EXPECT_TRUE(sub(room, icon)->isVisible()) << icon;
     for (const char* icon : kIcons) {
         choose(room, icon, 0);
         EXPECT_TRUE(mark(room, icon)->isVisible()) << icon;
     }
-    for (const char* key : kKeys) EXPECT_EQ(settings()->getInt(key, -1), 1) << key;
+    for (const char* key : kKeys)
+        EXPECT_EQ(settings()->getInt(key, -1), 1) << key;
     EXPECT_TRUE(room->getNextButton()->isVisible());
     EXPECT_EQ(room->getDoneChecks() > 0, true);
     EXPECT_TRUE(played("Pemmy:tone"));
@@ -96,7 +99,10 @@ TEST_F(RoomDecoration, AnOutsideTapClosesWithoutMarkingAndDeskExtrasFollowTheDes
     EXPECT_FALSE(mark(room, "windowicon")->isVisible());
     EXPECT_EQ(settings()->getInt("P004Window", -1), 0);
 
-    const struct { int index; bool four, two; } desks[] = {{4, true, false}, {2, false, true}, {1, false, false}};
+    const struct {
+        int index;
+        bool four, two;
+    } desks[] = {{4, true, false}, {2, false, true}, {1, false, false}};
     for (const auto& row : desks) {
         room->changeRoom("desk", row.index);
         EXPECT_EQ(sub(room, "desk04ss")->isVisible(), row.four) << row.index;
@@ -108,17 +114,20 @@ TEST_F(RoomDecoration, AnOutsideTapClosesWithoutMarkingAndDeskExtrasFollowTheDes
 
 TEST_F(RoomDecoration, TheNextVisitShowsTheStoredChoicesInItsPixels) {
     const int chosen[] = {3, 2, 4, 1, 2};
-    for (int i = 0; i < 5; ++i) settings()->setInt(kKeys[i], chosen[i]);
+    for (int i = 0; i < 5; ++i)
+        settings()->setInt(kKeys[i], chosen[i]);
     P004* room = enter<P004>(kP004Pemmyroom, argOf(P004::kVisitFromSock));
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->getSceneJson()->getSubSprite("bed")->getSpriteFileName(), "game/p004_pemmyroom/room/bed/bed03.png");
     EXPECT_EQ(room->getSceneJson()->getSubSprite("window")->getSpriteFileName(),
               "game/p004_pemmyroom/room/window/window04.png");
-    EXPECT_EQ(room->getSceneJson()->getSubSprite("bg00")->getSpriteFileName(), "game/p004_pemmyroom/room/bg/bg02_00.png");
+    EXPECT_EQ(room->getSceneJson()->getSubSprite("bg00")->getSpriteFileName(),
+              "game/p004_pemmyroom/room/bg/bg02_00.png");
     EXPECT_TRUE(sub(room, "desk02ss")->isVisible());
     stepSeconds(0.2f);
     // Bed 03 is yellow, the floor of design 02 pink, wardrobe 01 green (the demo pack's colours).
     EXPECT_TRUE(colorNear(pixelAt(worldOf(sub(room, "bed"))), eng::Rgba8(0xd0, 0xd0, 0x60, 0xff), 3));
     EXPECT_TRUE(colorNear(pixelAt(eng::Vec2(300, 720)), eng::Rgba8(0xe0, 0xb0, 0xc8, 0xff), 3));
-    EXPECT_TRUE(colorNear(pixelAt(worldOf(sub(room, "cabin")) + eng::Vec2(0, 100)), eng::Rgba8(0x30, 0x90, 0x60, 0xff), 3));
+    EXPECT_TRUE(
+        colorNear(pixelAt(worldOf(sub(room, "cabin")) + eng::Vec2(0, 100)), eng::Rgba8(0x30, 0x90, 0x60, 0xff), 3));
 }

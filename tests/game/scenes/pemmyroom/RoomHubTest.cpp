@@ -15,7 +15,8 @@ class RoomHub : public RoomFixture {
     eng::Node* sub(P004* room, const char* name) { return room->getSceneJson()->getSubNode(name); }
     void storeOutfit(int head, int cloth, int item, int hat) {
         const int values[] = {head, cloth, item, hat};
-        for (int i = 0; i < 4; ++i) settings()->setInt(kOutfitKeys[i], values[i]);
+        for (int i = 0; i < 4; ++i)
+            settings()->setInt(kOutfitKeys[i], values[i]);
     }
 };
 
@@ -23,9 +24,12 @@ class RoomHub : public RoomFixture {
 
 TEST_F(RoomHub, HeartsFollowTheMissesAndStoredIndexesStayInRange) {
     const int table[][2] = {{0, 3}, {2, 3}, {3, 2}, {6, 2}, {7, 1}, {40, 1}};
-    for (const auto& row : table) EXPECT_EQ(P004::heartsForMisses(row[0]), row[1]) << row[0] << " misses";
-    for (int stored : {-1, 5, 99}) EXPECT_EQ(P004::pictureIndex(stored), 0) << stored;
-    for (int stored = 0; stored <= 4; ++stored) EXPECT_EQ(P004::pictureIndex(stored), stored);
+    for (const auto& row : table)
+        EXPECT_EQ(P004::heartsForMisses(row[0]), row[1]) << row[0] << " misses";
+    for (int stored : {-1, 5, 99})
+        EXPECT_EQ(P004::pictureIndex(stored), 0) << stored;
+    for (int stored = 0; stored <= 4; ++stored)
+        EXPECT_EQ(P004::pictureIndex(stored), stored);
 }
 
 TEST_F(RoomHub, AFreshVisitResetsTheRoomAndACorruptStoreShowsDefaults) {
@@ -43,7 +47,8 @@ TEST_F(RoomHub, AFreshVisitResetsTheRoomAndACorruptStoreShowsDefaults) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->getDecoration(P004::kPartDesk), 0);
     EXPECT_EQ(back->getDecoration(P004::kPartFloor), 0);
-    EXPECT_EQ(back->getSceneJson()->getSubSprite("desk")->getSpriteFileName(), "game/p004_pemmyroom/room/desk/desk00.png");
+    EXPECT_EQ(back->getSceneJson()->getSubSprite("desk")->getSpriteFileName(),
+              "game/p004_pemmyroom/room/desk/desk00.png");
 }
 
 TEST_F(RoomHub, BackFromKnittingStandsUpWalksToTheWardrobeAndOpensIt) {
@@ -91,7 +96,8 @@ TEST_F(RoomHub, TheRevealPutsTheOutfitBackAndEndsWithHeartsByTheMisses) {
     P004* room = enterRoom(P004::kVisitFromCloth);
     ASSERT_NE(room, nullptr);
     ASSERT_NE(room->getDressed(), nullptr);
-    for (const char* key : kOutfitKeys) EXPECT_EQ(settings()->getInt(key, -1), 0) << key;
+    for (const char* key : kOutfitKeys)
+        EXPECT_EQ(settings()->getInt(key, -1), 0) << key;
     stepSeconds(0.55f);
     EXPECT_TRUE(room->isRevealDone());
     EXPECT_EQ(settings()->getInt("pemmy_select_hat", -1), 5);
@@ -115,5 +121,6 @@ TEST_F(RoomHub, LeavingBeforeTheRevealKeepsTheWardrobesOutfit) {
     stage()->removeChild(room);
     step(2);
     const int expected[] = {1, 2, 3, 4};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(settings()->getInt(kOutfitKeys[i], -1), expected[i]) << kOutfitKeys[i];
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(settings()->getInt(kOutfitKeys[i], -1), expected[i]) << kOutfitKeys[i];
 }

@@ -3,8 +3,8 @@
 // its clipping, and the way back to the room with the misses stored.
 #include "RoomFixture.h"
 
-#include "game/scenes/kitchen_room/P0041.h"
 #include "game/scenes/kitchen_room/P004.h"
+#include "game/scenes/kitchen_room/P0041.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(SockKnitting, TappingInTimeKnitsTheSockWithoutMissesAndReturnsToTheRoom) 
     EXPECT_EQ(sock->getMissed(), 0);
     EXPECT_GE(sock->getCombo(), 20);
     EXPECT_LE(most, 4 + 8); // four segments and at most a few knots riding on them
-    stepSeconds(2.1f); // the bar runs to the top in 2 s
+    stepSeconds(2.1f);      // the bar runs to the top in 2 s
     EXPECT_GT(sock->getProgress()->getPercentage(), 99.0f);
     stepSeconds(1.0f);
     EXPECT_EQ(settings()->getInt("P002MissedCount", -1), 0);
@@ -89,10 +89,12 @@ TEST_F(SockKnitting, OnlyAKnotPassingTheNeedlesUncaughtIsAMissAndItBreaksTheComb
     EXPECT_TRUE(played("P004:sfx_05"));
     EXPECT_EQ(sock->getMissed(), 0);
     // Catch the right line's first knot, then let everything pass for 20 s.
-    ASSERT_TRUE(waitFor([&] {
-        knitFrame(sock);
-        return sock->getCaught() == 1;
-    }, 600));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            knitFrame(sock);
+            return sock->getCaught() == 1;
+        },
+        600));
     EXPECT_EQ(sock->getCombo(), 1);
     stepSeconds(20);
     EXPECT_GT(sock->getMissed(), 3);
@@ -101,5 +103,6 @@ TEST_F(SockKnitting, OnlyAKnotPassingTheNeedlesUncaughtIsAMissAndItBreaksTheComb
     // Whatever passed is gone from the lists: none lies below the miss line.
     const float missLine = worldOf(sock->getHands()).y + P0041::kMissLineAboveHands;
     for (int side : {P0041::kLeft, P0041::kRight})
-        for (const auto& knot : sock->getKnots(side)) EXPECT_GE(worldOf(knot.get()).y, missLine);
+        for (const auto& knot : sock->getKnots(side))
+            EXPECT_GE(worldOf(knot.get()).y, missLine);
 }

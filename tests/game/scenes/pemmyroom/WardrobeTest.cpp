@@ -20,7 +20,9 @@ class Wardrobe : public RoomFixture {
         return wardrobe;
     }
     XKSprite* piece(P0042* w, int n) { return w->getSceneJson()->getSubSprite(XKUtils::stringAddInt("item", n, 2)); }
-    eng::Node* doneMark(P0042* w, int n) { return w->getSceneJson()->getSubNode(XKUtils::stringAddInt("correct", n, 2)); }
+    eng::Node* doneMark(P0042* w, int n) {
+        return w->getSceneJson()->getSubNode(XKUtils::stringAddInt("correct", n, 2));
+    }
     eng::Vec2 wheelCentre(P0042* w) { return centreOf(w->getWheel()); }
     // A finger on the wheel's rim from the top, swept clockwise by `degrees` in `moves` steps.
     void turnWheel(P0042* w, float degrees, int moves = 12) {
@@ -44,12 +46,19 @@ class Wardrobe : public RoomFixture {
 } // namespace
 
 TEST_F(Wardrobe, TheWheelsSectorsAndSnapping) {
-    const struct { float degrees; int type; } types[] = {{0, 2}, {-45, 1}, {719.6f, -1}, {44.6f, 3}, {44.4f, -1},
-                                                         {90, 4}, {135, 1}, {180, 2}, {225, 3}, {270, 4}, {315, 1}};
-    for (const auto& row : types) EXPECT_EQ(P0042::getClothTypeByDegree(row.degrees), row.type) << row.degrees;
-    const struct { float rotation; int snapped; } snaps[] = {{22.5f, 0}, {22.6f, 45}, {337.5f, 315}, {337.6f, 0},
-                                                             {360, 0}, {-10, 0}, {100, 90}, {200, 180}};
-    for (const auto& row : snaps) EXPECT_EQ(P0042::snapDegree(row.rotation), row.snapped) << row.rotation;
+    const struct {
+        float degrees;
+        int type;
+    } types[] = {{0, 2},   {-45, 1}, {719.6f, -1}, {44.6f, 3}, {44.4f, -1}, {90, 4},
+                 {135, 1}, {180, 2}, {225, 3},     {270, 4},   {315, 1}};
+    for (const auto& row : types)
+        EXPECT_EQ(P0042::getClothTypeByDegree(row.degrees), row.type) << row.degrees;
+    const struct {
+        float rotation;
+        int snapped;
+    } snaps[] = {{22.5f, 0}, {22.6f, 45}, {337.5f, 315}, {337.6f, 0}, {360, 0}, {-10, 0}, {100, 90}, {200, 180}};
+    for (const auto& row : snaps)
+        EXPECT_EQ(P0042::snapDegree(row.rotation), row.snapped) << row.rotation;
 }
 
 TEST_F(Wardrobe, OnlyOpaquePixelsInsideTheWheelPictureTakeATouch) {
@@ -59,9 +68,9 @@ TEST_F(Wardrobe, OnlyOpaquePixelsInsideTheWheelPictureTakeATouch) {
     const eng::Size size = wheel->getContentSize();
     auto world = [&](float x, float y) { return wheel->convertToWorldSpace(eng::Vec2(x, y)); };
     EXPECT_TRUE(w->isWheelPixelOpaque(world(size.width / 2, size.height / 2)));
-    EXPECT_FALSE(w->isWheelPixelOpaque(world(3, 3)));                         // a clear corner of the circle
-    EXPECT_FALSE(w->isWheelPixelOpaque(world(size.width / 2, 0)));            // the row below the picture
-    EXPECT_FALSE(w->isWheelPixelOpaque(world(size.width, size.height / 2)));  // one column past its end
+    EXPECT_FALSE(w->isWheelPixelOpaque(world(3, 3)));                        // a clear corner of the circle
+    EXPECT_FALSE(w->isWheelPixelOpaque(world(size.width / 2, 0)));           // the row below the picture
+    EXPECT_FALSE(w->isWheelPixelOpaque(world(size.width, size.height / 2))); // one column past its end
     EXPECT_FALSE(w->isWheelPixelOpaque(world(-40, size.height / 2)));
     const float before = wheel->getRotation();
     testtouch::drag(world(4, 4), world(4, 60), 10); // a drag from the clear corner turns nothing

@@ -42,7 +42,9 @@ class SkiFixture : public RoomSceneFixture {
 
     P009* enterSki() { return enter<P009>(kP009Ski); }
 
-    int untilRunning(P009* ski) { return stepUntil([ski] { return ski->isRunning(); }, 60 * 10); }
+    int untilRunning(P009* ski) {
+        return stepUntil([ski] { return ski->isRunning(); }, 60 * 10);
+    }
 
     // The demo tuning with one key's value replaced ("" drops the key).
     static std::string tuningWith(const std::string& key, const std::string& value) {

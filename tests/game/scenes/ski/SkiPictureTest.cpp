@@ -36,8 +36,7 @@ TEST_F(SkiPicture, TheSlopeShowsRoadBankFlagAndSkier) {
     P009* ski = enterSki();
     ASSERT_NE(ski, nullptr);
     untilRunning(ski);
-    ASSERT_LE(stepUntil([ski] { return flagInView(ski) && !ski->isJumping() && !ski->isLanding(); }, 60 * 20),
-              60 * 20);
+    ASSERT_LE(stepUntil([ski] { return flagInView(ski) && !ski->isJumping() && !ski->isLanding(); }, 60 * 20), 60 * 20);
     XKSprite* flag = flagInView(ski);
     for (eng::Node* child : ski->getSceneJson()->getChildren())
         if (dynamic_cast<eng::ParticleSystem*>(child)) child->setVisible(false);

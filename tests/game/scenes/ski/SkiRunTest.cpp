@@ -210,8 +210,8 @@ TEST_F(SkiRun, WithoutATouchTheEdgesBringHerToTheFinish) {
 TEST_F(SkiRun, HeartsFollowTheShareOfFlagsPassed) {
     struct Case {
         int passed, total, hearts;
-    } cases[] = {{4, 5, 3}, {8, 10, 3}, {12, 15, 3}, {5, 5, 3}, {3, 4, 2}, {1, 2, 2},
-                 {2, 5, 1}, {0, 6, 1},  {0, 0, 1},   {3, 0, 1}};
+    } cases[] = {{4, 5, 3}, {8, 10, 3}, {12, 15, 3}, {5, 5, 3}, {3, 4, 2},
+                 {1, 2, 2}, {2, 5, 1},  {0, 6, 1},   {0, 0, 1}, {3, 0, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(P009::heartsFor(c.passed, c.total), c.hearts) << c.passed << " of " << c.total;
 }
