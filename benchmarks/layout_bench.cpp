@@ -11,6 +11,7 @@
 #include "engine/base/RefCounted.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
+#include "skeleton/Json.h"
 #include "support/BenchApp.h"
 
 #include <benchmark/benchmark.h>
@@ -122,7 +123,8 @@ void BM_BuildLayout(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fx.bytes));
 }
 
-void BM_RapidJsonParse(benchmark::State& state) {
+// Reads the fixture file and hands its text to `parse`, once an iteration.
+template <class Parse> void parseEachIteration(benchmark::State& state, Parse parse) {
     const Fixture& fx = fixture(static_cast<int>(state.range(0)));
     if (!fx.ok) {
         state.SkipWithError("no GL context or fixture file");
@@ -131,11 +133,25 @@ void BM_RapidJsonParse(benchmark::State& state) {
     for (auto _ : state) {
         std::string text;
         eng::FileUtils::getInstance()->readFile(fx.file, text);
+        parse(text);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fx.bytes));
+}
+
+void BM_RapidJsonParse(benchmark::State& state) {
+    parseEachIteration(state, [](std::string& text) {
         rapidjson::Document doc;
         doc.Parse(text.data(), text.size());
         benchmark::DoNotOptimize(doc.HasParseError());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fx.bytes));
+    });
+}
+
+// The tree the layout readers walk, parsed from the same file: the share of a build that is parsing.
+void BM_JsonDocumentParse(benchmark::State& state) {
+    parseEachIteration(state, [](std::string& text) {
+        auto doc = skel::JsonDocument::parse(std::move(text));
+        benchmark::DoNotOptimize(doc.get());
+    });
 }
 
 } // namespace
@@ -145,6 +161,7 @@ BENCHMARK(BM_BuildLayout)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RapidJsonParse)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildLayout)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RapidJsonParse)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JsonDocumentParse)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildLayout)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RapidJsonParse)->Arg(2000)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,7 @@
 #include "framework/widgets/XKScrollLayer.h"
 
 #include "android/AndroidLog.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/text/Label.h"
 #include "engine/tilemap/TMXTiledMap.h"
@@ -189,7 +190,10 @@ eng::Node* XKLayerJson::createJsonNodeByType(const std::string& name, int kind, 
     case JsonNodeLayer:
         return XKLayer::create();
     case JsonNodeSprite:
-        return XKSprite::create();
+        if (!file) return XKSprite::create();
+        // A missing image leaves the sprite empty, still named after the file.
+        return eng::createAutoreleased<XKSprite>(
+            [file](XKSprite* s) { return s->initWithFile(file, true) || s->init(); });
     case JsonNodeButton:
         return XKButton::create();
     case JsonNodeText:

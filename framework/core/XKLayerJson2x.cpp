@@ -97,7 +97,8 @@ eng::Node* XKLayerJson2x::createJsonNodeByType(const std::string& name, int kind
     eng::Node* node = nullptr;
     switch (kind) {
     case JsonNodeImageView: {
-        node = eng::createAutoreleased<XKSpriteImageView>([](XKSpriteImageView* view) { return view->init(); });
+        node = file ? XKSpriteImageView::create(file, true)
+                    : eng::createAutoreleased<XKSpriteImageView>([](XKSpriteImageView* view) { return view->init(); });
         break;
     }
     case JsonNodeParticle:
@@ -208,7 +209,8 @@ eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node, int
     if (!node) return nullptr;
 
     int z = 0;
-    if (const skel::Json* children = member(o, "Children"))
+    if (const skel::Json* children = member(o, "Children")) {
+        if (children->size > 0) node->reserveChildren(node->getChildrenCount() + static_cast<size_t>(children->size));
         for (const skel::Json* c = children->child; c; c = c->next) {
             int childKind = JsonNodeNone;
             eng::Node* child = createAndReadJsonNode(c, &childKind);
@@ -219,6 +221,7 @@ eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node, int
             if (childKind == JsonNodeScroll || childKind == JsonNodeList || childKind == JsonNodePage)
                 if (auto* scroll = xkCast<XKScrollLayer>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
         }
+    }
 
     // A vertical list whose first item sticks out above the list: every item moves down by that much.
     auto* list = kind == JsonNodeList ? xkCast<XKScrollLayer>(node) : nullptr;
@@ -241,12 +244,20 @@ eng::Node* XKLayerJson2x::createAndReadJsonNode(const skel::Json* o, int* kind) 
     const std::string name = str(o, "Name", "");
     eng::Node* node = nullptr;
     switch (*kind) {
-    case JsonNodeLayer:
     case JsonNodeSprite:
+    case JsonNodeImageView: {
+        // Built with their image at once, rather than built empty and initialised again with it.
+        const bool placeholder = flag(o, "EditorOnly", false) || flag(o, "LayoutOnly", false);
+        const char* file = placeholder ? nullptr : parseJsonFilePath(member(o, "FileData"));
+        node = createJsonNodeByType(name, *kind, file, nullptr, false);
+        if (!node) return nullptr;
+        if (file) m_builtWithFile = node;
+        break;
+    }
+    case JsonNodeLayer:
     case JsonNodeButton:
     case JsonNodeText:
     case JsonNodeBitmapText:
-    case JsonNodeImageView:
     case JsonNodeLayout:
         node = createJsonNodeByType(name, *kind, nullptr, nullptr, false);
         if (!node) return nullptr;
@@ -417,8 +428,10 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsSprite(const skel::Json* o, eng::No
     if (flag(o, "LayoutOnly", false)) return eng::Node::create();
     auto* sprite = xkCast<XKSprite>(node);
     if (!sprite) return node;
+    const bool built = node == m_builtWithFile;
+    m_builtWithFile = nullptr;
     if (const char* file = parseJsonFilePath(member(o, "FileData")))
-        sprite->initWithFile(file, true); // a missing image leaves the sprite empty
+        if (!built) sprite->initWithFile(file, true); // a missing image leaves the sprite empty
     sprite->setFlippedX(flag(o, "FlipX", false));
     sprite->setFlippedY(flag(o, "FlipY", false));
     const eng::BlendFunc blend = parseJsonBlendFunc(member(o, "BlendFunc"));

@@ -105,4 +105,6 @@ class XKLayerJson2x : public XKLayerJson {
                                  const char* onlyName, bool framesOnly);
 
     XKActionTimeline* m_actionTimeline = nullptr; // one reference held
+    // The node just built from its image file, whose sprite options need not load the file again.
+    const eng::Node* m_builtWithFile = nullptr;
 };

@@ -194,8 +194,9 @@ void XKSprite::loadSpriteTextureAddSuffix(const char* suffix, const char* extra,
 void XKSprite::loadSpriteTextureRemoveSuffix(const char* suffix, bool async) {
     if (!suffix) return;
     if (suffix[0] == '|') {
-        const std::string normal = getNormalFileName();
-        loadSpriteTexture(normal.c_str(), async, true);
+        // As with a suffix: a sprite already showing its normal image keeps it.
+        const std::string& normal = getNormalFileName(); // not the string a load replaces
+        if (normal != m_fileName || !m_spriteLoaded) loadSpriteTexture(normal.c_str(), async, true);
         return;
     }
     if (m_fileName.empty()) return;

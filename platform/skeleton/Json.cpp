@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace skel {
 
@@ -23,10 +24,15 @@ namespace {
 constexpr int kIndexedMembers = 4;
 constexpr size_t kSlotBlock = 4096;
 
-// Files mostly spell a name as the reader asks for it: the byte comparison settles most matches.
+// Files mostly spell a name as the reader asks for it: letters are folded only where bytes differ.
 inline bool sameName(const Json* member, const char* name, size_t length) {
     if (member->nameLength != length) return false;
-    return std::memcmp(member->name, name, length) == 0 || jsonNameEquals(member->name, name);
+    const char* own = member->name;
+    for (size_t i = 0; i < length; ++i)
+        if (own[i] != name[i] &&
+            jsonFold(static_cast<unsigned char>(own[i])) != jsonFold(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
 }
 
 uint32_t slotCount(int members) {
@@ -51,6 +57,7 @@ bool jsonNameEquals(const char* a, const char* b) {
 const Json* Json::find(const char* memberName, size_t length, uint32_t hash) const {
     if (type != JsonType::Object) return nullptr;
     if (index) {
+        if (!(memberBits & jsonMemberBit(hash))) return nullptr;
         for (uint32_t slot = hash & indexMask;; slot = (slot + 1) & indexMask) {
             const JsonIndexSlot& s = index[slot];
             if (!s.member) return nullptr;
@@ -71,16 +78,77 @@ const Json* Json::at(int index) const {
     return c;
 }
 
-JsonDocument::~JsonDocument() = default;
+namespace {
+
+// Blocks of documents freed on this thread, kept for its next parse: a layout's build parses and
+// frees a document each time, and the blocks it gets back are still in the processor's caches. Under
+// the address sanitizer every block goes back to the heap, so a node used after its document is
+// still reported.
+class BlockCache {
+  public:
+    void* take(size_t bytes) {
+        for (size_t i = 0; i < m_free.size(); ++i)
+            if (m_free[i].second == bytes) {
+                void* memory = m_free[i].first;
+                m_free[i] = m_free.back();
+                m_free.pop_back();
+                m_bytes -= bytes;
+                return memory;
+            }
+        return ::operator new(bytes);
+    }
+    void give(void* memory, size_t bytes) {
+        if (!kKeep || m_bytes + bytes > kMaxBytes) {
+            ::operator delete(memory);
+            return;
+        }
+        m_free.emplace_back(memory, bytes);
+        m_bytes += bytes;
+    }
+    ~BlockCache() {
+        for (auto& block : m_free)
+            ::operator delete(block.first);
+    }
+
+  private:
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kKeep = false;
+#else
+    static constexpr bool kKeep = true;
+#endif
+    static constexpr size_t kMaxBytes = size_t{2} << 20; // a phone keeps no more idle per thread
+    std::vector<std::pair<void*, size_t>> m_free;
+    size_t m_bytes = 0;
+};
+
+BlockCache& blockCache() {
+    thread_local BlockCache cache;
+    return cache;
+}
+
+} // namespace
+
+JsonDocument::~JsonDocument() {
+    BlockCache& cache = blockCache();
+    for (const Block& block : m_blocks)
+        cache.give(block.memory, block.bytes);
+}
+
+void* JsonDocument::newBlock(size_t bytes) {
+    m_blocks.reserve(m_blocks.size() + 1); // the block is recorded before anything can throw
+    void* memory = blockCache().take(bytes);
+    m_blocks.push_back({memory, bytes});
+    return memory;
+}
 
 JsonIndexSlot* JsonDocument::newSlots(size_t count) {
     if (m_slotsCapacity - m_slotsUsed < count) {
         const size_t n = count > kSlotBlock ? count : kSlotBlock;
-        m_slotBlocks.emplace_back(static_cast<JsonIndexSlot*>(::operator new(n * sizeof(JsonIndexSlot))));
+        m_slots = static_cast<JsonIndexSlot*>(newBlock(n * sizeof(JsonIndexSlot)));
         m_slotsUsed = 0;
         m_slotsCapacity = n;
     }
-    JsonIndexSlot* slots = m_slotBlocks.back().get() + m_slotsUsed;
+    JsonIndexSlot* slots = m_slots + m_slotsUsed;
     for (size_t i = 0; i < count; ++i)
         new (slots + i) JsonIndexSlot();
     m_slotsUsed += count;
@@ -100,6 +168,7 @@ void JsonDocument::index(Json& object) {
         while (slots[slot].member && !(slots[slot].hash == h && sameName(slots[slot].member, c->name, length)))
             slot = (slot + 1) & mask;
         if (!slots[slot].member) slots[slot] = {h, c};
+        object.memberBits |= jsonMemberBit(h);
     }
     object.index = slots;
     object.indexMask = mask;
@@ -109,15 +178,18 @@ Json* JsonDocument::newNode() {
     if (m_used == m_capacity) {
         size_t n = m_capacity == 0 ? 64 : m_capacity * 2;
         if (n > 4096) n = 4096;
-        m_blocks.emplace_back(static_cast<Json*>(::operator new(n * sizeof(Json))));
+        m_nodes = static_cast<Json*>(newBlock(n * sizeof(Json)));
         m_used = 0;
         m_capacity = n;
     }
-    return new (m_blocks.back().get() + m_used++) Json();
+    return new (m_nodes + m_used++) Json();
 }
 
-// SAX handler that links nodes as they arrive; an explicit stack, so deep input cannot overflow ours
-// (the reader runs in its iterative mode for the same reason).
+// Arrays and objects nested deeper than this are refused: the reader recurses once per level, and
+// this bound keeps it to a few hundred KiB of any thread's stack. No file of the game comes near it.
+constexpr size_t kMaxNesting = 1000;
+
+// SAX handler that links nodes as they arrive.
 class JsonTreeBuilder {
   public:
     // Only an escaped zero ("\u0000") puts a zero byte inside a name, and the text holds none
@@ -146,13 +218,10 @@ class JsonTreeBuilder {
         n->stringLength = len;
         return true;
     }
-    bool StartObject() {
-        push(add(JsonType::Object));
-        return true;
-    }
+    bool StartObject() { return push(JsonType::Object); }
     bool Key(const char* s, rapidjson::SizeType length, bool) {
         m_pendingName = s;
-        m_pendingNameLength = m_namesMayHoldZeros ? std::strlen(s) : length;
+        m_pendingNameLength = m_namesMayHoldZeros ? static_cast<uint32_t>(std::strlen(s)) : length;
         return true;
     }
     bool EndObject(rapidjson::SizeType) {
@@ -160,10 +229,7 @@ class JsonTreeBuilder {
         m_stack.pop_back();
         return true;
     }
-    bool StartArray() {
-        push(add(JsonType::Array));
-        return true;
-    }
+    bool StartArray() { return push(JsonType::Array); }
     bool EndArray(rapidjson::SizeType) {
         m_stack.pop_back();
         return true;
@@ -208,13 +274,24 @@ class JsonTreeBuilder {
         ++o.node->size;
         return n;
     }
-    void push(Json* n) { m_stack.push_back({n, nullptr}); }
+    bool push(JsonType t) {
+        if (m_stack.size() >= kMaxNesting) {
+            m_tooDeep = true;
+            return false;
+        }
+        m_stack.push_back({add(t), nullptr});
+        return true;
+    }
 
     JsonDocument& m_doc;
     std::vector<Open> m_stack;
     const char* m_pendingName = nullptr;
-    size_t m_pendingNameLength = 0;
+    uint32_t m_pendingNameLength = 0;
     bool m_namesMayHoldZeros;
+    bool m_tooDeep = false;
+
+  public:
+    bool tooDeep() const { return m_tooDeep; }
 };
 
 namespace {
@@ -262,11 +339,14 @@ bool JsonDocument::parseText(std::string* error) {
     JsonTreeBuilder builder(*this, m_text.find("\\u0000") != std::string::npos);
     rapidjson::Reader reader;
     rapidjson::InsituStringStream stream(&m_text[0]);
-    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
-    rapidjson::ParseResult ok = reader.Parse<flags>(stream, builder);
+    rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
     if (!ok) {
-        if (error)
-            *error = std::string(rapidjson::GetParseError_En(ok.Code())) + " at byte " + std::to_string(ok.Offset());
+        if (error) {
+            const std::string reason = builder.tooDeep()
+                                           ? "nested deeper than " + std::to_string(kMaxNesting) + " levels"
+                                           : rapidjson::GetParseError_En(ok.Code());
+            *error = reason + " at byte " + std::to_string(ok.Offset());
+        }
         return false;
     }
     return true;

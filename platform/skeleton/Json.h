@@ -44,21 +44,26 @@ inline uint32_t jsonNameHash(const char* s, size_t length) {
     return x ^ (x >> 15);
 }
 
+inline uint64_t jsonMemberBit(uint32_t hash) { return uint64_t{1} << (hash >> 26); }
+
 struct Json {
-    const char* name = nullptr; // member name inside an object, else null
-    size_t nameLength = 0;      // of name, up to its first zero byte
-    JsonType type = JsonType::Null;
+    const char* name = nullptr;        // member name inside an object, else null
     const char* valueString = nullptr; // strings only (zero-terminated; may hold escaped zeros)
-    size_t stringLength = 0;
-    int valueInt = 0; // numbers (truncated toward zero, clamped to int), true = 1
-    float valueFloat = 0;
-    Json* child = nullptr; // first element or member
-    Json* next = nullptr;  // next sibling
-    int size = 0;          // number of children
+    Json* child = nullptr;             // first element or member
+    Json* next = nullptr;              // next sibling
     // Indexed objects: open-addressed slots (a power of two of them) holding the first member of
     // each folded name; null for all other nodes.
     const JsonIndexSlot* index = nullptr;
+    // Indexed objects: the bit jsonMemberBit picks for each member's name, so most look-ups of a
+    // member that is not there end here, without a probe.
+    uint64_t memberBits = 0;
+    uint32_t nameLength = 0; // of name, up to its first zero byte
+    uint32_t stringLength = 0;
+    int valueInt = 0; // numbers (truncated toward zero, clamped to int), true = 1
+    float valueFloat = 0;
+    int size = 0; // number of children
     uint32_t indexMask = 0;
+    JsonType type = JsonType::Null;
 
     bool isNumber() const { return type == JsonType::Number; }
     bool isString() const { return type == JsonType::String; }
@@ -120,12 +125,15 @@ class JsonDocument {
 
     std::string m_text; // parsed in situ; strings point into it
     // Raw storage, each node or slot made as it is handed out: a block's unused tail costs nothing.
-    // Both kinds are trivially destructible, so freeing the storage is all the clean-up there is.
-    struct FreeStorage {
-        void operator()(void* p) const { ::operator delete(p); }
+    // Both kinds are trivially destructible, so handing the blocks back is all the clean-up there is.
+    struct Block {
+        void* memory;
+        size_t bytes;
     };
-    std::vector<std::unique_ptr<Json, FreeStorage>> m_blocks; // node storage, growing block sizes
-    std::vector<std::unique_ptr<JsonIndexSlot, FreeStorage>> m_slotBlocks;
+    void* newBlock(size_t bytes);
+    std::vector<Block> m_blocks; // node storage, growing block sizes, and index slots
+    Json* m_nodes = nullptr;
+    JsonIndexSlot* m_slots = nullptr;
     size_t m_slotsUsed = 0, m_slotsCapacity = 0;
     size_t m_used = 0, m_capacity = 0;
     Json* m_root = nullptr;

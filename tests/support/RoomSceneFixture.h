@@ -24,10 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace roomtest {
 
@@ -164,6 +166,19 @@ class RoomSceneFixture : public AppFixture {
             step(1);
         }
         return limit + 1;
+    }
+
+    // Frames until `done` holds, for at most `seconds` of real time. For what the preloader's worker
+    // threads bring (the house map coming back): a loaded machine slows them in real time, not in
+    // frames, so a frame count would run out before them. A short pause a frame leaves them the CPU.
+    bool stepUntilReal(const std::function<bool()>& done, double seconds = 120) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            step(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
     }
 
     // Files put in front of the demo pack until the test ends.

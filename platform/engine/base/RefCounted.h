@@ -120,6 +120,7 @@ template <class T> class RefVector {
         p->retain();
         m_items.push_back(p);
     }
+    void reserve(size_t count) { m_items.reserve(count); }
     void insert(size_t index, T* p) {
         if (!p) return;
         if (index > m_items.size()) index = m_items.size();

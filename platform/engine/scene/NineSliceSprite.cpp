@@ -133,7 +133,7 @@ void NineSliceSprite::updateColor() {
 
 // Texture coordinates: v grows downwards (image rows from the top), node y upwards.
 void NineSliceSprite::addQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
-    if (x1 <= x0 || y1 <= y0 || m_quadCount >= 9) return;
+    if (x1 <= x0 || y1 <= y0 || m_quadCount >= m_quadCapacity) return;
     Quad& q = m_quads[m_quadCount++];
     q.bl.x = x0, q.bl.y = y0, q.bl.u = u0, q.bl.v = v1;
     q.br.x = x1, q.br.y = y0, q.br.u = u1, q.br.v = v1;
@@ -141,6 +141,14 @@ void NineSliceSprite::addQuad(float x0, float y0, float x1, float y1, float u0, 
     q.tr.x = x1, q.tr.y = y1, q.tr.u = u1, q.tr.v = v0;
     q.bl.z = q.br.z = q.tl.z = q.tr.z = 0;
     q.bl.color = q.br.color = q.tl.color = q.tr.color = m_vertexColor;
+}
+
+void NineSliceSprite::reserveQuads(size_t count) {
+    if (count <= m_quadCapacity) return;
+    m_quadStore.reset(new Quad[2 * count]);
+    m_quadCapacity = count;
+    m_quads = m_quadStore.get();
+    m_worldQuads = m_quads + count;
 }
 
 void NineSliceSprite::relayout() {
@@ -154,9 +162,11 @@ void NineSliceSprite::relayout() {
     const float rx = m_rect.origin.x, ry = m_rect.origin.y;
 
     if (!m_scale9Enabled) {
+        reserveQuads(1);
         addQuad(0, 0, w, h, rx / tw, ry / th, (rx + W) / tw, (ry + H) / th);
         return;
     }
+    reserveQuads(9);
 
     Rect c = m_capInsets;
     if (c.size.width == 0 && c.size.height == 0 && c.origin.x == 0 && c.origin.y == 0)

@@ -21,6 +21,7 @@
 #include "engine/render/QuadCommand.h"
 #include "engine/scene/Node.h"
 
+#include <memory>
 #include <string>
 
 namespace eng {
@@ -89,9 +90,14 @@ class NineSliceSprite : public Node {
     bool m_opacityModifyRGB = true;
     Rgba8 m_vertexColor = Rgba8::WHITE;
 
-    Quad m_quads[9];
+    // The laid-out quads and, after them, their world copies, in one block sized by the most quads
+    // laid out so far: one for a plain image, nine with the slices on, none without a texture.
+    void reserveQuads(size_t count);
+    std::unique_ptr<Quad[]> m_quadStore;
+    size_t m_quadCapacity = 0;
+    Quad* m_quads = nullptr;
+    Quad* m_worldQuads = nullptr;
     size_t m_quadCount = 0;
-    Quad m_worldQuads[9];
     QuadCommand m_command;
 };
 

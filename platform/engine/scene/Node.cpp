@@ -49,6 +49,12 @@ namespace eng {
 
 namespace {
 uint64_t g_nextArrival = 1;
+
+// A node's own colour as a parent showing `parent` passes it down.
+Rgb8 cascaded(const Rgb8& own, const Rgb8& parent) {
+    return Rgb8(static_cast<uint8_t>(own.r * parent.r / 255), static_cast<uint8_t>(own.g * parent.g / 255),
+                static_cast<uint8_t>(own.b * parent.b / 255));
+}
 unsigned short g_visitingCameraFlag = 1;
 
 // Holds a reference for the duration of a call that may remove the node from its parent.
@@ -145,8 +151,13 @@ void Node::insertChild(Node* child, int z) {
     child->setParent(this);
     child->m_transformUpdated = true; // its model-view now depends on a new parent
 
-    if (m_cascadeOpacityEnabled) child->updateDisplayedOpacity(m_displayedOpacity);
-    if (m_cascadeColorEnabled) child->updateDisplayedColor(m_displayedColor);
+    // A child that already shows what this node passes down keeps it, and so does all below it (a
+    // cascading node's children always show what it passes down): layouts built white and opaque
+    // then add their nodes without walking each subtree again at every level.
+    if (m_cascadeOpacityEnabled && child->m_displayedOpacity != child->m_realOpacity * m_displayedOpacity / 255)
+        child->updateDisplayedOpacity(m_displayedOpacity);
+    if (m_cascadeColorEnabled && !(child->m_displayedColor == cascaded(child->m_realColor, m_displayedColor)))
+        child->updateDisplayedColor(m_displayedColor);
 
     if (m_running) {
         KeepAlive keep(child);
@@ -503,9 +514,7 @@ void Node::setColor(const Rgb8& color) {
 }
 
 void Node::updateDisplayedColor(const Rgb8& parentColor) {
-    m_displayedColor.r = static_cast<uint8_t>(m_realColor.r * parentColor.r / 255);
-    m_displayedColor.g = static_cast<uint8_t>(m_realColor.g * parentColor.g / 255);
-    m_displayedColor.b = static_cast<uint8_t>(m_realColor.b * parentColor.b / 255);
+    m_displayedColor = cascaded(m_realColor, parentColor);
     updateColor();
     if (m_cascadeColorEnabled)
         for (Node* c : m_children)

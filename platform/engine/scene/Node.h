@@ -56,6 +56,8 @@ class Node : public RefCounted {
     Node* getChildByName(const std::string& name) const;
     const RefVector<Node>& getChildren() const { return m_children; }
     size_t getChildrenCount() const { return m_children.size(); }
+    // Room for this many children in all, for a caller about to add them one by one.
+    void reserveChildren(size_t count) { m_children.reserve(count); }
     Node* getParent() const { return m_parent; }
     virtual void setParent(Node* parent) { m_parent = parent; }
     virtual void removeFromParent() { removeFromParentAndCleanup(true); }

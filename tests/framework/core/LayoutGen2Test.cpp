@@ -109,7 +109,10 @@ TEST_F(LayoutGen2Test, BuildsEveryKindAndRegistersByName) {
     // The nested layout keeps its nodes in its own registry.
     EXPECT_NE(layout->getSubLayerJson("nested")->getSubSprite("innerStar"), nullptr);
     // An image that is missing leaves its sprite in place.
-    EXPECT_NE(layout->getSubSprite("missingImage"), nullptr);
+    XKSprite* missing = layout->getSubSprite("missingImage");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->getTexture(), nullptr);
+    EXPECT_EQ(missing->getSpriteFileName(), "game/json/test/layout/no_such_image.png");
 
     // Depth first, a parent before its children.
     EXPECT_EQ(layout->getSubNodeIndexByKey("panel"), 0);
@@ -370,8 +373,9 @@ TEST_F(LayoutGen2Test, NodesNestedBeyondTheDepthLimitAreRefused) {
         }
         return R"({"Content":{"Content":{"ObjectData":)" + open + close + "}}}";
     };
+    // Each node is two levels of JSON: 400 nodes still parse, and only the reader's limit refuses them.
     for (const auto& c : {std::make_pair(XKLayerJson::kMaxNodeDepth, true),
-                          std::make_pair(XKLayerJson::kMaxNodeDepth + 1, false), std::make_pair(100000, false)}) {
+                          std::make_pair(XKLayerJson::kMaxNodeDepth + 1, false), std::make_pair(400, false)}) {
         const std::string text = nested(c.first);
         std::unique_ptr<skel::JsonDocument> doc = skel::JsonDocument::parse(text);
         ASSERT_NE(doc, nullptr);
@@ -383,6 +387,8 @@ TEST_F(LayoutGen2Test, NodesNestedBeyondTheDepthLimitAreRefused) {
         XKLayerJson2xPreloadScan::parseJsonPreloadRoot(&info, doc->root());
         EXPECT_TRUE(info.imageFiles.empty());
     }
+    // Far deeper text is refused by the parser already.
+    EXPECT_EQ(skel::JsonDocument::parse(nested(100000)), nullptr);
 }
 
 // ---- animation -----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "skeleton/Json.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cfloat>
 
@@ -102,12 +103,36 @@ TEST(Json, FailuresAnswerNullWithAReason) {
     EXPECT_STREQ(doc->root()->getString("a", ""), "text");
 }
 
-TEST(Json, DeepNestingDoesNotOverflowTheStack) {
-    std::string deep(200000, '[');
-    deep += std::string(200000, ']');
-    auto doc = JsonDocument::parse(deep);
+TEST(Json, DeepNestingIsRefusedWithoutOverflowingTheStack) {
+    auto nested = [](size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    auto doc = JsonDocument::parse(nested(1000));
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->root()->size, 1);
+    std::string error;
+    EXPECT_EQ(JsonDocument::parse(nested(1001), &error), nullptr);
+    EXPECT_EQ(error, "nested deeper than 1000 levels at byte 1001");
+    EXPECT_EQ(JsonDocument::parse(nested(200000), &error), nullptr);
+    // The deepest accepted text on a thread with the 1 MiB stack of a phone's worker threads.
+    struct Job {
+        std::string text;
+        bool parsed = false;
+    } job{nested(1000)};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 1 << 20);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      auto* j = static_cast<Job*>(p);
+                      j->parsed = JsonDocument::parse(j->text) != nullptr;
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(job.parsed);
 }
 
 TEST(Json, ParsesOnSeveralThreadsAtOnce) {

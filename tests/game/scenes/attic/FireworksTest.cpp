@@ -111,7 +111,7 @@ TEST_F(Fireworks, EveryRocketTappedGivesThreeHeartsAndEveryRocket) {
     testtouch::tap(ok->convertToWorldSpace(Vec2(s.width / 2, s.height / 2)));
     EXPECT_EQ(GameManager::getInstance()->getTempHeartNum(), 3);
     EXPECT_EQ(eng::SettingsStore::getInstance()->getInt("p007_achievment", -1), 55);
-    EXPECT_LE(stepUntil(onHouseMap, 60 * 120), 60 * 120); // the map preloads on real worker threads
+    EXPECT_TRUE(stepUntilReal(onHouseMap));
 }
 
 TEST_F(Fireworks, RocketsLeftAloneCostHearts) {

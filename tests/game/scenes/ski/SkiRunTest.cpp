@@ -188,7 +188,7 @@ TEST_F(SkiRun, SteeredToTheFlagsWithACrashEndsWithTheHeartsOfTheirShare) {
     testtouch::tap(ok->convertToWorldSpace(Vec2(s.width / 2, s.height / 2)));
     EXPECT_EQ(GameManager::getInstance()->getTempHeartNum(), P009::heartsFor(passed, total)) << "for the map";
     EXPECT_EQ(eng::SettingsStore::getInstance()->getInt("p009_achievment", -1), passed);
-    EXPECT_LE(stepUntil(onHouseMap, 60 * 120), 60 * 120); // the map preloads on real worker threads
+    EXPECT_TRUE(stepUntilReal(onHouseMap));
 }
 
 TEST_F(SkiRun, WithoutATouchTheEdgesBringHerToTheFinish) {

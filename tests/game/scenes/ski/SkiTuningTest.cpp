@@ -54,7 +54,7 @@ TEST_F(SkiTuningFile, AMissingOrBadValueOrNodeLeavesForTheHouseMap) {
         step(1);
         EXPECT_FALSE(ski->isRunning());
         // The loading screen's road (its fades, the map's preload); the scene is gone after this.
-        EXPECT_LE(stepUntil(onHouseMap, 60 * 120), 60 * 120); // the map preloads on real worker threads
+        EXPECT_TRUE(stepUntilReal(onHouseMap));
         restoreAssets();
     }
 }
