@@ -53,7 +53,7 @@ int kindOf(const char* ctype) {
 // ---- reading ----------------------------------------------------------------------------------------
 
 std::string XKLayerJsonPreloadScan::readJsonFileData(const std::string& file) {
-    std::string data;
+    std::string data = skel::JsonDocument::spareText();
     if (file.empty() || !eng::FileUtils::getInstance()->readFile(file, data)) data.clear();
     return data;
 }

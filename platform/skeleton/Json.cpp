@@ -80,7 +80,7 @@ const Json* Json::at(int index) const {
 
 namespace {
 
-// Blocks of documents freed on this thread, kept for its next parse: a layout's build parses and
+// Blocks (and the largest text) of documents freed on this thread, kept for its next parse: a layout's build parses and
 // frees a document each time, and the blocks it gets back are still in the processor's caches. Under
 // the address sanitizer every block goes back to the heap, so a node used after its document is
 // still reported.
@@ -96,6 +96,12 @@ class BlockCache {
                 return memory;
             }
         return ::operator new(bytes);
+    }
+    std::string takeText() { return std::move(m_text); }
+    void giveText(std::string&& text) {
+        if (!kKeep || text.capacity() > kMaxBytes || text.capacity() <= m_text.capacity()) return;
+        m_text = std::move(text);
+        m_text.clear();
     }
     void give(void* memory, size_t bytes) {
         if (!kKeep || m_bytes + bytes > kMaxBytes) {
@@ -119,6 +125,7 @@ class BlockCache {
     static constexpr size_t kMaxBytes = size_t{2} << 20; // a phone keeps no more idle per thread
     std::vector<std::pair<void*, size_t>> m_free;
     size_t m_bytes = 0;
+    std::string m_text;
 };
 
 BlockCache& blockCache() {
@@ -132,7 +139,10 @@ JsonDocument::~JsonDocument() {
     BlockCache& cache = blockCache();
     for (const Block& block : m_blocks)
         cache.give(block.memory, block.bytes);
+    cache.giveText(std::move(m_text));
 }
+
+std::string JsonDocument::spareText() { return blockCache().takeText(); }
 
 void* JsonDocument::newBlock(size_t bytes) {
     m_blocks.reserve(m_blocks.size() + 1); // the block is recorded before anything can throw

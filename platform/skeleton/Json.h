@@ -111,6 +111,10 @@ class JsonDocument {
 
     const Json* root() const { return m_root; }
 
+    // An empty string holding the storage of a text parsed on this thread and freed since, to read
+    // the next text into without the heap handing out (and the system mapping) fresh memory.
+    static std::string spareText();
+
     ~JsonDocument();
     JsonDocument(const JsonDocument&) = delete;
     JsonDocument& operator=(const JsonDocument&) = delete;

@@ -135,6 +135,26 @@ TEST(Json, DeepNestingIsRefusedWithoutOverflowingTheStack) {
     EXPECT_TRUE(job.parsed);
 }
 
+TEST(Json, FreedDocumentsLendTheirStorageToTheNextTextOnly) {
+    const std::string text = R"({"name":"first","list":[1,2,3],"more":{"a":1,"b":2,"c":3,"d":4}})";
+    auto first = JsonDocument::parse(text);
+    auto second = JsonDocument::parse(std::string(R"({"name":"second"})"));
+    ASSERT_TRUE(first && second);
+    first.reset();
+    std::string spare = JsonDocument::spareText();
+    EXPECT_TRUE(spare.empty());
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_GE(spare.capacity(), text.size()); // the freed document's text
+#endif
+    spare = R"({"name":"third","more":{"a":1,"b":2,"c":3,"d":4}})";
+    auto third = JsonDocument::parse(std::move(spare));
+    ASSERT_TRUE(third);
+    // The live documents keep what they parsed.
+    EXPECT_STREQ(second->root()->getString("name", ""), "second");
+    EXPECT_STREQ(third->root()->getString("name", ""), "third");
+    EXPECT_EQ(third->root()->find("more")->getInt("D", 0), 4);
+}
+
 TEST(Json, ParsesOnSeveralThreadsAtOnce) {
     std::string text = "[";
     for (int i = 0; i < 2000; ++i)
