@@ -163,6 +163,7 @@ Timeline* XKActionTimeline::readTimeline(const skel::Json* timelineObject) {
     FrameReader reader = readerFor(timelineObject->getString("Property", nullptr));
     const skel::Json* frames = timelineObject->find("Frames");
     if (!reader || !frames) return t;
+    if (frames->size > 0) t->reserveFrames(static_cast<size_t>(frames->size));
     for (const skel::Json* f = frames->child; f; f = f->next) {
         if (!f->isObject()) continue;
         Frame* frame = reader(f);

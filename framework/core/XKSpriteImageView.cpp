@@ -45,7 +45,8 @@ void XKSpriteImageView::initScale9Sprite() {
 
 bool XKSpriteImageView::initWithFile(const char* file, bool premultiply) {
     if (!init()) return false;
-    const std::string name = file ? file : "";
+    setSpriteFileName(file ? file : ""); // the name the view keeps, read from there
+    const std::string& name = getSpriteFileName();
     if (m_scale9Sprite) {
         if (!premultiply) eng::Image::setPremultiplyAlphaOff();
         m_scale9Sprite->initWithFile(name);
@@ -56,7 +57,8 @@ bool XKSpriteImageView::initWithFile(const char* file, bool premultiply) {
 
 bool XKSpriteImageView::initWithFile(const char* file, const eng::Rect& rect, bool premultiply) {
     if (!init()) return false;
-    const std::string name = file ? file : "";
+    setSpriteFileName(file ? file : ""); // the name the view keeps, read from there
+    const std::string& name = getSpriteFileName();
     if (m_scale9Sprite) {
         if (!premultiply) eng::Image::setPremultiplyAlphaOff();
         m_scale9Sprite->initWithFile(name, rect);

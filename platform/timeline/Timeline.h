@@ -17,6 +17,8 @@ class Timeline : public eng::RefCounted {
     static Timeline* create();
 
     void addFrame(Frame* frame);
+    // Room for this many frames in all, for a reader about to add them one by one.
+    void reserveFrames(size_t count) { m_frames.reserve(count); }
     void removeFrame(Frame* frame);
     const eng::RefVector<Frame>& getFrames() const { return m_frames; }
 
