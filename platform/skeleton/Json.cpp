@@ -196,8 +196,9 @@ Json* JsonDocument::newNode() {
 }
 
 // Arrays and objects nested deeper than this are refused: the reader recurses once per level, and
-// this bound keeps it to a few hundred KiB of any thread's stack. No file of the game comes near it.
-constexpr size_t kMaxNesting = 1000;
+// this bound keeps it to about 150 KiB of any thread's stack. No file of the game comes near it (a
+// layout's deepest node, 100 below the root, is about 200 levels down).
+constexpr size_t kMaxNesting = 512;
 
 // SAX handler that links nodes as they arrive.
 class JsonTreeBuilder {

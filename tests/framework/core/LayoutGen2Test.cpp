@@ -373,9 +373,9 @@ TEST_F(LayoutGen2Test, NodesNestedBeyondTheDepthLimitAreRefused) {
         }
         return R"({"Content":{"Content":{"ObjectData":)" + open + close + "}}}";
     };
-    // Each node is two levels of JSON: 400 nodes still parse, and only the reader's limit refuses them.
+    // Each node is two levels of JSON: 200 nodes still parse, and only the reader's limit refuses them.
     for (const auto& c : {std::make_pair(XKLayerJson::kMaxNodeDepth, true),
-                          std::make_pair(XKLayerJson::kMaxNodeDepth + 1, false), std::make_pair(400, false)}) {
+                          std::make_pair(XKLayerJson::kMaxNodeDepth + 1, false), std::make_pair(200, false)}) {
         const std::string text = nested(c.first);
         std::unique_ptr<skel::JsonDocument> doc = skel::JsonDocument::parse(text);
         ASSERT_NE(doc, nullptr);

@@ -105,21 +105,27 @@ TEST(Json, FailuresAnswerNullWithAReason) {
 
 TEST(Json, DeepNestingIsRefusedWithoutOverflowingTheStack) {
     auto nested = [](size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
-    auto doc = JsonDocument::parse(nested(1000));
+    auto doc = JsonDocument::parse(nested(512));
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->root()->size, 1);
     std::string error;
-    EXPECT_EQ(JsonDocument::parse(nested(1001), &error), nullptr);
-    EXPECT_EQ(error, "nested deeper than 1000 levels at byte 1001");
+    EXPECT_EQ(JsonDocument::parse(nested(513), &error), nullptr);
+    EXPECT_EQ(error, "nested deeper than 512 levels at byte 513");
     EXPECT_EQ(JsonDocument::parse(nested(200000), &error), nullptr);
-    // The deepest accepted text on a thread with the 1 MiB stack of a phone's worker threads.
+    // The deepest accepted text on a thread with the 1 MiB stack of a phone's worker threads (four
+    // times that under the address sanitizer, whose frames are that much larger).
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr size_t kStack = 4 << 20;
+#else
+    constexpr size_t kStack = 1 << 20;
+#endif
     struct Job {
         std::string text;
         bool parsed = false;
-    } job{nested(1000)};
+    } job{nested(512)};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 1 << 20);
+    pthread_attr_setstacksize(&attr, kStack);
     pthread_t thread;
     ASSERT_EQ(pthread_create(
                   &thread, &attr,
