@@ -30,6 +30,19 @@ struct Label::Line {
     float width;       // to the end of its last letter that is not a space
 };
 
+// Kept between layouts: a text that changes every frame lays out without allocating, and a label
+// made and laid out once (most of them) owns no lists of its own.
+struct Label::LayoutScratch {
+    std::vector<Line> lines;
+    std::vector<float> xs;
+    std::vector<const Glyph*> glyphs;
+};
+
+Label::LayoutScratch& Label::layoutScratch() {
+    thread_local LayoutScratch scratch;
+    return scratch;
+}
+
 struct Label::Segment {
     int page = 0;
     size_t first = 0, count = 0;
@@ -294,17 +307,17 @@ void Label::relayout() {
     if (m_dimensions.width > 0)
         wrap = wrap > 0 ? std::min(wrap, m_dimensions.width - 2 * pad) : m_dimensions.width - 2 * pad;
     breakLines(wrap);
-    m_lineCount = static_cast<int>(m_scratchLines.size());
+    m_lineCount = static_cast<int>(layoutScratch().lines.size());
     setContentSize(placeGlyphs(pad));
     updateLetters();
 }
 
 // Pass 1: pen positions relative to each line's start, and the line breaks.
-// Scratch kept between layouts: a text that changes every frame lays out without allocating.
 void Label::breakLines(float wrap) {
-    std::vector<Line>& lines = m_scratchLines;
-    std::vector<float>& xs = m_scratchX;
-    std::vector<const Glyph*>& glyphs = m_scratchGlyphs;
+    LayoutScratch& scratch = layoutScratch();
+    std::vector<Line>& lines = scratch.lines;
+    std::vector<float>& xs = scratch.xs;
+    std::vector<const Glyph*>& glyphs = scratch.glyphs;
     lines.clear();
     xs.assign(m_codePoints.size(), 0.f);
     glyphs.assign(m_codePoints.size(), nullptr);
@@ -360,7 +373,8 @@ void Label::breakLines(float wrap) {
 // Pass 2: the box, then every glyph's place in it.
 Size Label::placeGlyphs(float pad) {
     const FontMetrics& fm = m_font->metrics();
-    const std::vector<Line>& lines = m_scratchLines;
+    const LayoutScratch& scratch = layoutScratch();
+    const std::vector<Line>& lines = scratch.lines;
     float textWidth = 0;
     for (const Line& l : lines)
         textWidth = std::max(textWidth, l.width);
@@ -377,10 +391,10 @@ Size Label::placeGlyphs(float pad) {
         const float x0 = std::round(pad + (innerW - l.width) * hFactor);
         const float baseline = blockTop - fm.lineHeight * static_cast<float>(li) - fm.ascent;
         for (size_t i = l.begin; i < l.end; ++i) {
-            const Glyph* g = m_scratchGlyphs[i];
+            const Glyph* g = scratch.glyphs[i];
             if (!g || m_codePoints[i] == ' ') continue;
             Slot& s = m_slots[i];
-            s.pen = Vec2(x0 + m_scratchX[i], baseline);
+            s.pen = Vec2(x0 + scratch.xs[i], baseline);
             s.fill = g->fill;
             s.outline = g->outline;
         }

@@ -147,6 +147,9 @@ class Label : public Node {
     struct Slot;
     struct Line;
     struct Segment;
+    struct LayoutScratch;
+    // The passes' working lists, one set a thread: a layout runs both passes before another starts.
+    static LayoutScratch& layoutScratch();
     bool applyFont(FontKind kind, const std::string& name, float size, int outline, const Vec2& offset);
     void relayout();
     // Fills the scratch lines, pen positions and glyphs; wrap 0: only hard breaks.
@@ -189,9 +192,6 @@ class Label : public Node {
     std::vector<Segment> m_segments;
     bool m_quadsDirty = true;
     std::vector<Quad> m_worldQuads; // what the commands point at
-    std::vector<Line> m_scratchLines;
-    std::vector<float> m_scratchX;
-    std::vector<const Glyph*> m_scratchGlyphs;
     std::vector<QuadCommand> m_commands;
 };
 
