@@ -25,18 +25,23 @@ TEST(AnswersDuringDirectorReset, EveryAnswerPostedWhileTheDirectorResetsIsHandle
         if (std::this_thread::get_id() != engineThread) offThread = true;
     });
 
-    std::atomic<bool> done{false};
+    // The answers start once the resets have: a loaded machine may otherwise run the whole posting
+    // before the engine thread's first reset.
+    std::atomic<bool> resetting{false}, done{false};
     std::thread java([&] {
+        while (!resetting.load())
+            std::this_thread::yield();
         for (int i = 0; i < kAnswers; ++i)
             eng::jni::postAnswer(i, "answer", 3);
         done = true;
     });
     int resets = 0;
-    while (!done.load()) {
+    do {
         dir->reset(); // replaces the scheduler while answers keep arriving
+        resetting = true;
         dir->getScheduler()->runFunctionsFromEngineThreadQueue();
         ++resets;
-    }
+    } while (!done.load());
     java.join();
     dir->getScheduler()->runFunctionsFromEngineThreadQueue();
     eng::jni::setAnswerHandler(nullptr);
