@@ -696,18 +696,20 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 }
 
 namespace {
-constexpr size_t kVisitAhead = 2; // children asked for ahead of their visit
+constexpr size_t kVisitAhead = 4; // children asked for ahead of their visit
 } // namespace
 
-// What visiting a node reads: its class (the call), then its visited fields and the lines after
-// them, where a drawing subclass keeps what its draw reads (a sprite's quad). Asking past the end
-// of a small node is harmless: prefetches do not fault.
+// What visiting a node reads: its class (the call) and its visited fields, from its start, and
+// the first fields after the node's, where a drawing subclass keeps what its draw reads (a
+// sprite's quad). Asking past the end of a plain node is harmless: prefetches do not fault.
 void Node::prefetchForVisit(const Node* node) {
-    constexpr size_t kLine = 64, kDrawnAfter = 2 * kLine;
-    prefetchForRead(node);
-    const char* from = reinterpret_cast<const char*>(&node->m_parent);
-    const char* to = reinterpret_cast<const char*>(&node->m_modelViewTransform + 1) + kDrawnAfter;
+    constexpr size_t kLine = 64, kDrawnFields = 3 * kLine;
+    const char* from = reinterpret_cast<const char*>(node);
+    const char* to = reinterpret_cast<const char*>(&node->m_modelViewTransform + 1);
     for (const char* at = from; at < to; at += kLine)
+        prefetchForRead(at);
+    prefetchForRead(to - 1);
+    for (const char* at = from + sizeof(Node); at < from + sizeof(Node) + kDrawnFields; at += kLine)
         prefetchForRead(at);
 }
 

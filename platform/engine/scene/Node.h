@@ -242,32 +242,9 @@ class Node : public RefCounted {
     void markTransformDirty();
     static void prefetchForVisit(const Node* node);
 
-    // Fields visiting does not read come first, so that what it reads each frame (below) lies
-    // together in a few cache lines, and next to the fields a subclass's draw reads (they follow).
-    uint64_t m_orderOfArrival = 0;
-    int m_tag = INVALID_TAG;
-    std::string m_name;
-    void* m_userData = nullptr;
-    RefCounted* m_userObject = nullptr;
-    Scheduler* m_scheduler = nullptr;
-    ActionManager* m_actionManager = nullptr;
-    EventDispatcher* m_eventDispatcher = nullptr;
-
-    float m_positionZ = 0;
-    Vec2 m_anchorPoint;
-    Size m_contentSize;
-    float m_scaleX = 1, m_scaleY = 1, m_scaleZ = 1;
-    float m_rotationSkewX = 0, m_rotationSkewY = 0;
-    float m_rotationX3D = 0, m_rotationY3D = 0;
-    float m_skewX = 0, m_skewY = 0;
-
-    uint8_t m_realOpacity = 255, m_displayedOpacity = 255;
-    Rgb8 m_realColor = Rgb8::WHITE, m_displayedColor = Rgb8::WHITE;
-    bool m_cascadeOpacityEnabled = false, m_cascadeColorEnabled = false;
-    bool m_running = false;
-    bool m_transitionFinished = false;
-
-    // ---- read by every visit --------------------------------------------------------------
+    // Read by every visit: right after the class pointer, so that they share its cache line and
+    // lie together in a few more. A drawing subclass's fields come after the rest (below), in the
+    // lines prefetchForVisit asks for too.
     Node* m_parent = nullptr;
     RefVector<Node> m_children;
     int m_localZOrder = 0;
@@ -298,6 +275,30 @@ class Node : public RefCounted {
     uint32_t m_parentModelViewChanges = 0;
     mutable Mat4 m_transform;
     Mat4 m_modelViewTransform;
+
+    // Not read by visiting.
+    uint64_t m_orderOfArrival = 0;
+    int m_tag = INVALID_TAG;
+    std::string m_name;
+    void* m_userData = nullptr;
+    RefCounted* m_userObject = nullptr;
+    Scheduler* m_scheduler = nullptr;
+    ActionManager* m_actionManager = nullptr;
+    EventDispatcher* m_eventDispatcher = nullptr;
+
+    float m_positionZ = 0;
+    Vec2 m_anchorPoint;
+    Size m_contentSize;
+    float m_scaleX = 1, m_scaleY = 1, m_scaleZ = 1;
+    float m_rotationSkewX = 0, m_rotationSkewY = 0;
+    float m_rotationX3D = 0, m_rotationY3D = 0;
+    float m_skewX = 0, m_skewY = 0;
+
+    uint8_t m_realOpacity = 255, m_displayedOpacity = 255;
+    Rgb8 m_realColor = Rgb8::WHITE, m_displayedColor = Rgb8::WHITE;
+    bool m_cascadeOpacityEnabled = false, m_cascadeColorEnabled = false;
+    bool m_running = false;
+    bool m_transitionFinished = false;
 };
 
 } // namespace eng

@@ -97,7 +97,7 @@ class Sprite : public Node {
     void updateVertices();
     void applyTextureDefaults();
 
-    // What drawing reads first, right after the node's visited fields.
+    // What drawing reads, first of the sprite's own fields.
     RefPtr<Texture2D> m_texture;
     RefPtr<ProgramState> m_programState;
     Rect m_rect;
