@@ -36,9 +36,10 @@ class QuadCommand : public RenderCommand {
     const Quad* getQuads() const { return m_quads; }
     size_t getQuadCount() const { return m_quadCount; }
 
-  private:
+    // The shared state of "ShaderPositionTextureColor_noMVP".
     static ProgramState* defaultState();
 
+  private:
     unsigned m_texture = 0;
     ProgramState* m_state = nullptr;
     BlendFunc m_blend;

@@ -27,17 +27,28 @@ constexpr int kMaxGroupDepth = 64;
 
 // ---- queues and their order -----------------------------------------------------------------
 void Renderer::RenderQueue::sort() {
-    auto runsBefore = [](const QueueEntry& a, const QueueEntry& b) {
-        return a.z < b.z || (a.z == b.z && a.seq < b.seq);
-    };
-    // Most frames have every command at z 0, already in order: no sort then.
-    if (!std::is_sorted(entries.begin(), entries.end(), runsBefore))
-        std::sort(entries.begin(), entries.end(), runsBefore);
+    // Most frames add every command at z 0, already in order: no sort then.
+    if (!needsSort) return;
+    std::sort(entries.begin(), entries.end(),
+              [](const QueueEntry& a, const QueueEntry& b) { return a.z < b.z || (a.z == b.z && a.seq < b.seq); });
+    needsSort = false;
+}
+
+void Renderer::RenderQueue::startRun(float z, unsigned texture, ProgramState* state, const BlendFunc& blend,
+                                     const Quad* quads, size_t count) {
+    if (!state) state = QuadCommand::defaultState();
+    push(z, nullptr, static_cast<uint32_t>(runs.size()));
+    runs.push_back({texture, state, blend, quads, count});
+    lastIsRun = true;
 }
 
 void Renderer::RenderQueue::clear() {
     entries.clear();
+    runs.clear();
     nextSeq = 0;
+    needsSort = false;
+    lastIsRun = false;
+    lastZ = 0;
 }
 
 namespace {
@@ -96,18 +107,18 @@ struct Renderer::Impl {
     void copyInto(size_t at, const Quad* src, size_t n);
     // The usual case of a sprite after a sprite: its quads follow the run in memory and join the
     // last batch. False (nothing done) otherwise.
-    bool extendInPlace(const QuadCommand& cmd) {
-        const size_t n = cmd.getQuadCount();
-        if (!inPlace || cmd.getQuads() != inPlace + pendingCount || n > kMaxQuadsPerDraw - pendingCount) return false;
+    bool extendInPlace(const QuadRun& q) {
+        if (!inPlace || q.quads != inPlace + pendingCount || q.count > kMaxQuadsPerDraw - pendingCount) return false;
         Batch& last = batches.back();
-        if (last.texture != cmd.getTexture() || last.state != cmd.getProgramState() ||
-            !(last.blend == cmd.getBlendFunc()))
-            return false;
-        last.quadCount += n;
-        pendingCount += n;
+        if (last.texture != q.texture || last.state != q.state || !(last.blend == q.blend)) return false;
+        last.quadCount += q.count;
+        pendingCount += q.count;
         return true;
     }
-    void appendQuads(const QuadCommand& cmd);
+    void appendQuads(const QuadRun& q);
+    void drawQuads(const QuadRun& q) {
+        if (!extendInPlace(q)) appendQuads(q);
+    }
     void flushQuads();
     void runQueue(int id);
 };
@@ -145,9 +156,9 @@ void Renderer::Impl::copyInto(size_t at, const Quad* src, size_t n) {
     std::memcpy(&pending[at], src, n * sizeof(Quad));
 }
 
-void Renderer::Impl::appendQuads(const QuadCommand& cmd) {
-    const Quad* src = cmd.getQuads();
-    size_t left = cmd.getQuadCount();
+void Renderer::Impl::appendQuads(const QuadRun& q) {
+    const Quad* src = q.quads;
+    size_t left = q.count;
     if (!src || left == 0) return;
     while (left > 0) {
         if (pendingCount == kMaxQuadsPerDraw) flushQuads();
@@ -160,11 +171,10 @@ void Renderer::Impl::appendQuads(const QuadCommand& cmd) {
         }
         if (!inPlace) copyInto(pendingCount, src, n);
         Batch* last = batches.empty() ? nullptr : &batches.back();
-        if (last && last->texture == cmd.getTexture() && last->state == cmd.getProgramState() &&
-            last->blend == cmd.getBlendFunc()) {
+        if (last && last->texture == q.texture && last->state == q.state && last->blend == q.blend) {
             last->quadCount += n;
         } else {
-            batches.push_back({cmd.getTexture(), cmd.getProgramState(), cmd.getBlendFunc(), pendingCount, n});
+            batches.push_back({q.texture, q.state, q.blend, pendingCount, n});
         }
         pendingCount += n;
         src += n;
@@ -211,24 +221,30 @@ void Renderer::Impl::runQueue(int id) {
         return;
     }
     ++depth;
-    queues[static_cast<size_t>(id)]->sort();
-    // By index: a command may add to this queue (reallocating its entries) while it runs.
+    RenderQueue& queue = *queues[static_cast<size_t>(id)];
+    queue.sort();
+    // By index: a command may add to this queue (reallocating its entries and runs) while it runs.
     constexpr size_t kAhead = 16; // commands are short work: ask well ahead
-    const std::vector<QueueEntry>& entries = queues[static_cast<size_t>(id)]->entries;
+    const std::vector<QueueEntry>& entries = queue.entries;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (i + kAhead < entries.size()) {
-            const RenderCommand* next = entries[i + kAhead].command;
+        if (i + kAhead < entries.size() && entries[i + kAhead].command) {
             // Every cache line a quad command may span.
-            const char* at = reinterpret_cast<const char*>(next);
+            const char* at = reinterpret_cast<const char*>(entries[i + kAhead].command);
             prefetchForRead(at);
             prefetchForRead(at + 64);
             prefetchForRead(at + sizeof(QuadCommand) - 1);
         }
         RenderCommand* c = entries[i].command;
+        if (!c) {
+            drawQuads(queue.runs[entries[i].run]);
+            continue;
+        }
         switch (c->getType()) {
-        case RenderCommand::Type::Quad:
-            if (!extendInPlace(*static_cast<QuadCommand*>(c))) appendQuads(*static_cast<QuadCommand*>(c));
+        case RenderCommand::Type::Quad: {
+            const QuadCommand& q = *static_cast<QuadCommand*>(c);
+            drawQuads({q.getTexture(), q.getProgramState(), q.getBlendFunc(), q.getQuads(), q.getQuadCount()});
             break;
+        }
         case RenderCommand::Type::Custom:
             flushQuads();
             static_cast<CustomCommand*>(c)->execute();

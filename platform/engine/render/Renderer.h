@@ -6,13 +6,15 @@
 // ascending global z-order: negative ones first, then those at 0 in the order they were added,
 // then positive ones; equal z-orders always keep the order of adding.
 //
-// Quads: every run of consecutive quad commands goes into one vertex buffer and is drawn with one
+// Quads: every run of consecutive quad commands (and quads queued with `addQuads`, which run like
+// the quad commands they stand for) goes into one vertex buffer and is drawn with one
 // draw call per stretch of equal texture, program state and blend function (up to 16384 quads per
 // call, the reach of 16-bit indices). The vertex and index buffers are allocated once and grow.
 // A run whose quads lie one after another in memory is uploaded from there; others are copied
 // together first. Nodes that write their world-space quads on every draw take the room for them
 // with `takeFrameQuads`: quads taken one after another lie one after another, so a stretch of
-// such sprites is uploaded in one piece without a copy.
+// such sprites is uploaded in one piece without a copy, and queued with `addQuads` they make one
+// entry of the queue.
 // A quad's program state is applied with an identity model-view (quads are in world space) and the
 // projection on top of the matrix stack when it is drawn; its texture goes to unit 0.
 //
@@ -50,6 +52,15 @@ class Renderer {
         if (command) m_current->add(command);
     }
     void addCommand(RenderCommand* command, int renderQueueId);
+    // Queues `count` quads as a quad command of these values would be, where `addCommand` adds,
+    // without a command: the values are taken now, so the quads must stay as they are until the
+    // run (frame quads do). Quads that follow the last ones queued this way in memory, with the same
+    // z, texture, program state and blend, join them. A null state is the quad commands' default.
+    void addQuads(float globalZOrder, unsigned texture, ProgramState* state, const BlendFunc& blend, const Quad* quads,
+                  size_t count) {
+        ENG_CHECK_ENGINE_THREAD("renderer");
+        if (quads && count > 0) m_current->addQuads(globalZOrder, texture, state, blend, quads, count);
+    }
     void pushGroup(int renderQueueId);
     void popGroup();
     int getCurrentRenderQueueId() const;
@@ -98,24 +109,60 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
   private:
-    // One queued command: its global z-order and the order of adding, the order it runs in.
+    // One queued command, or run of quads (`command` null, `run` its index in the queue's runs):
+    // its global z-order and the order of adding, the order it runs in.
     struct QueueEntry {
         float z;
         uint32_t seq;
         RenderCommand* command;
+        uint32_t run;
+    };
+    struct QuadRun {
+        unsigned texture;
+        ProgramState* state;
+        BlendFunc blend;
+        const Quad* quads;
+        size_t count;
     };
     struct RenderQueue {
         std::vector<QueueEntry> entries;
+        std::vector<QuadRun> runs;
         uint32_t nextSeq = 0;
         bool inUse = false;
+        // Entries go in by ascending z while every z is at least the one before: the queue needs no
+        // sort then.
+        bool needsSort = false;
+        bool lastIsRun = false; // the last entry is runs.back()
+        float lastZ = 0;
 
-        // Field by field into the entry: an entry built aside and copied in stalls on reading
-        // back the separate stores.
         void add(RenderCommand* c) {
+            push(c->getGlobalZOrder(), c, 0);
+            lastIsRun = false;
+        }
+        void addQuads(float z, unsigned texture, ProgramState* state, const BlendFunc& blend, const Quad* quads,
+                      size_t count) {
+            if (lastIsRun && z == lastZ) {
+                QuadRun& last = runs.back();
+                if (quads == last.quads + last.count && texture == last.texture && state == last.state &&
+                    blend == last.blend) {
+                    last.count += count;
+                    return;
+                }
+            }
+            startRun(z, texture, state, blend, quads, count);
+        }
+        void startRun(float z, unsigned texture, ProgramState* state, const BlendFunc& blend, const Quad* quads,
+                      size_t count);
+        void push(float z, RenderCommand* c, uint32_t run) {
+            if (!(z >= lastZ) && !entries.empty()) needsSort = true;
+            lastZ = z;
+            // Field by field into the entry: an entry built aside and copied in stalls on reading
+            // back the separate stores.
             QueueEntry& e = entries.emplace_back();
-            e.z = c->getGlobalZOrder();
+            e.z = z;
             e.seq = nextSeq++;
             e.command = c;
+            e.run = run;
         }
         void sort();
         void clear();

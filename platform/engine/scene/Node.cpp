@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace eng {
@@ -150,6 +151,7 @@ void Node::insertChild(Node* child, int z) {
     child->m_orderOfArrival = g_nextArrival++;
     child->setParent(this);
     child->m_transformUpdated = true; // its model-view now depends on a new parent
+    child->m_moveCache &= static_cast<uint8_t>(~kModelViewFollows);
 
     // A child that already shows what this node passes down keeps it, and so does all below it (a
     // cascading node's children always show what it passes down): layouts built white and opaque
@@ -643,23 +645,59 @@ void Node::cleanup() {
 }
 
 // ---- 8. visit --------------------------------------------------------------------------------------------
+namespace {
+// The translation column stored at once: the model-view is read back as whole columns right after
+// (onto the matrix stack), which stalls on separate stores of its entries.
+void storeTranslation(Mat4& m, float x, float y) {
+#if defined(__GNUC__)
+    typedef float Column __attribute__((vector_size(16)));
+    const Column c = {x, y, m.m[14], m.m[15]};
+    std::memcpy(m.m + 12, &c, sizeof c);
+#else
+    m.m[12] = x;
+    m.m[13] = y;
+#endif
+}
+} // namespace
+
+// A node that only moved since its model-view was made from its parent's (unchanged, 2D) one
+// needs only the translation of the product again: the other entries are what they were, and the
+// two computed are the ones multiply2DAffine gives, term for term. The parent's model-view counts
+// its changes, so one changed while this node was not visited (hidden) is noticed.
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     uint32_t flags = parentFlags;
     if (m_transformUpdated || m_transformDirty) flags |= FLAGS_TRANSFORM_DIRTY;
     if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
     if (flags & FLAGS_DIRTY_MASK) {
+        const uint8_t moveCache = m_moveCache;
         const Mat4& local = getNodeToParentTransform();
-        const bool local2D = &local == &m_transform ? m_transformIs2D : local.is2DAffine();
-        const bool parent2D = m_parent && &parentTransform == &m_parent->m_modelViewTransform
-                                  ? m_parent->m_modelViewIs2D
-                                  : parentTransform.is2DAffine();
-        if (local2D && parent2D) {
-            Mat4::multiply2DAffine(parentTransform, local, &m_modelViewTransform);
-            m_modelViewIs2D = true;
+        const bool viaParent = m_parent && &parentTransform == &m_parent->m_modelViewTransform;
+        constexpr uint8_t kFollowingMove = kMovedOnly | kModelViewFollows;
+        if ((moveCache & kFollowingMove) == kFollowingMove && !(parentFlags & FLAGS_DIRTY_MASK) && viaParent &&
+            m_parentModelViewChanges == m_parent->m_modelViewChanges && &local == &m_transform) {
+            const float* x = parentTransform.m;
+            const float* y = local.m;
+            storeTranslation(m_modelViewTransform, 0.0f + x[0] * y[12] + x[4] * y[13] + x[12],
+                             0.0f + x[1] * y[12] + x[5] * y[13] + x[13]);
+            m_moveCache |= kModelViewFollows;
         } else {
-            m_modelViewTransform = parentTransform * local;
-            m_modelViewIs2D = m_modelViewTransform.is2DAffine();
+            const bool local2D = &local == &m_transform ? m_transformIs2D : local.is2DAffine();
+            const bool parent2D = viaParent ? m_parent->m_modelViewIs2D : parentTransform.is2DAffine();
+            if (local2D && parent2D) {
+                Mat4::multiply2DAffine(parentTransform, local, &m_modelViewTransform);
+                m_modelViewIs2D = true;
+            } else {
+                m_modelViewTransform = parentTransform * local;
+                m_modelViewIs2D = m_modelViewTransform.is2DAffine();
+            }
+            if (viaParent && local2D && parent2D && (m_moveCache & kMovable)) {
+                m_moveCache |= kModelViewFollows;
+                m_parentModelViewChanges = m_parent->m_modelViewChanges;
+            } else {
+                m_moveCache &= static_cast<uint8_t>(~kModelViewFollows);
+            }
         }
+        ++m_modelViewChanges;
     }
     m_transformUpdated = false;
     m_contentSizeDirty = false;
@@ -667,15 +705,21 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 }
 
 namespace {
-constexpr size_t kVisitAhead = 2; // children asked for ahead of their visit
+constexpr size_t kVisitAhead = 4; // children asked for ahead of their visit
 } // namespace
 
-// What visiting a node reads first: its class (the call), its flags and geometry, its transforms.
+// What visiting a node reads: its class (the call) and its visited fields, from its start, and
+// the first fields after the node's, where a drawing subclass keeps what its draw reads (a
+// sprite's quad). Asking past the end of a plain node is harmless: prefetches do not fault.
 void Node::prefetchForVisit(const Node* node) {
-    prefetchForRead(node);
-    prefetchForRead(&node->m_visible);
-    prefetchForRead(&node->m_transform);
-    prefetchForRead(&node->m_modelViewTransform);
+    constexpr size_t kLine = 64, kDrawnFields = 3 * kLine;
+    const char* from = reinterpret_cast<const char*>(node);
+    const char* to = reinterpret_cast<const char*>(&node->m_modelViewTransform + 1);
+    for (const char* at = from; at < to; at += kLine)
+        prefetchForRead(at);
+    prefetchForRead(to - 1);
+    for (const char* at = from + sizeof(Node); at < from + sizeof(Node) + kDrawnFields; at += kLine)
+        prefetchForRead(at);
 }
 
 // Children with z < 0, then the node's own draw, then the rest. An invisible node draws nothing of

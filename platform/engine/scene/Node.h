@@ -244,37 +244,20 @@ class Node : public RefCounted {
     void markTransformDirty();
     static void prefetchForVisit(const Node* node);
 
+    // Read by every visit: right after the class pointer, so that they share its cache line and
+    // lie together in a few more. A drawing subclass's fields come after the rest (below), in the
+    // lines prefetchForVisit asks for too.
     Node* m_parent = nullptr;
     RefVector<Node> m_children;
-    bool m_reorderChildDirty = false;
     int m_localZOrder = 0;
     float m_globalZOrder = 0;
-    uint64_t m_orderOfArrival = 0;
-    int m_tag = INVALID_TAG;
-    std::string m_name;
-    void* m_userData = nullptr;
-    RefCounted* m_userObject = nullptr;
-
     Vec2 m_position;
-    float m_positionZ = 0;
-    Vec2 m_anchorPoint;
     Vec2 m_anchorPointInPoints;
-    bool m_ignoreAnchorPointForPosition = false;
-    Size m_contentSize;
-    bool m_contentSizeDirty = true;
-    float m_scaleX = 1, m_scaleY = 1, m_scaleZ = 1;
-    float m_rotationSkewX = 0, m_rotationSkewY = 0;
-    float m_rotationX3D = 0, m_rotationY3D = 0;
-    float m_skewX = 0, m_skewY = 0;
-    bool m_visible = true;
-
-    uint8_t m_realOpacity = 255, m_displayedOpacity = 255;
-    Rgb8 m_realColor = Rgb8::WHITE, m_displayedColor = Rgb8::WHITE;
-    bool m_cascadeOpacityEnabled = false, m_cascadeColorEnabled = false;
-
     unsigned short m_cameraMask = 1;
-
-    mutable Mat4 m_transform;
+    bool m_visible = true;
+    bool m_reorderChildDirty = false;
+    bool m_ignoreAnchorPointForPosition = false;
+    bool m_contentSizeDirty = true;
     mutable bool m_transformDirty = true;
     bool m_transformUpdated = true;
     // Whether m_transform / m_modelViewTransform are 2D-affine, kept with them so that visiting
@@ -282,17 +265,42 @@ class Node : public RefCounted {
     mutable bool m_transformIs2D = true;
     bool m_modelViewIs2D = true;
     // A move alone changes only the translation of a transform from the 2D path: its parts that do
-    // not depend on the position are kept here (kMovable set while they are valid).
-    enum : uint8_t { kMovable = 1, kMovedOnly = 2, kSkewed = 4, kAnchored = 8 };
+    // not depend on the position are kept here (kMovable set while they are valid). While
+    // kModelViewFollows is set, the model-view is the parent's times the transform as it was
+    // before the pending move (see processParentFlags).
+    enum : uint8_t { kMovable = 1, kMovedOnly = 2, kSkewed = 4, kAnchored = 8, kModelViewFollows = 16 };
     mutable uint8_t m_moveCache = 0;
     mutable float m_anchorShiftX = 0, m_anchorShiftY = 0;
+    // How often the model-view changed, and the parent's count when this node's was last made from
+    // the parent's (wrapping; a parent changing 2^32 times unseen is not a concern).
+    uint32_t m_modelViewChanges = 0;
+    uint32_t m_parentModelViewChanges = 0;
+    mutable Mat4 m_transform;
     Mat4 m_modelViewTransform;
 
-    bool m_running = false;
-    bool m_transitionFinished = false;
+    // Not read by visiting.
+    uint64_t m_orderOfArrival = 0;
+    int m_tag = INVALID_TAG;
+    std::string m_name;
+    void* m_userData = nullptr;
+    RefCounted* m_userObject = nullptr;
     Scheduler* m_scheduler = nullptr;
     ActionManager* m_actionManager = nullptr;
     EventDispatcher* m_eventDispatcher = nullptr;
+
+    float m_positionZ = 0;
+    Vec2 m_anchorPoint;
+    Size m_contentSize;
+    float m_scaleX = 1, m_scaleY = 1, m_scaleZ = 1;
+    float m_rotationSkewX = 0, m_rotationSkewY = 0;
+    float m_rotationX3D = 0, m_rotationY3D = 0;
+    float m_skewX = 0, m_skewY = 0;
+
+    uint8_t m_realOpacity = 255, m_displayedOpacity = 255;
+    Rgb8 m_realColor = Rgb8::WHITE, m_displayedColor = Rgb8::WHITE;
+    bool m_cascadeOpacityEnabled = false, m_cascadeColorEnabled = false;
+    bool m_running = false;
+    bool m_transitionFinished = false;
 };
 
 } // namespace eng

@@ -279,8 +279,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (texName == 0) return;
     Quad* world = renderer->takeFrameQuads(1);
     transformQuads(&m_quad, 1, transform, world);
-    m_quadCommand.init(m_globalZOrder, texName, m_programState.get(), m_blendFunc, world, 1, transform, flags);
-    renderer->addCommand(&m_quadCommand);
+    renderer->addQuads(m_globalZOrder, texName, m_programState.get(), m_blendFunc, world, 1);
 }
 
 } // namespace eng

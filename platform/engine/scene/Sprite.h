@@ -12,8 +12,9 @@
 // SRC_ALPHA / ONE_MINUS_SRC_ALPHA and the plain colour. Without a texture the sprite shows its
 // rectangle (set with setTextureRect) filled with its colour; getTexture() stays null.
 //
-// Drawing queues one quad command (world-space quad, the texture, the program state, the blend
-// function); quads of sprites with equal texture, state and blend are batched into one draw call.
+// Drawing queues one world-space quad with the texture, the program state and the blend function
+// (Renderer::addQuads); quads of sprites with equal texture, state and blend are batched into one
+// draw call.
 // The default program state is the shared state of "ShaderPositionTextureColor_noMVP".
 #pragma once
 
@@ -96,17 +97,18 @@ class Sprite : public Node {
     void updateVertices();
     void applyTextureDefaults();
 
+    // What drawing reads, first of the sprite's own fields.
     RefPtr<Texture2D> m_texture;
     RefPtr<ProgramState> m_programState;
     Rect m_rect;
+    BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    Quad m_quad; // node space; the world-space one is in the renderer's frame quads
+
     bool m_rectRotated = false;
-    Vec2 m_frameOffset; // trimmed rectangle's centre from the content's centre (x right, y up)
     bool m_flippedX = false;
     bool m_flippedY = false;
     bool m_opacityModifyRGB = true;
-    BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Quad m_quad; // node space; the world-space one is in the renderer's frame quads
-    QuadCommand m_quadCommand;
+    Vec2 m_frameOffset; // trimmed rectangle's centre from the content's centre (x right, y up)
 };
 
 } // namespace eng

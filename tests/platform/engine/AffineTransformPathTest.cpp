@@ -131,3 +131,61 @@ TEST(AffineTransformPathTest, NodeTransformsAndModelViewsKeepTheirValues) {
     n.reset();
     AutoreleasePool::instance().drain(); // no frame runs in this test to drain the nodes
 }
+
+// A moved node takes only the translation of its model-view again; whatever happened around the
+// move, the model-view stays the parent's times the node's transform, bit for bit.
+TEST(AffineTransformPathTest, MovedChildrenKeepTheFullModelView) {
+    Renderer& r = Renderer::instance();
+    RefPtr<Node> root(Node::create());
+    Node* parent = Node::create();
+    Node* other = Node::create();
+    Node* child = Node::create();
+    root->addChild(parent);
+    root->addChild(other);
+    parent->addChild(child);
+    parent->setPosition(40, 30);
+    parent->setRotation(25);
+    parent->setScale(1.5f, 0.75f);
+    other->setPosition(-12, 300);
+    other->setSkewX(15);
+    child->setContentSize(Size(30, 20));
+    child->setAnchorPoint(Vec2(0.5f, 0.25f));
+    child->setRotation(-40);
+    child->setScale(2);
+
+    float x = 10;
+    auto moveAndCheck = [&](const char* what) {
+        x += 7.25f;
+        child->setPosition(x, x * 0.5f);
+        root->visit(&r, Mat4::IDENTITY, 0);
+        const Node* p = child->getParent();
+        EXPECT_TRUE(sameBits(child->getModelViewTransform(),
+                             fullProduct(p->getModelViewTransform(), child->getNodeToParentTransform())))
+            << what;
+        r.reset();
+    };
+    moveAndCheck("first visit");
+    moveAndCheck("moved alone");
+    parent->setPosition(50, 35);
+    moveAndCheck("moved with its parent");
+    child->setVisible(false);
+    parent->setRotation(60);
+    root->visit(&r, Mat4::IDENTITY, 0);
+    child->setVisible(true);
+    moveAndCheck("the parent turned while the child was hidden");
+    child->setPosition(x += 3, 0);
+    child->getBoundingBox(); // takes the move into the transform before the visit
+    moveAndCheck("the transform asked for between move and visit");
+    child->setPosition(x += 3, 0);
+    child->visit(&r, Mat4::translation(500, 500, 0), FLAGS_TRANSFORM_DIRTY); // drawn elsewhere too
+    r.reset();
+    moveAndCheck("visited under another transform before");
+    {
+        RefPtr<Node> keep(child);
+        child->removeFromParentAndCleanup(false);
+        other->addChild(child);
+    }
+    moveAndCheck("moved under a new parent");
+    root.reset();
+    AutoreleasePool::instance().drain();
+}

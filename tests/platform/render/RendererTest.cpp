@@ -34,6 +34,15 @@ struct Recorder {
     }
 };
 
+// Raw GL from inside a command: an opaque block of one colour.
+void paintBlock(GLint x, GLint y, GLsizei w, GLsizei h, float red, float green, float blue) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glClearColor(red, green, blue, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 } // namespace
 
 TEST_F(RendererTest, TwoThousandQuadsOfOneTextureAreOneDrawCall) {
@@ -159,13 +168,7 @@ TEST_F(RendererTest, CustomCommandRunsInZOrderAmongQuads) {
         q.init(0, red, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1);
         CustomCommand c;
         c.init(customZ);
-        c.func = [] {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(0, 0, 50, 50);
-            glClearColor(0, 1, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glDisable(GL_SCISSOR_TEST);
-        };
+        c.func = [] { paintBlock(0, 0, 50, 50, 0, 1, 0); };
         r.addCommand(&c);
         r.addCommand(&q);
         r.render();
@@ -201,6 +204,53 @@ TEST_F(RendererTest, CustomCommandsRawGLDoesNotConfuseLaterQuads) {
     EXPECT_EQ(readPixel(25, 5), Rgba8(255, 0, 0, 255));
     GLStateCache::deleteTexture(red);
     GLStateCache::deleteTexture(blue);
+}
+
+// Quads queued without a command: those that follow each other in memory with equal values make
+// one entry; a command between them, another z or other values keep them apart, in their order.
+TEST_F(RendererTest, QueuedQuadsJoinOnlyTheQuadsRightBeforeThem) {
+    GLuint white = makeSolidTexture(Rgba8(255, 255, 255, 255));
+    const Rgba8 red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255);
+    ProgramState* state = ProgramCache::getInstance().getProgramState(ProgramCache::kPositionTextureColorNoMVP);
+    auto queue = [&](float z, float x, const Rgba8& color, const BlendFunc& blend = BlendFunc::DISABLE) {
+        Quad* q = r.takeFrameQuads(1);
+        *q = makeQuad(x, 0, 10, 10, color);
+        r.addQuads(z, white, state, blend, q, 1);
+    };
+
+    for (int i = 0; i < 300; ++i)
+        queue(0, float(i % 30) * 12, i == 299 ? green : red);
+    EXPECT_EQ(r.getQueuedCommandCount(), 1u);
+    r.resetStats();
+    r.render();
+    EXPECT_EQ(r.getDrawnBatches(), 1u);
+    EXPECT_EQ(r.getDrawnVertices(), 300u * 6);
+    EXPECT_EQ(readPixel(29 * 12 + 5, 5), green); // quad 299 is drawn last, over quad 269
+
+    // Each pair covers one block; which colour stays shows which quad ran last.
+    CustomCommand paint;
+    paint.init(0);
+    paint.func = [] { paintBlock(100, 0, 10, 10, 0, 0, 1); };
+    queue(0, 100, red);
+    r.addCommand(&paint);
+    queue(0, 100, green); // after the command: not joined to the red one
+    queue(1, 200, red);
+    queue(0, 200, green); // a lower z than the quad before: drawn before it
+    queue(0, 300, green); // joins the green one before it
+    queue(0, 300, red, BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_EQ(r.getQueuedCommandCount(), 6u);
+    r.render();
+    EXPECT_EQ(readPixel(105, 5), green);
+    EXPECT_EQ(readPixel(205, 5), red);
+    EXPECT_EQ(readPixel(305, 5), red);
+    EXPECT_EQ(r.getQueuedCommandCount(), 0u);
+
+    queue(0, 400, blue);
+    r.addQuads(0, white, state, BlendFunc::DISABLE, nullptr, 1); // nothing to queue
+    EXPECT_EQ(r.getQueuedCommandCount(), 1u);
+    r.render();
+    EXPECT_EQ(readPixel(405, 5), blue);
+    GLStateCache::deleteTexture(white);
 }
 
 TEST_F(RendererTest, GroupCommandRunsItsOwnQueueInItsPlace) {
