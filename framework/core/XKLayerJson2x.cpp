@@ -267,6 +267,7 @@ eng::Node* XKLayerJson2x::createAndReadJsonNode(const skel::Json* o, int* kind) 
     }
     eng::RefPtr<eng::Node> keep(node);
     node = readJsonNode(o, node, *kind, name);
+    m_builtWithFile = nullptr; // the sprite options took it, or a reader of a subclass had no use for it
     if (!node) return nullptr;
     readJsonNodeCompleted(name, node);
     return node;

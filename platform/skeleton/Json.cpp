@@ -44,16 +44,6 @@ uint32_t slotCount(int members) {
 
 } // namespace
 
-bool jsonNameEquals(const char* a, const char* b) {
-    if (!a || !b) return false;
-    for (;; ++a, ++b) {
-        const unsigned char ca = jsonFold(static_cast<unsigned char>(*a)),
-                            cb = jsonFold(static_cast<unsigned char>(*b));
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
-}
-
 const Json* Json::find(const char* memberName, size_t length, uint32_t hash) const {
     if (type != JsonType::Object) return nullptr;
     if (index) {
@@ -80,10 +70,10 @@ const Json* Json::at(int index) const {
 
 namespace {
 
-// Blocks (and the largest text) of documents freed on this thread, kept for its next parse: a layout's build parses and
-// frees a document each time, and the blocks it gets back are still in the processor's caches. Under
-// the address sanitizer every block goes back to the heap, so a node used after its document is
-// still reported.
+// Blocks (and the largest text) of documents freed on this thread, kept for its next parse: a
+// layout's build parses and frees a document each time, and the blocks it gets back are still in
+// the processor's caches. Under the address sanitizer everything goes back to the heap, so a node
+// used after its document is still reported.
 class BlockCache {
   public:
     void* take(size_t bytes) {

@@ -143,7 +143,4 @@ class JsonDocument {
     Json* m_root = nullptr;
 };
 
-// ASCII case-insensitive equality.
-bool jsonNameEquals(const char* a, const char* b);
-
 } // namespace skel
