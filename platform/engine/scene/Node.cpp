@@ -40,6 +40,7 @@
 #include "engine/render/MatrixStack.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,6 +365,22 @@ void Node::setSkewY(float degrees) {
     markTransformDirty();
 }
 
+// The translation of a node that only moved, as the 2D path of getNodeToParentTransform makes it,
+// from the kept parts.
+inline void Node::applyMove() const {
+    float x = m_position.x, y = m_position.y;
+    if (m_ignoreAnchorPointForPosition) {
+        x += m_anchorPointInPoints.x;
+        y += m_anchorPointInPoints.y;
+    }
+    if (m_moveCache & kSkewed) x = 0.0f + x, y = 0.0f + y;
+    if (m_moveCache & kAnchored) x = m_anchorShiftX + x, y = m_anchorShiftY + y;
+    m_transform.m[12] = x;
+    m_transform.m[13] = y;
+    m_moveCache = kMovable | (m_moveCache & (kSkewed | kAnchored));
+    m_transformDirty = false;
+}
+
 // node -> parent = T(position [+ anchor when the anchor is ignored for positioning])
 //                  * R(rotation skews, clockwise) * S(scale) * K(skews) * T(-anchor)
 // Rotation and scale therefore pivot on the anchor point in both cases; ignoring the anchor only
@@ -372,21 +389,15 @@ void Node::setSkewY(float degrees) {
 // as 2D-affine ones: the same bits as the full 4 x 4 products, for a fraction of the work.
 const Mat4& Node::getNodeToParentTransform() const {
     if (!m_transformDirty) return m_transform;
+    if (m_moveCache & kMovedOnly) {
+        applyMove();
+        return m_transform;
+    }
 
     float x = m_position.x, y = m_position.y;
     if (m_ignoreAnchorPointForPosition) {
         x += m_anchorPointInPoints.x;
         y += m_anchorPointInPoints.y;
-    }
-    if (m_moveCache & kMovedOnly) {
-        // The translation as the 2D path below makes it, from the kept parts.
-        if (m_moveCache & kSkewed) x = 0.0f + x, y = 0.0f + y;
-        if (m_moveCache & kAnchored) x = m_anchorShiftX + x, y = m_anchorShiftY + y;
-        m_transform.m[12] = x;
-        m_transform.m[13] = y;
-        m_moveCache = kMovable | (m_moveCache & (kSkewed | kAnchored));
-        m_transformDirty = false;
-        return m_transform;
     }
     // Clockwise-positive degrees become counter-clockwise radians by the sign. Most nodes are not
     // turned, or turned by equal skews: those skip the trigonometry, with the values (down to the
@@ -664,13 +675,23 @@ void storeTranslation(Mat4& m, float x, float y) {
 // needs only the translation of the product again: the other entries are what they were, and the
 // two computed are the ones multiply2DAffine gives, term for term. The parent's model-view counts
 // its changes, so one changed while this node was not visited (hidden) is noticed.
-uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+// Node's own getNodeToParentTransform, with the common move made here.
+inline const Mat4& Node::ownTransform() const {
+    if (m_transformDirty && (m_moveCache & kMovedOnly)) {
+        applyMove();
+        return m_transform;
+    }
+    return Node::getNodeToParentTransform();
+}
+
+// kOwnTransform: the node's class is known not to override getNodeToParentTransform.
+template <bool kOwnTransform> uint32_t Node::updateModelView(const Mat4& parentTransform, uint32_t parentFlags) {
     uint32_t flags = parentFlags;
     if (m_transformUpdated || m_transformDirty) flags |= FLAGS_TRANSFORM_DIRTY;
     if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
     if (flags & FLAGS_DIRTY_MASK) {
         const uint8_t moveCache = m_moveCache;
-        const Mat4& local = getNodeToParentTransform();
+        const Mat4& local = kOwnTransform ? ownTransform() : getNodeToParentTransform();
         const bool viaParent = m_parent && &parentTransform == &m_parent->m_modelViewTransform;
         constexpr uint8_t kFollowingMove = kMovedOnly | kModelViewFollows;
         if ((moveCache & kFollowingMove) == kFollowingMove && !(parentFlags & FLAGS_DIRTY_MASK) && viaParent &&
@@ -702,6 +723,10 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     m_transformUpdated = false;
     m_contentSizeDirty = false;
     return flags;
+}
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    return updateModelView<false>(parentTransform, parentFlags);
 }
 
 namespace {
@@ -744,18 +769,36 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             Node* c = m_children.at(i);
             if (c->m_localZOrder >= 0) break;
             if (i + kVisitAhead < m_children.size()) prefetchForVisit(m_children.at(i + kVisitAhead));
-            c->visit(renderer, m_modelViewTransform, flags);
+            visitChild(c, renderer, flags);
         }
         if (drawSelf) draw(renderer, m_modelViewTransform, flags);
         for (; i < m_children.size(); ++i) {
             if (i + kVisitAhead < m_children.size()) prefetchForVisit(m_children.at(i + kVisitAhead));
-            m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
+            visitChild(m_children.at(i), renderer, flags);
         }
     } else if (drawSelf) {
         draw(renderer, m_modelViewTransform, flags);
     }
 
     stack.pop(MatrixStackType::ModelView);
+}
+
+// Most children of a busy scene are plain sprites without children of their own: their visit is
+// Node::visit with nothing pushed (Sprite's draw reads its transform from the call, not from the
+// stack) and the calls of their class made directly.
+inline void Node::visitChild(Node* child, Renderer* renderer, uint32_t flags) {
+    if (child->m_visitKind == VisitKind::Unknown)
+        child->m_visitKind = child->isPlainSprite() ? VisitKind::PlainSprite : VisitKind::General;
+    if (child->m_visitKind == VisitKind::PlainSprite && child->m_children.empty())
+        child->visitPlainSpriteLeaf(renderer, m_modelViewTransform, flags);
+    else
+        child->visit(renderer, m_modelViewTransform, flags);
+}
+
+void Node::visitPlainSpriteLeaf(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!m_visible) return;
+    const uint32_t flags = updateModelView<true>(parentTransform, parentFlags);
+    if (isVisitableByVisitingCamera()) static_cast<Sprite*>(this)->Sprite::draw(renderer, m_modelViewTransform, flags);
 }
 
 // ---- 9. actions ---------------------------------------------------------------------------------------------

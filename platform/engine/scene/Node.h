@@ -243,6 +243,9 @@ class Node : public RefCounted {
     void detachChild(Node* child, size_t index, bool cleanup);
     void markTransformDirty();
     static void prefetchForVisit(const Node* node);
+    // True for a node whose visit, when it has no children, may skip the matrix stack and go
+    // straight to Sprite's own draw: a Sprite of no subclass (only Sprite answers it).
+    virtual bool isPlainSprite() const { return false; }
 
     // Read by every visit: right after the class pointer, so that they share its cache line and
     // lie together in a few more. A drawing subclass's fields come after the rest (below), in the
@@ -270,6 +273,9 @@ class Node : public RefCounted {
     // before the pending move (see processParentFlags).
     enum : uint8_t { kMovable = 1, kMovedOnly = 2, kSkewed = 4, kAnchored = 8, kModelViewFollows = 16 };
     mutable uint8_t m_moveCache = 0;
+    // isPlainSprite(), asked once by the first parent that visits the node (a class's answer).
+    enum class VisitKind : uint8_t { Unknown, General, PlainSprite };
+    VisitKind m_visitKind = VisitKind::Unknown;
     mutable float m_anchorShiftX = 0, m_anchorShiftY = 0;
     // How often the model-view changed, and the parent's count when this node's was last made from
     // the parent's (wrapping; a parent changing 2^32 times unseen is not a concern).
@@ -301,6 +307,13 @@ class Node : public RefCounted {
     bool m_cascadeOpacityEnabled = false, m_cascadeColorEnabled = false;
     bool m_running = false;
     bool m_transitionFinished = false;
+
+  private:
+    void applyMove() const;
+    const Mat4& ownTransform() const;
+    void visitChild(Node* child, Renderer* renderer, uint32_t flags);
+    void visitPlainSpriteLeaf(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    template <bool kOwnTransform> uint32_t updateModelView(const Mat4& parentTransform, uint32_t parentFlags);
 };
 
 } // namespace eng

@@ -12,6 +12,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
+#include <typeinfo>
 #include <utility>
 
 namespace eng {
@@ -53,6 +54,9 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
 Sprite::Sprite() = default;
 
 Sprite::~Sprite() = default;
+
+// A subclass may draw otherwise, or read the matrix stack: only Sprite itself is plain.
+bool Sprite::isPlainSprite() const { return typeid(*this) == typeid(Sprite); }
 
 bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO, false); }
 

@@ -92,6 +92,7 @@ class Sprite : public Node {
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
   protected:
+    bool isPlainSprite() const override;
     void updateColor() override;
     void updateTexCoords();
     void updateVertices();

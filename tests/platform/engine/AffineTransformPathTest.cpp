@@ -1,7 +1,10 @@
 // The short affine products of 2D node transforms give bit for bit what full 4 x 4 products give.
+#include "support/GLFixture.h"
+
 #include "engine/base/Math.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -134,12 +137,16 @@ TEST(AffineTransformPathTest, NodeTransformsAndModelViewsKeepTheirValues) {
 
 // A moved node takes only the translation of its model-view again; whatever happened around the
 // move, the model-view stays the parent's times the node's transform, bit for bit.
-TEST(AffineTransformPathTest, MovedChildrenKeepTheFullModelView) {
+// A plain node, and a sprite (visited by its parent's own leaf path while it has no children).
+class MovedChildrenTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MovedChildrenTest, KeepTheFullModelView) {
+    if (GetParam() && !GLFixture::context()) GTEST_SKIP() << "no GL";
     Renderer& r = Renderer::instance();
     RefPtr<Node> root(Node::create());
     Node* parent = Node::create();
     Node* other = Node::create();
-    Node* child = Node::create();
+    Node* child = GetParam() ? static_cast<Node*>(Sprite::create()) : Node::create();
     root->addChild(parent);
     root->addChild(other);
     parent->addChild(child);
@@ -186,6 +193,11 @@ TEST(AffineTransformPathTest, MovedChildrenKeepTheFullModelView) {
         other->addChild(child);
     }
     moveAndCheck("moved under a new parent");
+    child->addChild(Node::create());
+    moveAndCheck("with a child of its own");
     root.reset();
     AutoreleasePool::instance().drain();
 }
+
+INSTANTIATE_TEST_SUITE_P(AffineTransformPathTest, MovedChildrenTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Sprite" : "Node"; });

@@ -8,6 +8,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace eng;
@@ -203,4 +205,72 @@ TEST_F(SpriteTest, ChildrenDrawWithTheirParentsTransformAndCascadedOpacity) {
     EXPECT_EQ(readPixel(200, 224), kBlue);
     EXPECT_EQ(readPixel(193, 230), Rgba8(0, 0, 0, 0)); // 10 points wide after turning
     EXPECT_TRUE(colorNear(readPixel(400, 200), Rgba8(128, 128, 128, 128))) << readPixel(400, 200);
+}
+
+namespace {
+// Draws as a sprite, after reading the model-view on top of the matrix stack, as custom drawing may.
+class StackReadingSprite : public Sprite {
+  public:
+    static StackReadingSprite* create(Texture2D* texture) {
+        auto* s = new StackReadingSprite();
+        s->initWithTexture(texture);
+        s->autorelease();
+        return s;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override {
+        seenTop = renderer->getMatrixStack().top(MatrixStackType::ModelView);
+        ++draws;
+        Sprite::draw(renderer, transform, flags);
+    }
+    Mat4 seenTop;
+    int draws = 0;
+};
+} // namespace
+
+TEST_F(SpriteTest, ChildlessSpritesDrawAsAnyNodeAndSubclassesFindTheirMatrixOnTheStack) {
+    Texture2D* red = makeTexture({kRed}, 1, 1);
+    Node* root = Node::create();
+    auto add = [&](Sprite* s, float x) {
+        s->setScale(10);
+        s->setPosition(x, 100);
+        root->addChild(s);
+        return s;
+    };
+    Sprite* moved = add(Sprite::createWithTexture(red), 100);
+    Sprite* hidden = add(Sprite::createWithTexture(red), 200);
+    hidden->setVisible(false);
+    Sprite* otherCamera = add(Sprite::createWithTexture(red), 300);
+    otherCamera->setCameraMask(2);
+    Sprite* parent = add(Sprite::createWithTexture(red), 400);
+    auto* custom = static_cast<StackReadingSprite*>(add(StackReadingSprite::create(red), 500));
+    root->setPosition(0, 50);
+
+    Renderer& r = Renderer::instance();
+    struct Frame {
+        const char* what;
+        std::function<void()> change;
+        unsigned quads;
+        std::vector<std::pair<Vec2, Rgba8>> pixels;
+    } frames[] = {
+        {"first", [] {}, 3, {{{100, 150}, kRed}, {{200, 150}, {}}, {{300, 150}, {}}, {{400, 150}, kRed}, {{500, 150}, kRed}}},
+        {"moved", [&] { moved->setPosition(130, 100); }, 3, {{{100, 150}, {}}, {{130, 150}, kRed}}},
+        {"a child added", [&] {
+             Sprite* child = Sprite::createWithTexture(makeTexture({kGreen}, 1, 1));
+             child->setPosition(0.5f, 3.5f); // three of the parent's points (30 pixels) above its centre
+             parent->addChild(child);
+         }, 4, {{{400, 150}, kRed}, {{400, 180}, kGreen}}},
+        {"shown again, parent moved", [&] { hidden->setVisible(true); root->setPosition(0, 60); }, 5,
+         {{{200, 160}, kRed}, {{130, 160}, kRed}, {{400, 190}, kGreen}, {{500, 160}, kRed}}},
+    };
+    for (const Frame& f : frames) {
+        f.change();
+        clearScreen();
+        r.clear();
+        drawNode(root);
+        EXPECT_EQ(r.getDrawnVertices(), f.quads * 6) << f.what;
+        for (const auto& [at, colour] : f.pixels)
+            EXPECT_EQ(readPixel(int(at.x), int(at.y)), colour) << f.what << " at " << at.x << ", " << at.y;
+        EXPECT_EQ(custom->seenTop, custom->getModelViewTransform()) << f.what;
+    }
+    EXPECT_EQ(custom->draws, 4);
 }
