@@ -367,14 +367,19 @@ void Node::setSkewY(float degrees) {
 
 // The translation of a node that only moved, as the 2D path of getNodeToParentTransform makes it,
 // from the kept parts.
-inline void Node::applyMove() const {
-    float x = m_position.x, y = m_position.y;
+inline void Node::moveTranslation(float& x, float& y) const {
+    x = m_position.x, y = m_position.y;
     if (m_ignoreAnchorPointForPosition) {
         x += m_anchorPointInPoints.x;
         y += m_anchorPointInPoints.y;
     }
     if (m_moveCache & kSkewed) x = 0.0f + x, y = 0.0f + y;
     if (m_moveCache & kAnchored) x = m_anchorShiftX + x, y = m_anchorShiftY + y;
+}
+
+inline void Node::applyMove() const {
+    float x, y;
+    moveTranslation(x, y);
     m_transform.m[12] = x;
     m_transform.m[13] = y;
     m_moveCache = kMovable | (m_moveCache & (kSkewed | kAnchored));
@@ -690,32 +695,23 @@ template <bool kOwnTransform> uint32_t Node::updateModelView(const Mat4& parentT
     if (m_transformUpdated || m_transformDirty) flags |= FLAGS_TRANSFORM_DIRTY;
     if (m_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
     if (flags & FLAGS_DIRTY_MASK) {
-        const uint8_t moveCache = m_moveCache;
-        const Mat4& local = kOwnTransform ? ownTransform() : getNodeToParentTransform();
         const bool viaParent = m_parent && &parentTransform == &m_parent->m_modelViewTransform;
         constexpr uint8_t kFollowingMove = kMovedOnly | kModelViewFollows;
-        if ((moveCache & kFollowingMove) == kFollowingMove && !(parentFlags & FLAGS_DIRTY_MASK) && viaParent &&
-            m_parentModelViewChanges == m_parent->m_modelViewChanges && &local == &m_transform) {
-            const float* x = parentTransform.m;
-            const float* y = local.m;
-            storeTranslation(m_modelViewTransform, 0.0f + x[0] * y[12] + x[4] * y[13] + x[12],
-                             0.0f + x[1] * y[12] + x[5] * y[13] + x[13]);
-            m_moveCache |= kModelViewFollows;
+        const bool follows = (m_moveCache & kFollowingMove) == kFollowingMove && !(parentFlags & FLAGS_DIRTY_MASK) &&
+                             viaParent && m_parentModelViewChanges == m_parent->m_modelViewChanges;
+        if (kOwnTransform && follows) {
+            // The move stays pending in the transform (it is made when asked for): the transform's
+            // memory is left alone on the way to drawing.
+            float x, y;
+            moveTranslation(x, y);
+            followMove(parentTransform, x, y);
         } else {
-            const bool local2D = &local == &m_transform ? m_transformIs2D : local.is2DAffine();
-            const bool parent2D = viaParent ? m_parent->m_modelViewIs2D : parentTransform.is2DAffine();
-            if (local2D && parent2D) {
-                Mat4::multiply2DAffine(parentTransform, local, &m_modelViewTransform);
-                m_modelViewIs2D = true;
-            } else {
-                m_modelViewTransform = parentTransform * local;
-                m_modelViewIs2D = m_modelViewTransform.is2DAffine();
-            }
-            if (viaParent && local2D && parent2D && (m_moveCache & kMovable)) {
+            const Mat4& local = kOwnTransform ? ownTransform() : getNodeToParentTransform();
+            if (follows && &local == &m_transform) {
+                followMove(parentTransform, local.m[12], local.m[13]);
                 m_moveCache |= kModelViewFollows;
-                m_parentModelViewChanges = m_parent->m_modelViewChanges;
             } else {
-                m_moveCache &= static_cast<uint8_t>(~kModelViewFollows);
+                fullModelView(parentTransform, local, viaParent);
             }
         }
         ++m_modelViewChanges;
@@ -725,12 +721,35 @@ template <bool kOwnTransform> uint32_t Node::updateModelView(const Mat4& parentT
     return flags;
 }
 
+inline void Node::followMove(const Mat4& parentTransform, float x, float y) {
+    const float* p = parentTransform.m;
+    storeTranslation(m_modelViewTransform, 0.0f + p[0] * x + p[4] * y + p[12], 0.0f + p[1] * x + p[5] * y + p[13]);
+}
+
+void Node::fullModelView(const Mat4& parentTransform, const Mat4& local, bool viaParent) {
+    const bool local2D = &local == &m_transform ? m_transformIs2D : local.is2DAffine();
+    const bool parent2D = viaParent ? m_parent->m_modelViewIs2D : parentTransform.is2DAffine();
+    if (local2D && parent2D) {
+        Mat4::multiply2DAffine(parentTransform, local, &m_modelViewTransform);
+        m_modelViewIs2D = true;
+    } else {
+        m_modelViewTransform = parentTransform * local;
+        m_modelViewIs2D = m_modelViewTransform.is2DAffine();
+    }
+    if (viaParent && local2D && parent2D && (m_moveCache & kMovable)) {
+        m_moveCache |= kModelViewFollows;
+        m_parentModelViewChanges = m_parent->m_modelViewChanges;
+    } else {
+        m_moveCache &= static_cast<uint8_t>(~kModelViewFollows);
+    }
+}
+
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     return updateModelView<false>(parentTransform, parentFlags);
 }
 
 namespace {
-constexpr size_t kVisitAhead = 4; // children asked for ahead of their visit
+constexpr size_t kVisitAhead = 8; // children asked for ahead of their visit
 } // namespace
 
 // What visiting a node reads: its class (the call) and its visited fields, from its start, and

@@ -281,8 +281,9 @@ class Node : public RefCounted {
     // the parent's (wrapping; a parent changing 2^32 times unseen is not a concern).
     uint32_t m_modelViewChanges = 0;
     uint32_t m_parentModelViewChanges = 0;
-    mutable Mat4 m_transform;
     Mat4 m_modelViewTransform;
+    // Last of them: a moved childless sprite leaves its move pending here while it is visited.
+    mutable Mat4 m_transform;
 
     // Not read by visiting.
     uint64_t m_orderOfArrival = 0;
@@ -309,7 +310,10 @@ class Node : public RefCounted {
     bool m_transitionFinished = false;
 
   private:
+    void moveTranslation(float& x, float& y) const;
     void applyMove() const;
+    void followMove(const Mat4& parentTransform, float x, float y);
+    void fullModelView(const Mat4& parentTransform, const Mat4& local, bool viaParent);
     const Mat4& ownTransform() const;
     void visitChild(Node* child, Renderer* renderer, uint32_t flags);
     void visitPlainSpriteLeaf(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
