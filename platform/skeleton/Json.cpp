@@ -3,9 +3,9 @@
 #include "engine/base/SaturatedCast.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -186,7 +186,7 @@ Json* JsonDocument::newNode() {
 }
 
 // Arrays and objects nested deeper than this are refused: the reader recurses once per level, and
-// this bound keeps it to a few tens of KiB of any thread's stack. No file of the game comes near it (a
+// this bound keeps it to about 150 KiB of any thread's stack. No file of the game comes near it (a
 // layout's deepest node, 100 below the root, is about 200 levels down).
 constexpr size_t kMaxNesting = 512;
 
@@ -212,6 +212,7 @@ class JsonTreeBuilder {
     bool Int64(int64_t i) { return number(static_cast<double>(i), eng::saturatedInt(static_cast<double>(i))); }
     bool Uint64(uint64_t u) { return number(static_cast<double>(u), eng::saturatedInt(static_cast<double>(u))); }
     bool Double(double d) { return number(d, eng::saturatedInt(d)); }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* s, rapidjson::SizeType len, bool) {
         Json* n = add(JsonType::String);
         n->valueString = s;
@@ -296,338 +297,6 @@ class JsonTreeBuilder {
 
 namespace {
 
-// Reads JSON text in place, as the tree wants it: strings are unescaped where they stand and ended
-// with a zero, so names and values point into the document's own text. Plain runs of a string are
-// passed over with one table look-up a byte, and numbers short enough to be exact in a double are
-// converted without a library call. Errors use the codes (and wording) of the library reader.
-template <class Handler> class InPlaceReader {
-  public:
-    InPlaceReader(char* text, Handler& handler) : m_begin(text), m_p(text), m_handler(handler) {}
-
-    bool parse() {
-        skipSpace();
-        if (*m_p == '\0') return fail(rapidjson::kParseErrorDocumentEmpty, m_p);
-        if (!value()) return false;
-        skipSpace();
-        if (*m_p != '\0') return fail(rapidjson::kParseErrorDocumentRootNotSingular, m_p);
-        return true;
-    }
-    rapidjson::ParseErrorCode code() const { return m_code; }
-    size_t offset() const { return m_offset; }
-
-  private:
-    // Bytes that may stand in a string as they are: not a quote, a backslash, a control character
-    // or the end of the text.
-    struct PlainBytes {
-        bool plain[256];
-        constexpr PlainBytes() : plain() {
-            for (int c = 0; c < 256; ++c)
-                plain[c] = c >= 0x20 && c != '"' && c != '\\';
-        }
-    };
-    static constexpr PlainBytes kPlain{};
-
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static bool isPlain(char c) { return kPlain.plain[static_cast<unsigned char>(c)]; }
-
-    bool fail(rapidjson::ParseErrorCode code, const char* at) {
-        m_code = code;
-        m_offset = static_cast<size_t>(at - m_begin);
-        return false;
-    }
-    void skipSpace() {
-        while (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t')
-            ++m_p;
-    }
-    bool literal(const char* word, size_t length) {
-        if (std::strncmp(m_p, word, length) != 0) return fail(rapidjson::kParseErrorValueInvalid, m_p);
-        m_p += length;
-        return true;
-    }
-
-    bool value() {
-        switch (*m_p) {
-        case 'n':
-            return literal("null", 4) && handled(m_handler.Null());
-        case 't':
-            return literal("true", 4) && handled(m_handler.Bool(true));
-        case 'f':
-            return literal("false", 5) && handled(m_handler.Bool(false));
-        case '"':
-            return string(false);
-        case '{':
-            return object();
-        case '[':
-            return array();
-        default:
-            return number();
-        }
-    }
-    // A handler's refusal ends the parse where it stands (only the depth bound refuses).
-    bool handled(bool accepted) { return accepted || fail(rapidjson::kParseErrorTermination, m_p); }
-
-    bool object() {
-        ++m_p;
-        if (!handled(m_handler.StartObject())) return false;
-        skipSpace();
-        if (*m_p == '}') {
-            ++m_p;
-            return handled(m_handler.EndObject(0));
-        }
-        for (;;) {
-            if (*m_p != '"') return fail(rapidjson::kParseErrorObjectMissName, m_p);
-            if (!string(true)) return false;
-            skipSpace();
-            if (*m_p != ':') return fail(rapidjson::kParseErrorObjectMissColon, m_p);
-            ++m_p;
-            skipSpace();
-            if (!value()) return false;
-            skipSpace();
-            if (*m_p == ',') {
-                ++m_p;
-                skipSpace();
-            } else if (*m_p == '}') {
-                ++m_p;
-                return handled(m_handler.EndObject(0));
-            } else {
-                return fail(rapidjson::kParseErrorObjectMissCommaOrCurlyBracket, m_p);
-            }
-        }
-    }
-
-    bool array() {
-        ++m_p;
-        if (!handled(m_handler.StartArray())) return false;
-        skipSpace();
-        if (*m_p == ']') {
-            ++m_p;
-            return handled(m_handler.EndArray(0));
-        }
-        for (;;) {
-            if (!value()) return false;
-            skipSpace();
-            if (*m_p == ',') {
-                ++m_p;
-                skipSpace();
-            } else if (*m_p == ']') {
-                ++m_p;
-                return handled(m_handler.EndArray(0));
-            } else {
-                return fail(rapidjson::kParseErrorArrayMissCommaOrSquareBracket, m_p);
-            }
-        }
-    }
-
-    int hex4(const char* p) const {
-        int v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = p[i];
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else
-                return -1;
-            v = v << 4 | d;
-        }
-        return v;
-    }
-
-    static char* putUtf8(char* out, uint32_t cp) {
-        if (cp < 0x80) {
-            *out++ = static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            *out++ = static_cast<char>(0xC0 | cp >> 6);
-            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            *out++ = static_cast<char>(0xE0 | cp >> 12);
-            *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            *out++ = static_cast<char>(0xF0 | cp >> 18);
-            *out++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-            *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        return out;
-    }
-
-    // At the opening quote. The unescaped text never outruns the escaped one, so it is written
-    // over it; the closing quote (or the byte after the text's end) takes the zero.
-    bool string(bool isName) {
-        char* const start = ++m_p;
-        char* p = start;
-        while (isPlain(*p))
-            ++p;
-        char* out = p;
-        while (*p != '"') {
-            if (*p == '\\') {
-                const char* escape = p;
-                size_t used = 2; // bytes of the escape
-                switch (p[1]) {
-                case '"':
-                case '\\':
-                case '/':
-                    *out++ = p[1];
-                    break;
-                case 'b':
-                    *out++ = '\b';
-                    break;
-                case 'f':
-                    *out++ = '\f';
-                    break;
-                case 'n':
-                    *out++ = '\n';
-                    break;
-                case 'r':
-                    *out++ = '\r';
-                    break;
-                case 't':
-                    *out++ = '\t';
-                    break;
-                case 'u': {
-                    // \uXXXX, or a pair of them for a code point past the first plane.
-                    const int high = hex4(p + 2);
-                    if (high < 0) return fail(rapidjson::kParseErrorStringUnicodeEscapeInvalidHex, escape);
-                    uint32_t cp = static_cast<uint32_t>(high);
-                    used = 6;
-                    if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        if (p[6] != '\\' || p[7] != 'u')
-                            return fail(rapidjson::kParseErrorStringUnicodeSurrogateInvalid, escape);
-                        const int low = hex4(p + 8);
-                        if (low < 0) return fail(rapidjson::kParseErrorStringUnicodeEscapeInvalidHex, escape);
-                        if (low < 0xDC00 || low > 0xDFFF)
-                            return fail(rapidjson::kParseErrorStringUnicodeSurrogateInvalid, escape);
-                        cp = ((cp - 0xD800) << 10 | (static_cast<uint32_t>(low) - 0xDC00)) + 0x10000;
-                        used = 12;
-                    }
-                    out = putUtf8(out, cp);
-                    break;
-                }
-                default:
-                    return fail(rapidjson::kParseErrorStringEscapeInvalid, escape);
-                }
-                p += used;
-            } else if (*p == '\0') {
-                return fail(rapidjson::kParseErrorStringMissQuotationMark, p);
-            } else if (!isPlain(*p)) {
-                return fail(rapidjson::kParseErrorStringEscapeInvalid, p);
-            } else {
-                *out++ = *p++;
-            }
-            while (isPlain(*p))
-                *out++ = *p++;
-        }
-        *out = '\0';
-        m_p = p + 1;
-        const auto length = static_cast<rapidjson::SizeType>(out - start);
-        return handled(isName ? m_handler.Key(start, length, false) : m_handler.String(start, length, false));
-    }
-
-    bool number() {
-        const char* const start = m_p;
-        const char* p = m_p;
-        const bool negative = *p == '-';
-        if (negative) ++p;
-        uint64_t mantissa = 0;
-        int digits = 0;  // significant digits in the mantissa, up to 19
-        int dropped = 0; // significant digits past those
-        int lead = 0;    // power of ten of the first significant digit, before the exponent
-        bool leadSeen = false;
-        if (*p == '0') {
-            ++p;
-        } else if (isDigit(*p)) {
-            for (; isDigit(*p); ++p) {
-                if (digits < 19) {
-                    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-                    ++digits;
-                } else {
-                    ++dropped;
-                }
-            }
-            leadSeen = true;
-            lead = digits + dropped - 1;
-        } else {
-            return fail(rapidjson::kParseErrorValueInvalid, start);
-        }
-        bool integer = true;
-        int exponent = dropped;
-        if (*p == '.') {
-            ++p;
-            if (!isDigit(*p)) return fail(rapidjson::kParseErrorNumberMissFraction, p);
-            integer = false;
-            for (int place = -1; isDigit(*p); ++p, --place) {
-                if (!leadSeen && *p != '0') {
-                    leadSeen = true;
-                    lead = place;
-                }
-                if (digits < 19) {
-                    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-                    if (mantissa) ++digits;
-                    --exponent;
-                } else {
-                    ++dropped;
-                }
-            }
-        }
-        int written = 0; // the exponent as written
-        if (*p == 'e' || *p == 'E') {
-            ++p;
-            integer = false;
-            bool negativeExponent = false;
-            if (*p == '+' || *p == '-') negativeExponent = *p++ == '-';
-            if (!isDigit(*p)) return fail(rapidjson::kParseErrorNumberMissExponent, p);
-            for (; isDigit(*p); ++p)
-                if (written < 100000) written = written * 10 + (*p - '0');
-            if (negativeExponent) written = -written;
-            exponent += written;
-        }
-        m_p = const_cast<char*>(p);
-
-        if (integer && dropped == 0) {
-            // Up to 19 digits: an int64 unless it is the top of the unsigned range.
-            if (mantissa <= static_cast<uint64_t>(INT_MAX) + (negative ? 1 : 0)) {
-                const int64_t v = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
-                return handled(m_handler.Int(static_cast<int>(v)));
-            }
-            if (mantissa <= static_cast<uint64_t>(INT64_MAX))
-                return handled(
-                    m_handler.Int64(negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa)));
-            if (!negative) return handled(m_handler.Uint64(mantissa));
-        }
-        // Exact: a mantissa within a double's 53 bits scaled by an exactly held power of ten.
-        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        if (dropped == 0 && mantissa < (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
-            double d = static_cast<double>(mantissa);
-            d = exponent < 0 ? d / kPowers[-exponent] : d * kPowers[exponent];
-            return handled(m_handler.Double(negative ? -d : d));
-        }
-        double d = 0;
-        const std::from_chars_result r = std::from_chars(start, p, d);
-        if (r.ec == std::errc::result_out_of_range) {
-            if (lead + written >= 0) return fail(rapidjson::kParseErrorNumberTooBig, start);
-            d = negative ? -0.0 : 0.0; // below the smallest double
-        } else if (r.ec != std::errc()) {
-            return fail(rapidjson::kParseErrorValueInvalid, start);
-        }
-        return handled(m_handler.Double(d));
-    }
-
-    const char* const m_begin;
-    char* m_p;
-    Handler& m_handler;
-    rapidjson::ParseErrorCode m_code = rapidjson::kParseErrorNone;
-    size_t m_offset = 0;
-};
-
-} // namespace
-
-namespace {
-
 // Callers sometimes count a terminating zero in the length; a zero inside the text is an error
 // (the in-situ reader would stop there and silently ignore the rest). The length without the
 // terminating zeros, or npos with the reason in `error`.
@@ -669,13 +338,15 @@ std::unique_ptr<JsonDocument> JsonDocument::parse(std::string&& text, std::strin
 
 bool JsonDocument::parseText(std::string* error) {
     JsonTreeBuilder builder(*this, m_text.find("\\u0000") != std::string::npos);
-    InPlaceReader<JsonTreeBuilder> reader(&m_text[0], builder);
-    if (!reader.parse()) {
+    rapidjson::Reader reader;
+    rapidjson::InsituStringStream stream(&m_text[0]);
+    rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
+    if (!ok) {
         if (error) {
             const std::string reason = builder.tooDeep()
                                            ? "nested deeper than " + std::to_string(kMaxNesting) + " levels"
-                                           : rapidjson::GetParseError_En(reader.code());
-            *error = reason + " at byte " + std::to_string(reader.offset());
+                                           : rapidjson::GetParseError_En(ok.Code());
+            *error = reason + " at byte " + std::to_string(ok.Offset());
         }
         return false;
     }
