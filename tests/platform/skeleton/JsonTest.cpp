@@ -266,9 +266,9 @@ void expectParsedAlike(const std::string& text, const std::string& label) {
 
 } // namespace
 
-// Texts valid and not, read alike by the tree's reader and the library's: what is accepted, and the
-// whole tree of what is.
-TEST(Json, ReadsTextsAsTheLibraryReaderDoes) {
+// Texts valid and not: the tree accepts what the library's document accepts and holds the same
+// values (names, strings with their escapes, numbers at every range edge, in member order).
+TEST(Json, HoldsWhatTheLibraryDocumentHolds) {
     const char* const texts[] = {
         // numbers: integers at every range edge, fractions, exponents, beyond a double
         "[0,-0,1,-1,2147483647,2147483648,-2147483648,-2147483649,4294967295,4294967296]",
@@ -332,7 +332,7 @@ TEST(Json, ReadsTextsAsTheLibraryReaderDoes) {
 }
 
 // Every layout and skeleton of the demo pack and of the readers' seed corpus.
-TEST(Json, ReadsTheGameFilesAsTheLibraryReaderDoes) {
+TEST(Json, HoldsEveryGameFileAsTheLibraryDocumentDoes) {
     int files = 0;
     for (const char* dir : {"assets", "tests/fuzz/corpus/layout_gen1", "tests/fuzz/corpus/layout_gen2",
                             "tests/fuzz/corpus/skeleton_json"}) {
