@@ -127,6 +127,7 @@ void NineSliceSprite::updateColor() {
         c.b = static_cast<uint8_t>(c.b * m_displayedOpacity / 255);
     }
     m_vertexColor = c;
+    if (m_layoutPending) return; // the layout to come takes the colour
     for (size_t i = 0; i < m_quadCount; ++i)
         m_quads[i].bl.color = m_quads[i].br.color = m_quads[i].tl.color = m_quads[i].tr.color = c;
 }
@@ -151,7 +152,8 @@ void NineSliceSprite::reserveQuads(size_t count) {
     m_worldQuads = m_quads + count;
 }
 
-void NineSliceSprite::relayout() {
+void NineSliceSprite::layOut() {
+    m_layoutPending = false;
     m_quadCount = 0;
     if (!m_texture) return;
     const float tw = static_cast<float>(m_texture->getPixelsWide());
@@ -200,7 +202,9 @@ void NineSliceSprite::relayout() {
 }
 
 void NineSliceSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (!renderer || !m_texture || m_quadCount == 0) return;
+    if (!renderer || !m_texture) return;
+    layoutIfNeeded();
+    if (m_quadCount == 0) return;
     const unsigned texName = m_texture->getName();
     if (texName == 0) return;
     transformQuads(m_quads, m_quadCount, transform, m_worldQuads);

@@ -63,8 +63,14 @@ class NineSliceSprite : public Node {
     const BlendFunc& getBlendFunc() const { return m_blendFunc; }
 
     // The node-space quads of the current layout (for tests and copies).
-    const Quad* getQuads() const { return m_quads; }
-    size_t getQuadCount() const { return m_quadCount; }
+    const Quad* getQuads() const {
+        layoutIfNeeded();
+        return m_quads;
+    }
+    size_t getQuadCount() const {
+        layoutIfNeeded();
+        return m_quadCount;
+    }
 
     void setContentSize(const Size& size) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
@@ -76,7 +82,13 @@ class NineSliceSprite : public Node {
     void updateColor() override;
 
   private:
-    void relayout();
+    // A layout is built while its nodes are set up one property at a time (image, size, slices,
+    // caps): the quads are laid out once, when they are next read or drawn.
+    void relayout() { m_layoutPending = true; }
+    void layoutIfNeeded() const {
+        if (m_layoutPending) const_cast<NineSliceSprite*>(this)->layOut();
+    }
+    void layOut();
     void addQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1);
 
     Texture2D* m_texture = nullptr; // retained
@@ -98,6 +110,7 @@ class NineSliceSprite : public Node {
     Quad* m_quads = nullptr;
     Quad* m_worldQuads = nullptr;
     size_t m_quadCount = 0;
+    bool m_layoutPending = false;
     QuadCommand m_command;
 };
 

@@ -305,6 +305,13 @@ TEST_F(SpriteTest, ImageViewStretchesPlainlyOrByNineSlice) {
     EXPECT_FLOAT_EQ(corner.tl.y - corner.bl.y, 10);
     const eng::Quad& middle = inner->getQuads()[4];
     EXPECT_FLOAT_EQ(middle.br.x - middle.bl.x, 280);
+
+    // Changes made before the quads are next read all show, the colour with the new size.
+    v->setContentSize(Size(200, 40));
+    inner->setColor(eng::Rgb8(255, 0, 0));
+    ASSERT_EQ(inner->getQuadCount(), 9u);
+    EXPECT_FLOAT_EQ(inner->getQuads()[4].br.x - inner->getQuads()[4].bl.x, 180);
+    EXPECT_EQ(inner->getQuads()[8].tr.color, eng::Rgba8(255, 0, 0, 255));
 }
 
 TEST_F(SpriteTest, ImageViewKeepsItsSizeAcrossLoadsWhenAsked) {

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include <cfloat>
+#include <rapidjson/document.h>
 
+#include <cfloat>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,4 +195,157 @@ TEST(Json, NumbersBeyondTheFloatRangeStayFinite) {
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->root()->getFloat("huge", 0), FLT_MAX);
     EXPECT_EQ(doc->root()->getFloat("tiny", 0), -FLT_MAX);
+}
+
+namespace {
+
+// The tree as the library's own DOM reader sees the same text, turned into the numbers the tree
+// keeps (a float, and an int truncated toward zero and clamped), for a node-by-node comparison.
+void expectSameTree(const rapidjson::Value& want, const Json* got, const std::string& where) {
+    ASSERT_NE(got, nullptr) << where;
+    switch (want.GetType()) {
+    case rapidjson::kNullType:
+        EXPECT_EQ(got->type, JsonType::Null) << where;
+        break;
+    case rapidjson::kFalseType:
+        EXPECT_EQ(got->type, JsonType::False) << where;
+        break;
+    case rapidjson::kTrueType:
+        EXPECT_EQ(got->type, JsonType::True) << where;
+        break;
+    case rapidjson::kNumberType: {
+        ASSERT_EQ(got->type, JsonType::Number) << where;
+        const double d = want.GetDouble();
+        const float f = d >= FLT_MAX ? FLT_MAX : d <= -FLT_MAX ? -FLT_MAX : static_cast<float>(d);
+        EXPECT_EQ(got->valueFloat, f) << where;
+        const int i = want.IsInt()   ? want.GetInt()
+                      : d >= INT_MAX ? INT_MAX
+                      : d <= INT_MIN ? INT_MIN
+                                     : static_cast<int>(d);
+        EXPECT_EQ(got->valueInt, i) << where;
+        break;
+    }
+    case rapidjson::kStringType:
+        ASSERT_EQ(got->type, JsonType::String) << where;
+        EXPECT_EQ(std::string(got->valueString, got->stringLength),
+                  std::string(want.GetString(), want.GetStringLength()))
+            << where;
+        break;
+    case rapidjson::kArrayType: {
+        ASSERT_EQ(got->type, JsonType::Array) << where;
+        ASSERT_EQ(got->size, static_cast<int>(want.Size())) << where;
+        const Json* c = got->child;
+        for (rapidjson::SizeType i = 0; i < want.Size(); ++i, c = c->next)
+            expectSameTree(want[i], c, where + "[" + std::to_string(i) + "]");
+        break;
+    }
+    case rapidjson::kObjectType: {
+        ASSERT_EQ(got->type, JsonType::Object) << where;
+        ASSERT_EQ(got->size, static_cast<int>(want.MemberCount())) << where;
+        const Json* c = got->child;
+        for (auto m = want.MemberBegin(); m != want.MemberEnd(); ++m, c = c->next) {
+            const std::string name(m->name.GetString(), m->name.GetStringLength());
+            ASSERT_NE(c, nullptr) << where;
+            EXPECT_EQ(std::string(c->name, c->nameLength), name.substr(0, name.find('\0'))) << where;
+            expectSameTree(m->value, c, where + "." + name);
+        }
+        break;
+    }
+    }
+}
+
+void expectParsedAlike(const std::string& text, const std::string& label) {
+    rapidjson::Document want;
+    want.Parse(text.data(), text.size());
+    std::string error;
+    auto doc = JsonDocument::parse(std::string(text), &error);
+    if (!doc && error.rfind("nested deeper", 0) == 0) return; // the tree's own bound, tested above
+    ASSERT_EQ(doc != nullptr, !want.HasParseError()) << label << ": " << (doc ? "accepted" : error);
+    if (doc) expectSameTree(want, doc->root(), label);
+}
+
+} // namespace
+
+// Texts valid and not: the tree accepts what the library's document accepts and holds the same
+// values (names, strings with their escapes, numbers at every range edge, in member order).
+TEST(Json, HoldsWhatTheLibraryDocumentHolds) {
+    const char* const texts[] = {
+        // numbers: integers at every range edge, fractions, exponents, beyond a double
+        "[0,-0,1,-1,2147483647,2147483648,-2147483648,-2147483649,4294967295,4294967296]",
+        "[9223372036854775807,9223372036854775808,-9223372036854775808,-9223372036854775809]",
+        "[18446744073709551615,18446744073709551616,123456789012345678901234567890]",
+        "[0.5,-0.0,20.123,30.456,1e3,1E+3,1e-3,2.5e-7,123.456e2,0.1,0.2,0.30000000000000004]",
+        "[1.7976931348623157e308,5e-324,1e-400,-1e-400,0.0000000000000000000000000000001e-300]",
+        "[3.14159265358979323846264338327950288,1234567890.0987654321,9007199254740993,1e22,1e23]",
+        "[1e309]",
+        "[-1e309]",
+        "[1.]",
+        "[.5]",
+        "[01]",
+        "[1e]",
+        "[1e+]",
+        "[-]",
+        "[--1]",
+        "[+1]",
+        "[0x10]",
+        // strings and escapes
+        R"(["", "plain", "a\"b", "\\", "\/", "\b\f\n\r\t", "\u00e9\u20AC", "\ud83c\udf84", "\u0041BC"])",
+        R"(["\udc00 alone"])",
+        R"(["\ud800"])",
+        R"(["\ud800\u0041"])",
+        R"(["\ud800\udbff"])",
+        R"(["\u12G4"])",
+        R"(["\x"])",
+        R"(["tab	inside"])",
+        R"(["unterminated)",
+        R"(["\)",
+        "\"\xc3\xa9 bytes \xff as they are\"",
+        // structure
+        "{}",
+        "[]",
+        "  {\"a\" : [ ] , \"b\" : { } }  ",
+        "{\"a\":1,}",
+        "[1,]",
+        "{\"a\"}",
+        "{\"a\" 1}",
+        "{1:2}",
+        "[1 2]",
+        "{\"a\":1",
+        "[",
+        "",
+        "   ",
+        "nul",
+        "null",
+        "true",
+        "false",
+        "tru",
+        "[null,true,false]",
+        "{\"a\":1}{}",
+        "{\"a\":1} x",
+        "\"top\"",
+        "42",
+        "{\"A\":1,\"a\":2,\"A\":3}",
+        "{\"z\\u0000y\":1}",
+    };
+    for (const char* text : texts)
+        expectParsedAlike(text, text);
+}
+
+// Every layout and skeleton of the demo pack and of the readers' seed corpus.
+TEST(Json, HoldsEveryGameFileAsTheLibraryDocumentDoes) {
+    int files = 0;
+    for (const char* dir : {"assets", "tests/fuzz/corpus/layout_gen1", "tests/fuzz/corpus/layout_gen2",
+                            "tests/fuzz/corpus/skeleton_json"}) {
+        const std::filesystem::path root = std::filesystem::path(PEMMY_SOURCE_DIR) / dir;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.find('{') == std::string::npos && text.find('[') == std::string::npos) continue;
+            if (entry.path().extension() != ".json" && dir == std::string("assets")) continue;
+            expectParsedAlike(text, entry.path().string());
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 150);
 }
