@@ -33,8 +33,8 @@ TEST(QuadTransformTest, CornersTakeThePlainSumsBitsAndTheRestIsCopied) {
     std::uniform_real_distribution<float> d(-800.0f, 800.0f);
     const float inf = std::numeric_limits<float>::infinity();
     // Colours whose bytes read as a float are a NaN, an infinity, a denormal, zero.
-    const Rgba8 colours[] = {Rgba8::WHITE, Rgba8(0, 0, 128, 255), Rgba8(0, 0, 128, 127), Rgba8(1, 0, 0, 0),
-                             Rgba8(0, 0, 0, 0), Rgba8(255, 255, 191, 127)};
+    const Rgba8 colours[] = {Rgba8::WHITE,      Rgba8(0, 0, 128, 255), Rgba8(0, 0, 128, 127),
+                             Rgba8(1, 0, 0, 0), Rgba8(0, 0, 0, 0),     Rgba8(255, 255, 191, 127)};
     std::vector<Quad> in(64), out(64);
     for (int round = 0; round < 200; ++round) {
         Mat4 t;

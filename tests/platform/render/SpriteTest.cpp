@@ -252,14 +252,25 @@ TEST_F(SpriteTest, ChildlessSpritesDrawAsAnyNodeAndSubclassesFindTheirMatrixOnTh
         unsigned quads;
         std::vector<std::pair<Vec2, Rgba8>> pixels;
     } frames[] = {
-        {"first", [] {}, 3, {{{100, 150}, kRed}, {{200, 150}, {}}, {{300, 150}, {}}, {{400, 150}, kRed}, {{500, 150}, kRed}}},
+        {"first",
+         [] {},
+         3,
+         {{{100, 150}, kRed}, {{200, 150}, {}}, {{300, 150}, {}}, {{400, 150}, kRed}, {{500, 150}, kRed}}},
         {"moved", [&] { moved->setPosition(130, 100); }, 3, {{{100, 150}, {}}, {{130, 150}, kRed}}},
-        {"a child added", [&] {
+        {"a child added",
+         [&] {
              Sprite* child = Sprite::createWithTexture(makeTexture({kGreen}, 1, 1));
              child->setPosition(0.5f, 3.5f); // three of the parent's points (30 pixels) above its centre
              parent->addChild(child);
-         }, 4, {{{400, 150}, kRed}, {{400, 180}, kGreen}}},
-        {"shown again, parent moved", [&] { hidden->setVisible(true); root->setPosition(0, 60); }, 5,
+         },
+         4,
+         {{{400, 150}, kRed}, {{400, 180}, kGreen}}},
+        {"shown again, parent moved",
+         [&] {
+             hidden->setVisible(true);
+             root->setPosition(0, 60);
+         },
+         5,
          {{{200, 160}, kRed}, {{130, 160}, kRed}, {{400, 190}, kGreen}, {{500, 160}, kRed}}},
     };
     for (const Frame& f : frames) {
