@@ -209,12 +209,20 @@ int XKActionTimeline::actionTagOf(eng::Node* node) const {
     return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
 }
 
-void XKActionTimeline::foreachNodeDescendant(eng::Node* node, const std::function<void(eng::Node*)>& visit) {
-    if (!node) return;
+namespace {
+
+// Depth first; a nested layout is visited but not entered: it binds its own timelines.
+template <class Visit> void walkDescendants(eng::Node* node, Visit& visit) {
     for (eng::Node* child : node->getChildren()) {
         visit(child);
-        if (!xkCast<XKLayerJson>(child)) foreachNodeDescendant(child, visit);
+        if (!xkCast<XKLayerJson>(child)) walkDescendants(child, visit);
     }
+}
+
+} // namespace
+
+void XKActionTimeline::foreachNodeDescendant(eng::Node* node, const std::function<void(eng::Node*)>& visit) {
+    if (node) walkDescendants(node, visit);
 }
 
 void XKActionTimeline::bindTimelines(eng::Node* target) {
@@ -224,14 +232,16 @@ void XKActionTimeline::bindTimelines(eng::Node* target) {
         return;
     }
     const auto& byTag = getTimelinesByTag();
-    foreachNodeDescendant(target, [this, &byTag](eng::Node* node) {
+    if (!target || byTag.empty()) return;
+    auto bind = [this, &byTag](eng::Node* node) {
         const int tag = actionTagOf(node);
         if (tag == 0) return;
         auto it = byTag.find(tag);
         if (it == byTag.end()) return;
         for (Timeline* t : it->second)
             t->setNode(node);
-    });
+    };
+    walkDescendants(target, bind);
 }
 
 void XKActionTimeline::gotoFrame(eng::Node* node) {

@@ -74,21 +74,27 @@ XKLayerJson2x::~XKLayerJson2x() {
 }
 
 int XKLayerJson2x::getJsonNodeType(const skel::Json* nodeObject) {
-    static const struct {
+    struct Row {
         const char* ctype;
+        size_t length;
         int kind;
-    } table[] = {{"SpriteObjectData", JsonNodeSprite},       {"ZPSpriteObjectData", JsonNodeSprite},
-                 {"ImageViewObjectData", JsonNodeImageView}, {"PanelObjectData", JsonNodeLayer},
-                 {"LayerObjectData", JsonNodeLayer},         {"SingleNodeObjectData", JsonNodeLayer},
-                 {"ZPSpineObjectData", JsonNodeSkeleton},    {"ButtonObjectData", JsonNodeButton},
-                 {"TextObjectData", JsonNodeText},           {"TextBMFontObjectData", JsonNodeBitmapText},
-                 {"ListViewObjectData", JsonNodeList},       {"ScrollViewObjectData", JsonNodeScroll},
-                 {"PageViewObjectData", JsonNodePage},       {"ParticleObjectData", JsonNodeParticle},
-                 {"ProjectNodeObjectData", JsonNodeLayout},  {"GameMapObjectData", JsonNodeTileMap}};
+    };
+    // Every node asks, so names of another length are passed over without comparing them.
+    auto row = [](const char* ctype, int kind) { return Row{ctype, std::strlen(ctype), kind}; };
+    static const Row table[] = {
+        row("SpriteObjectData", JsonNodeSprite),       row("ZPSpriteObjectData", JsonNodeSprite),
+        row("ImageViewObjectData", JsonNodeImageView), row("PanelObjectData", JsonNodeLayer),
+        row("LayerObjectData", JsonNodeLayer),         row("SingleNodeObjectData", JsonNodeLayer),
+        row("ZPSpineObjectData", JsonNodeSkeleton),    row("ButtonObjectData", JsonNodeButton),
+        row("TextObjectData", JsonNodeText),           row("TextBMFontObjectData", JsonNodeBitmapText),
+        row("ListViewObjectData", JsonNodeList),       row("ScrollViewObjectData", JsonNodeScroll),
+        row("PageViewObjectData", JsonNodePage),       row("ParticleObjectData", JsonNodeParticle),
+        row("ProjectNodeObjectData", JsonNodeLayout),  row("GameMapObjectData", JsonNodeTileMap)};
     const char* ctype = str(nodeObject, "ctype", nullptr);
     if (!ctype) return JsonNodeNone;
-    for (const auto& row : table)
-        if (std::strcmp(row.ctype, ctype) == 0) return row.kind;
+    const size_t length = std::strlen(ctype);
+    for (const Row& r : table)
+        if (r.length == length && std::memcmp(r.ctype, ctype, length) == 0) return r.kind;
     return JsonNodeNone;
 }
 
@@ -212,6 +218,12 @@ eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node, int
     if (const skel::Json* children = member(o, "Children")) {
         if (children->size > 0) node->reserveChildren(node->getChildrenCount() + static_cast<size_t>(children->size));
         for (const skel::Json* c = children->child; c; c = c->next) {
+            // The next sibling's object and its member index are far from this one in the document
+            // once this child's own children were read: ask for them while this one is built.
+            if (const skel::Json* next = c->next) {
+                __builtin_prefetch(next->index);
+                __builtin_prefetch(next->next);
+            }
             int childKind = JsonNodeNone;
             eng::Node* child = createAndReadJsonNode(c, &childKind);
             if (!child) continue;

@@ -23,8 +23,10 @@ ActionTimeline* ActionTimeline::create() { return eng::createAutoreleased<Action
 ActionTimeline::ActionTimeline() = default;
 
 ActionTimeline::~ActionTimeline() {
-    for (Timeline* t : m_timelines)
+    for (Timeline* t : m_timelines) {
         t->setActionTimeline(nullptr);
+        --t->m_listedIn;
+    }
 }
 
 // ---- playback ------------------------------------------------------------------------------
@@ -95,8 +97,9 @@ void ActionTimeline::step(float dt) {
 // ---- timelines -----------------------------------------------------------------------------
 
 void ActionTimeline::addTimeline(Timeline* timeline) {
-    if (!timeline || m_timelines.contains(timeline)) return;
+    if (!timeline || (timeline->m_listedIn > 0 && m_timelines.contains(timeline))) return;
     m_timelines.pushBack(timeline);
+    ++timeline->m_listedIn;
     m_timelinesByTag[timeline->getActionTag()].push_back(timeline);
     timeline->setActionTimeline(this);
 }
@@ -110,6 +113,7 @@ void ActionTimeline::removeTimeline(Timeline* timeline) {
         if (list.empty()) m_timelinesByTag.erase(it);
     }
     timeline->setActionTimeline(nullptr);
+    --timeline->m_listedIn;
     m_timelines.eraseObject(timeline);
 }
 

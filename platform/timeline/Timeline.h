@@ -41,6 +41,7 @@ class Timeline : public eng::RefCounted {
     void resetPass(int frameIndex) { m_lastStepped = frameIndex; }
 
   private:
+    friend class ActionTimeline;
     void applyInterpolation(int frameIndex);
 
     eng::RefVector<Frame> m_frames;
@@ -48,6 +49,8 @@ class Timeline : public eng::RefCounted {
     eng::Node* m_node = nullptr;
     ActionTimeline* m_actionTimeline = nullptr;
     int m_lastStepped = INT_MIN;
+    // How many action timelines list this one: at zero, adding it needs no search for it.
+    int m_listedIn = 0;
 };
 
 } // namespace timeline

@@ -200,6 +200,41 @@ TEST_F(TimelineFixture, TimeSpeedAndCloneKeepTheData) {
     EXPECT_EQ(action->getCurrentFrame(), 30);
 }
 
+// A timeline is listed once per action timeline however it was added, removed and added again,
+// also while another action timeline (alive or gone) lists it.
+TEST_F(TimelineFixture, TimelineIsListedOnceWhateverTheOrderOfAddsAndRemoves) {
+    eng::RefPtr<Timeline> t = Timeline::create();
+    t->setActionTag(9);
+    auto count = [&t](const ActionTimeline& a) {
+        size_t n = 0;
+        for (Timeline* each : a.getTimelines())
+            n += each == t.get();
+        return n;
+    };
+    action->addTimeline(t.get());
+    action->addTimeline(t.get());
+    EXPECT_EQ(count(*action), 1u);
+    {
+        eng::RefPtr<ActionTimeline> other = ActionTimeline::create();
+        other->addTimeline(t.get());
+        other->addTimeline(t.get());
+        EXPECT_EQ(count(*other), 1u);
+        action->removeTimeline(t.get());
+        EXPECT_EQ(count(*action), 0u);
+        other->addTimeline(t.get());
+        EXPECT_EQ(count(*other), 1u);
+        action->addTimeline(t.get());
+        action->addTimeline(t.get());
+        EXPECT_EQ(count(*action), 1u);
+        action->removeTimeline(t.get());
+    }
+    // The other one is gone: nothing lists the timeline now.
+    action->addTimeline(t.get());
+    action->addTimeline(t.get());
+    EXPECT_EQ(count(*action), 1u);
+    EXPECT_EQ(action->getTimelinesByTag().at(9).size(), 1u);
+}
+
 TEST_F(TimelineFixture, LaterNodeWithTheSameTagTakesTheBinding) {
     eng::Node* sibling = eng::Node::create();
     sibling->setUserData(reinterpret_cast<void*>(intptr_t{7}));
