@@ -101,6 +101,10 @@ eng::Node* XKLayerJson2x::createJsonNodeByType(const std::string& name, int kind
                     : eng::createAutoreleased<XKSpriteImageView>([](XKSpriteImageView* view) { return view->init(); });
         break;
     }
+    case JsonNodeButton:
+        // The reader loads `file`, the normal image, right after the other image options.
+        node = file ? XKButton::createAwaitingImage() : XKButton::create();
+        break;
     case JsonNodeParticle:
         node = file ? eng::ParticleSystemQuad::create(file) : nullptr;
         break;
@@ -254,8 +258,14 @@ eng::Node* XKLayerJson2x::createAndReadJsonNode(const skel::Json* o, int* kind) 
         if (file) m_builtWithFile = node;
         break;
     }
+    case JsonNodeButton: {
+        // With a normal image the button is made without the empty inner sprite that image replaces.
+        const char* normal = parseJsonFilePath(member(o, "NormalFileData"));
+        node = createJsonNodeByType(name, *kind, normal, nullptr, false);
+        if (!node) return nullptr;
+        break;
+    }
     case JsonNodeLayer:
-    case JsonNodeButton:
     case JsonNodeText:
     case JsonNodeBitmapText:
     case JsonNodeLayout:

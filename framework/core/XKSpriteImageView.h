@@ -27,6 +27,9 @@ class XKSpriteImageView : public XKSprite {
 
     // The engine's empty sprite initialisation, a fresh inner sprite, cascading colour and opacity.
     bool init() override;
+    // init() without the inner sprite, for a view whose image is loaded next: the load makes the
+    // inner sprite, so one made empty now would only be thrown away.
+    bool initAwaitingImage();
     bool initWithFile(const char* file, bool premultiply) override;
     bool initWithFile(const char* file, const eng::Rect& rect, bool premultiply) override;
     using XKSprite::initWithFile;
