@@ -26,7 +26,7 @@ bool XKSpriteImageView::init() {
 }
 
 bool XKSpriteImageView::initAwaitingImage() {
-    if (!eng::Sprite::init()) return false;
+    // The engine sprite's own initialisation is left to the load as well: it resets all of it.
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
     return true;
