@@ -249,17 +249,6 @@ bool renderCoverage(FT_Glyph glyph, std::vector<uint8_t>& out, int* w, int* h, i
 } // namespace
 
 const Glyph* FontFreeType::glyph(char32_t cp) {
-    const bool direct = cp < kDirectGlyphs;
-    if (direct && m_directKnown[cp]) return m_directGlyphs[cp];
-    const Glyph* found = lookUpGlyph(cp);
-    if (direct) {
-        m_directGlyphs[cp] = found;
-        m_directKnown[cp] = true;
-    }
-    return found;
-}
-
-const Glyph* FontFreeType::lookUpGlyph(char32_t cp) {
     auto it = m_glyphs.find(cp);
     if (it != m_glyphs.end()) return it->second.get();
 
@@ -293,18 +282,10 @@ const Glyph* FontFreeType::lookUpGlyph(char32_t cp) {
 
 float FontFreeType::kerning(char32_t, char32_t, const Glyph* prev, const Glyph* g) {
     if (!prev || !g || prev->faceIndex != g->faceIndex) return 0;
-    const GlyphPair pair{static_cast<uint32_t>(g->faceIndex), static_cast<uint32_t>(prev->glyphIndex),
-                         static_cast<uint32_t>(g->glyphIndex)};
-    RecentPair& recent = m_recentPairs[(pair.previous * 31u + pair.glyph) & (kRecentPairs - 1)];
-    if (recent.pair == pair) return recent.kerning;
-    recent.pair = pair;
-    recent.kerning = lookUpKerning(pair, prev, g);
-    return recent.kerning;
-}
-
-float FontFreeType::lookUpKerning(const GlyphPair& pair, const Glyph* prev, const Glyph* g) {
     FT_Face face = m_impl->face(g->faceIndex);
     if (!face || !FT_HAS_KERNING(face)) return 0;
+    const GlyphPair pair{static_cast<uint32_t>(g->faceIndex), static_cast<uint32_t>(prev->glyphIndex),
+                         static_cast<uint32_t>(g->glyphIndex)};
     auto known = m_kerning.find(pair);
     if (known != m_kerning.end()) return known->second;
     FT_Vector v{0, 0};

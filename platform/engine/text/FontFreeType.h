@@ -17,8 +17,6 @@
 #include "engine/base/RefCounted.h"
 #include "engine/text/FontAtlas.h"
 
-#include <array>
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,7 +57,6 @@ class FontFreeType : public FontAtlas {
     template <class T, class Init> friend T* createAutoreleased(Init&& init);
     FontFreeType();
     bool init(const std::string& file, const std::string& systemName, float size, int outline);
-    const Glyph* lookUpGlyph(char32_t cp);
     // Copies 8-bit coverage into a page and fills in the box (left as it is when it does not fit).
     void place(const std::vector<uint8_t>& coverage, int w, int h, int left, int top, GlyphBox* box);
 
@@ -81,19 +78,6 @@ class FontFreeType : public FontAtlas {
         }
     };
     std::unordered_map<GlyphPair, float, GlyphPairHash> m_kerning;
-
-    // Direct-mapped tables in front of the maps: a label asks for the same few letters and pairs
-    // again and again, and each map look-up is a hash and a pointer chase.
-    static constexpr size_t kDirectGlyphs = 128; // code points below this
-    std::array<const Glyph*, kDirectGlyphs> m_directGlyphs{};
-    std::bitset<kDirectGlyphs> m_directKnown;
-    struct RecentPair {
-        GlyphPair pair{UINT32_MAX, 0, 0}; // no face has that index: an empty entry
-        float kerning = 0;
-    };
-    static constexpr size_t kRecentPairs = 256; // a power of two
-    std::array<RecentPair, kRecentPairs> m_recentPairs{};
-    float lookUpKerning(const GlyphPair& pair, const Glyph* prev, const Glyph* g);
 
     struct Page {
         std::vector<uint8_t> pixels; // luminance-alpha, rows top to bottom
