@@ -56,6 +56,12 @@ eng::Rect capInsets(const skel::Json* o) {
                      numf(o, "Scale9Height", 0));
 }
 
+// Kept from label to label, so that a screen of labels in one font does not copy its name anew.
+eng::TTFConfig& ttfScratch() {
+    thread_local eng::TTFConfig config;
+    return config;
+}
+
 } // namespace
 
 // ---- 1. creation and kinds ----------------------------------------------------------------------
@@ -509,9 +515,10 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLabel(const skel::Json* o, eng::Nod
                         static_cast<eng::TextVAlignment>(parseJsonTextVAlignment(member(o, "VerticalAlignmentType"))));
     const int fontSize = num(o, "FontSize", 14);
     if (const char* font = parseJsonFilePath(member(o, "FontResource"))) {
-        eng::TTFConfig config = label->getTTFConfig();
+        eng::TTFConfig& config = ttfScratch();
         config.fontFilePath = font;
         config.fontSize = static_cast<float>(fontSize);
+        config.outlineSize = label->getOutlineSize();
         label->setTTFConfig(config);
         if (flag(o, "OutlineEnabled", false))
             label->enableOutline(eng::Rgba8(parseJsonColor(member(o, "OutlineColor")), 255), num(o, "OutlineSize", 1));
