@@ -56,6 +56,12 @@ eng::Rect capInsets(const skel::Json* o) {
                      numf(o, "Scale9Height", 0));
 }
 
+// Kept from label to label, so that a screen of labels in one font does not copy its name anew.
+eng::TTFConfig& ttfScratch() {
+    thread_local eng::TTFConfig config;
+    return config;
+}
+
 } // namespace
 
 // ---- 1. creation and kinds ----------------------------------------------------------------------
@@ -107,6 +113,10 @@ eng::Node* XKLayerJson2x::createJsonNodeByType(const std::string& name, int kind
                     : eng::createAutoreleased<XKSpriteImageView>([](XKSpriteImageView* view) { return view->init(); });
         break;
     }
+    case JsonNodeButton:
+        // The reader loads `file`, the normal image, right after the other image options.
+        node = file ? XKButton::createAwaitingImage() : XKButton::create();
+        break;
     case JsonNodeParticle:
         node = file ? eng::ParticleSystemQuad::create(file) : nullptr;
         break;
@@ -266,8 +276,14 @@ eng::Node* XKLayerJson2x::createAndReadJsonNode(const skel::Json* o, int* kind) 
         if (file) m_builtWithFile = node;
         break;
     }
+    case JsonNodeButton: {
+        // With a normal image the button is made without the empty inner sprite that image replaces.
+        const char* normal = parseJsonFilePath(member(o, "NormalFileData"));
+        node = createJsonNodeByType(name, *kind, normal, nullptr, false);
+        if (!node) return nullptr;
+        break;
+    }
     case JsonNodeLayer:
-    case JsonNodeButton:
     case JsonNodeText:
     case JsonNodeBitmapText:
     case JsonNodeLayout:
@@ -511,9 +527,10 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsLabel(const skel::Json* o, eng::Nod
                         static_cast<eng::TextVAlignment>(parseJsonTextVAlignment(member(o, "VerticalAlignmentType"))));
     const int fontSize = num(o, "FontSize", 14);
     if (const char* font = parseJsonFilePath(member(o, "FontResource"))) {
-        eng::TTFConfig config = label->getTTFConfig();
+        eng::TTFConfig& config = ttfScratch();
         config.fontFilePath = font;
         config.fontSize = static_cast<float>(fontSize);
+        config.outlineSize = label->getOutlineSize();
         label->setTTFConfig(config);
         if (flag(o, "OutlineEnabled", false))
             label->enableOutline(eng::Rgba8(parseJsonColor(member(o, "OutlineColor")), 255), num(o, "OutlineSize", 1));

@@ -25,6 +25,13 @@ bool XKSpriteImageView::init() {
     return true;
 }
 
+bool XKSpriteImageView::initAwaitingImage() {
+    // The engine sprite's own initialisation is left to the load as well: it resets all of it.
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+    return true;
+}
+
 void XKSpriteImageView::initScale9Sprite() {
     eng::Node* holder = getProtectedNode();
     if (m_scale9Sprite) {
@@ -69,7 +76,8 @@ bool XKSpriteImageView::initWithFile(const char* file, const eng::Rect& rect, bo
 
 bool XKSpriteImageView::loadTextureAfter(const char* file) {
     setSpriteLoaded(true);
-    setSpriteFileName(file);
+    // The loads pass the kept name itself; copying it onto itself is wasted work.
+    if (file != getSpriteFileName().c_str()) setSpriteFileName(file);
     if (!m_keepContentSize || isZero(m_keptSize))
         setPlainContentSize(m_scale9Sprite ? m_scale9Sprite->getContentSize() : eng::Size::ZERO);
     else

@@ -27,6 +27,10 @@ class XKSpriteImageView : public XKSprite {
 
     // The engine's empty sprite initialisation, a fresh inner sprite, cascading colour and opacity.
     bool init() override;
+    // For a view whose image is loaded next (initWithFile), which initialises the engine sprite
+    // and makes the inner sprite: doing either now would only be undone. Until that load the view
+    // takes only its size, nine-slice switch and cap insets.
+    bool initAwaitingImage();
     bool initWithFile(const char* file, bool premultiply) override;
     bool initWithFile(const char* file, const eng::Rect& rect, bool premultiply) override;
     using XKSprite::initWithFile;

@@ -29,6 +29,10 @@ XKButton* XKButton::create() {
     return eng::createAutoreleased<XKButton>([](XKButton* b) { return b->init(); });
 }
 
+XKButton* XKButton::createAwaitingImage() {
+    return eng::createAutoreleased<XKButton>([](XKButton* b) { return b->initAwaitingImage(); });
+}
+
 XKButton::XKButton()
     : m_clickAniType(s_defaultClickAniType), m_normalAniType(s_defaultNormalAniType),
       m_clickSoundName(s_defaultClickSoundName) {

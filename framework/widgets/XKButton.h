@@ -46,6 +46,8 @@ class XKButton : public XKSpriteImageView {
     static XKButton* create(const char* file);
     // No image yet (layout readers load it afterwards).
     static XKButton* create();
+    // No image and no inner sprite yet: for a reader that loads the normal image next.
+    static XKButton* createAwaitingImage();
 
     XKButton();
     ~XKButton() override;

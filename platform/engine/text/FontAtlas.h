@@ -11,6 +11,8 @@
 #include "engine/base/Math.h"
 #include "engine/base/RefCounted.h"
 
+#include <array>
+#include <bitset>
 #include <cstddef>
 
 namespace eng {
@@ -51,6 +53,44 @@ class FontAtlas : public RefCounted {
     virtual Texture2D* pageTexture(int page) = 0;
     // Outline width in points the atlas was made for (0: no outline boxes).
     virtual int outlineSize() const { return 0; }
+
+    // glyph() and kerning() for a label's letter loop: the letters of a text are the same few again
+    // and again, so code points below 128 and recent pairs are answered from small tables here.
+    const Glyph* letterGlyph(char32_t cp) {
+        if (cp < kDirectGlyphs && m_glyphKnown[cp]) return m_directGlyphs[cp];
+        return rememberGlyph(cp);
+    }
+    float letterKerning(char32_t previous, char32_t cp, const Glyph* prevGlyph, const Glyph* glyph) {
+        RecentPair& r = m_recentPairs[(previous * 31u + cp) & (kRecentPairs - 1)];
+        if (r.used && r.previous == previous && r.cp == cp && r.prevGlyph == prevGlyph && r.glyph == glyph)
+            return r.kerning;
+        r = RecentPair{previous, cp, prevGlyph, glyph, kerning(previous, cp, prevGlyph, glyph), true};
+        return r.kerning;
+    }
+
+  private:
+    const Glyph* rememberGlyph(char32_t cp) {
+        const Glyph* g = glyph(cp);
+        if (cp < kDirectGlyphs) {
+            m_directGlyphs[cp] = g;
+            m_glyphKnown[cp] = true;
+        }
+        return g;
+    }
+
+    // Glyphs live as long as their atlas, and neither answer changes once given.
+    static constexpr size_t kDirectGlyphs = 128;
+    std::array<const Glyph*, kDirectGlyphs> m_directGlyphs{};
+    std::bitset<kDirectGlyphs> m_glyphKnown;
+    struct RecentPair {
+        char32_t previous = 0, cp = 0;
+        const Glyph* prevGlyph = nullptr;
+        const Glyph* glyph = nullptr;
+        float kerning = 0;
+        bool used = false;
+    };
+    static constexpr size_t kRecentPairs = 256; // a power of two
+    std::array<RecentPair, kRecentPairs> m_recentPairs{};
 };
 
 } // namespace eng

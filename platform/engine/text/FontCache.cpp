@@ -35,6 +35,12 @@ struct Store {
     // once. Forgotten whenever names may resolve differently or a font leaves the cache.
     std::unordered_map<Request, FontAtlas*, RequestHash> answered;
     unsigned answeredGeneration = 0;
+    // The last answer of each kind: labels built in a row mostly ask for the same font again.
+    struct Recent {
+        Request request;
+        FontAtlas* font = nullptr;
+    };
+    Recent recent[3];
     Request scratch; // reused so a look-up of a long font name does not allocate
     bool hooked = false;
 };
@@ -46,6 +52,14 @@ Store& store() {
         Director::getInstance()->addPurgeHook([] { FontCache::purgeUnused(); }, Director::PURGE_ORDER_USERS);
     }
     return s;
+}
+
+Store::Recent& recentOf(Store& s, char kind) { return s.recent[kind == 't' ? 0 : kind == 's' ? 1 : 2]; }
+
+void forgetAnswers(Store& s) {
+    s.answered.clear();
+    for (Store::Recent& r : s.recent)
+        r.font = nullptr;
 }
 
 std::string key(const char* kind, const std::string& name, float a, float b) {
@@ -64,16 +78,22 @@ template <class T> T* answered(char kind, const std::string& name, float a, floa
     Store& s = store();
     const unsigned generation = FileUtils::getInstance()->getResolutionGeneration();
     if (generation != s.answeredGeneration) {
-        s.answered.clear();
+        forgetAnswers(s);
         s.answeredGeneration = generation;
         return nullptr;
     }
+    Store::Recent& recent = recentOf(s, kind);
+    const Request& last = recent.request;
+    if (recent.font && last.a == a && last.b == b && last.name == name) return static_cast<T*>(recent.font);
     s.scratch.kind = kind;
     s.scratch.name = name;
     s.scratch.a = a;
     s.scratch.b = b;
     auto it = s.answered.find(s.scratch);
-    return it == s.answered.end() ? nullptr : static_cast<T*>(it->second);
+    if (it == s.answered.end()) return nullptr;
+    recent.request = it->first;
+    recent.font = it->second;
+    return static_cast<T*>(it->second);
 }
 
 void remember(char kind, const std::string& name, float a, float b, FontAtlas* font) {
@@ -83,6 +103,9 @@ void remember(char kind, const std::string& name, float a, float b, FontAtlas* f
     r.name = name;
     r.a = a;
     r.b = b;
+    Store::Recent& recent = recentOf(s, kind);
+    recent.request = r;
+    recent.font = font;
     s.answered[std::move(r)] = font;
 }
 
@@ -128,11 +151,11 @@ void FontCache::purgeUnused() {
         else
             ++it;
     }
-    store().answered.clear();
+    forgetAnswers(store());
 }
 
 void FontCache::clear() {
-    store().answered.clear();
+    forgetAnswers(store());
     store().fonts.clear();
     SystemFont::purge();
 }

@@ -323,7 +323,7 @@ void Label::breakLines(float wrap) {
     glyphs.assign(m_codePoints.size(), nullptr);
     const size_t n = m_codePoints.size();
     for (size_t i = 0; i < n; ++i)
-        if (m_codePoints[i] != '\n') glyphs[i] = m_font->glyph(m_codePoints[i]);
+        if (m_codePoints[i] != '\n') glyphs[i] = m_font->letterGlyph(m_codePoints[i]);
 
     auto emit = [&](size_t b, size_t e) {
         float w = 0;
@@ -349,7 +349,7 @@ void Label::breakLines(float wrap) {
                 xs[i] = pen;
                 continue;
             }
-            const float k = prev ? m_font->kerning(m_codePoints[i - 1], m_codePoints[i], prev, g) : 0.f;
+            const float k = prev ? m_font->letterKerning(m_codePoints[i - 1], m_codePoints[i], prev, g) : 0.f;
             if (m_codePoints[i] == ' ') {
                 lastSpace = i;
             } else if (wrap > 0 && lastSpace != SIZE_MAX && pen + k + g->advance > wrap) {

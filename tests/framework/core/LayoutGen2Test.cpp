@@ -16,6 +16,7 @@
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/NineSliceSprite.h"
 #include "engine/text/Label.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "skeleton/Json.h"
@@ -318,6 +319,39 @@ TEST_F(LayoutGen2Test, AppliesKindOptions) {
 }
 
 // ---- reading rules shown on small documents ------------------------------------------------------
+
+TEST_F(LayoutGen2Test, ButtonOptionsBeforeItsNormalImage) {
+    // Size, nine-slice and insets are read before the normal image is loaded: the button keeps its
+    // size and insets, while the load gives the inner sprite fresh insets. Without a normal image
+    // the button keeps the empty inner sprite it was made with.
+    XKLayerJson2x* a = fromText(R"({"Content":{"Content":{"ObjectData":{"ctype":"SingleNodeObjectData","Children":[
+        {"ctype":"ButtonObjectData","Name":"sized","Size":{"X":90,"Y":30},"Scale9Enable":true,
+         "Scale9OriginX":4,"Scale9OriginY":5,"Scale9Width":10,"Scale9Height":11,
+         "NormalFileData":{"Type":"Normal","Path":"game/json/test/layout/button_normal.png"}},
+        {"ctype":"ButtonObjectData","Name":"bare","Size":{"X":40,"Y":20}}]}}}})");
+    ASSERT_NE(a, nullptr);
+    XKButton* sized = a->getSubButton("sized");
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(sized->getContentSize(), eng::Size(90, 30));
+    EXPECT_EQ(sized->getCapInsets(), eng::Rect(4, 5, 10, 11));
+    eng::NineSliceSprite* inner = sized->getScale9Sprite();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(inner->getTexture(), nullptr);
+    EXPECT_TRUE(inner->isScale9Enabled());
+    EXPECT_EQ(inner->getCapInsets(), eng::Rect::ZERO);
+    EXPECT_EQ(inner->getContentSize(), eng::Size(90, 30));
+    EXPECT_EQ(sized->getProtectedNode()->getChildrenCount(), 2u) << "the inner sprite and the hidden title";
+    ASSERT_NE(sized->getTitleControl(), nullptr);
+    EXPECT_FALSE(sized->getTitleControl()->isVisible());
+    EXPECT_FLOAT_EQ(sized->getTitleControl()->getSystemFontSize(), 14);
+
+    XKButton* bare = a->getSubButton("bare");
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->getContentSize(), eng::Size(40, 20));
+    ASSERT_NE(bare->getScale9Sprite(), nullptr);
+    EXPECT_EQ(bare->getScale9Sprite()->getTexture(), nullptr);
+    EXPECT_EQ(bare->getProtectedNode()->getChildrenCount(), 2u);
+}
 
 TEST_F(LayoutGen2Test, SmallDocumentRules) {
     // A layer with anchor (0, 0) keeps ignoring its anchor for positioning; a list without a
