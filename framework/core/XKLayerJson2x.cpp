@@ -375,9 +375,16 @@ eng::Node* XKLayerJson2x::readJsonNodeOptionsGeneral(const skel::Json* o, eng::N
     // Nearly equal skews are the editor's way of writing a rotation.
     const float diff = skewX - skewY;
     node->setRotationSkewY(diff > -0.25f && diff < 0.25f ? skewX : skewY);
-    if (kind != JsonNodeText) node->setColor(parseJsonColor(member(o, "CColor")));
+    // A node not yet in the tree that shows its own colour and opacity already would only walk
+    // its subtree to the same values again: most nodes keep the defaults.
+    const bool unparented = node->getParent() == nullptr;
+    if (kind != JsonNodeText) {
+        const eng::Rgb8 colour = parseJsonColor(member(o, "CColor"));
+        if (!unparented || colour != node->getColor() || colour != node->getDisplayedColor()) node->setColor(colour);
+    }
     node->setVisible(flag(o, "VisibleForFrame", true));
-    node->setOpacity(byte(num(o, "Alpha", 255)));
+    const uint8_t alpha = byte(num(o, "Alpha", 255));
+    if (!unparented || alpha != node->getOpacity() || alpha != node->getDisplayedOpacity()) node->setOpacity(alpha);
 
     XKBase* base = XKBase::convertToXKBase(node);
     if (!base) {
