@@ -24,6 +24,7 @@ XKBase::XKBase() = default;
 XKBase::~XKBase() {
     // The node part is still whole here (it is the first base), but the dynamic type is already
     // XKBase, so nothing below may reach the node through nodeInstance().
+    m_node = nullptr;
     if (m_extra) {
         stopFollowing();
         for (XKBase* follower : m_extra->followers) {
@@ -71,7 +72,10 @@ void XKBase::setExtraString(std::string Extra::*field, std::string_view value) {
     (ensureExtra().*field).assign(value.data(), value.size());
 }
 
-eng::Node* XKBase::nodeInstance() const { return xkCast<eng::Node>(const_cast<XKBase*>(this)); }
+eng::Node* XKBase::findNodeInstance() const {
+    m_node = xkCast<eng::Node>(const_cast<XKBase*>(this));
+    return m_node;
+}
 
 XKBase* XKBase::convertToXKBase(eng::Node* node) { return xkCast<XKBase>(node); }
 

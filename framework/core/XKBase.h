@@ -65,7 +65,7 @@ class XKBase {
     virtual ~XKBase();
 
     // The engine node this mixin belongs to, and the mixin of a node (null for null or a plain node).
-    eng::Node* nodeInstance() const;
+    eng::Node* nodeInstance() const { return m_node ? m_node : findNodeInstance(); }
     static XKBase* convertToXKBase(eng::Node* node);
     // 1 sprite, 2 layer, 3 skeleton, 4 3D sprite, 0 anything else or null.
     static int nodeXKInstanceType(eng::Node* node);
@@ -389,6 +389,8 @@ class XKBase {
         std::vector<XKBase*> followers;
     };
 
+    eng::Node* findNodeInstance() const;
+
     TouchState& ensureTouch();
     Extra& ensureExtra();
     // What an absent side part answers: its defaults.
@@ -464,6 +466,8 @@ class XKBase {
     int m_animationActionTag = 0;
     eng::RefCounted* m_userRef = nullptr; // one reference held
 
+    // The node part, once the object was whole enough to answer the cast; it never moves.
+    mutable eng::Node* m_node = nullptr;
     eng::RefPtr<eng::Scheduler> m_scheduler; // the one our timers and the follow step are filed with
     std::unique_ptr<TouchState> m_touch;
     std::unique_ptr<Extra> m_extra;
