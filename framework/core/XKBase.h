@@ -21,6 +21,10 @@
 //
 // Destruction ends following, cancels pending end-of-touch timers and removes any listener that is
 // still registered, so a destroyed node is never called back.
+//
+// Most nodes of a layout never take a touch, set a file name or follow anything: callbacks,
+// listeners, the touch in progress, file names and following live in side parts made on first
+// use, and a node without them answers their defaults.
 #pragma once
 
 #include "engine/base/Math.h"
