@@ -24,26 +24,58 @@ XKBase::XKBase() = default;
 XKBase::~XKBase() {
     // The node part is still whole here (it is the first base), but the dynamic type is already
     // XKBase, so nothing below may reach the node through nodeInstance().
-    stopFollowing();
-    for (XKBase* follower : m_followers) {
-        // They follow us without a reference: cut the link before we go.
-        follower->m_followed = nullptr;
-        follower->m_followedBase = nullptr;
+    m_node = nullptr;
+    if (m_extra) {
+        stopFollowing();
+        for (XKBase* follower : m_extra->followers) {
+            // They follow us without a reference: cut the link before we go.
+            follower->m_extra->followed = nullptr;
+            follower->m_extra->followedBase = nullptr;
+        }
+        m_extra->followers.clear();
     }
-    m_followers.clear();
     // Pending end-of-touch timers and the follow step are filed under this mixin.
     if (m_scheduler) m_scheduler->unscheduleAllForTarget(this);
     // The ad-start listener is tied to no node, and a node with auto register off keeps its
     // touch listeners after it left the stage: none of them may call back into a freed node.
-    if (m_dispatcher) {
-        if (m_customListener) m_dispatcher->removeEventListener(m_customListener.get());
-        if (m_oneByOneListener) m_dispatcher->removeEventListener(m_oneByOneListener.get());
-        if (m_allAtOnceListener) m_dispatcher->removeEventListener(m_allAtOnceListener.get());
+    if (m_touch && m_touch->dispatcher) {
+        TouchState& t = *m_touch;
+        if (t.customListener) t.dispatcher->removeEventListener(t.customListener.get());
+        if (t.oneByOneListener) t.dispatcher->removeEventListener(t.oneByOneListener.get());
+        if (t.allAtOnceListener) t.dispatcher->removeEventListener(t.allAtOnceListener.get());
     }
     if (m_userRef) m_userRef->release();
 }
 
-eng::Node* XKBase::nodeInstance() const { return xkCast<eng::Node>(const_cast<XKBase*>(this)); }
+XKBase::TouchState& XKBase::ensureTouch() {
+    if (!m_touch) m_touch = std::make_unique<TouchState>();
+    return *m_touch;
+}
+
+XKBase::Extra& XKBase::ensureExtra() {
+    if (!m_extra) m_extra = std::make_unique<Extra>();
+    return *m_extra;
+}
+
+const XKBase::TouchState& XKBase::touchDefaults() {
+    static const TouchState defaults;
+    return defaults;
+}
+
+const XKBase::Extra& XKBase::extraDefaults() {
+    static const Extra defaults;
+    return defaults;
+}
+
+void XKBase::setExtraString(std::string Extra::*field, std::string_view value) {
+    if (value.empty() && !m_extra) return;
+    (ensureExtra().*field).assign(value.data(), value.size());
+}
+
+eng::Node* XKBase::findNodeInstance() const {
+    m_node = xkCast<eng::Node>(const_cast<XKBase*>(this));
+    return m_node;
+}
 
 XKBase* XKBase::convertToXKBase(eng::Node* node) { return xkCast<XKBase>(node); }
 
@@ -69,7 +101,7 @@ void XKBase::doOnExit() {
 void XKBase::setEffect(bool on) {
     if (m_selectedSuffix) {
         if (on)
-            loadSpriteTextureAddSuffix(m_selectedSuffix, m_selectedExtra.c_str(), m_selectedAsync);
+            loadSpriteTextureAddSuffix(m_selectedSuffix, getSelectedExtra().c_str(), m_selectedAsync);
         else
             loadSpriteTextureRemoveSuffix(m_selectedSuffix, m_selectedAsync);
     }
@@ -103,17 +135,17 @@ void XKBase::defaultClickMoveEffect() {
 
 void XKBase::setSelectedSpriteSuffix(const char* suffix, const char* extra, bool async) {
     m_selectedSuffix = suffix;
-    if (extra) m_selectedExtra = extra;
+    if (extra) setExtraString(&Extra::selectedExtra, extra);
     m_selectedAsync = async;
 }
 
 void XKBase::setSelectedFileName(const char* file) { setSelectedSpriteSuffix("|", file, false); }
 
-void XKBase::setNormalFileName(const char* file) { m_normalFileName = file ? file : ""; }
+void XKBase::setNormalFileName(const char* file) { setExtraString(&Extra::normalFileName, file ? file : ""); }
 
 void XKBase::setDisabledSpriteSuffix(const char* suffix, const char* extra) {
     m_disabledSuffix = suffix;
-    if (extra) m_disabledExtra = extra;
+    if (extra) setExtraString(&Extra::disabledExtra, extra);
 }
 
 void XKBase::setDisabledFileName(const char* file) { setDisabledSpriteSuffix("|", file); }

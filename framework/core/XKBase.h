@@ -21,6 +21,10 @@
 //
 // Destruction ends following, cancels pending end-of-touch timers and removes any listener that is
 // still registered, so a destroyed node is never called back.
+//
+// Most nodes of a layout never take a touch, set a file name or follow anything: callbacks,
+// listeners, the touch in progress, file names and following live in side parts made on first
+// use, and a node without them answers their defaults.
 #pragma once
 
 #include "engine/base/Math.h"
@@ -28,7 +32,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -63,7 +69,7 @@ class XKBase {
     virtual ~XKBase();
 
     // The engine node this mixin belongs to, and the mixin of a node (null for null or a plain node).
-    eng::Node* nodeInstance() const;
+    eng::Node* nodeInstance() const { return m_node ? m_node : findNodeInstance(); }
     static XKBase* convertToXKBase(eng::Node* node);
     // 1 sprite, 2 layer, 3 skeleton, 4 3D sprite, 0 anything else or null.
     static int nodeXKInstanceType(eng::Node* node);
@@ -106,13 +112,13 @@ class XKBase {
     bool hasCustomizeTouchRect() const { return m_hasCustomTouchRect; }
     bool isCustomizeTouchRectInNodeSpace() const { return m_customTouchRectInNode; }
     void setCustomizeHollowTouchRect(const eng::Rect& rect);
-    const eng::Rect& getCustomizeHollowTouchRect() const { return m_hollowTouchRect; }
+    const eng::Rect& getCustomizeHollowTouchRect() const { return touchOrDefaults().hollowTouchRect; }
     void cancelCustomizeHollowTouchRect() { m_hasHollowTouchRect = false; }
     void setAutoRegisterTouchEventListener(bool autoRegister, bool recursive = false);
     bool isAutoRegisterTouchEventListener() const { return m_autoRegister; }
 
-    virtual int64_t getDoubleClickSpeed() const { return m_doubleClickSpeed; }
-    virtual void setDoubleClickSpeed(int64_t ms) { m_doubleClickSpeed = ms; }
+    virtual int64_t getDoubleClickSpeed() const { return touchOrDefaults().doubleClickSpeed; }
+    virtual void setDoubleClickSpeed(int64_t ms) { ensureTouch().doubleClickSpeed = ms; }
     virtual bool getClickEffect() const { return m_clickEffect; }
     virtual void setClickEffect(bool on) { m_clickEffect = on; }
     virtual bool getHorizontalMove() const { return m_horizontalMove; }
@@ -121,12 +127,12 @@ class XKBase {
     virtual void setVerticalMove(bool on) { m_verticalMove = on; }
     virtual bool getMoveEffect() const { return m_moveEffect; }
     virtual void setMoveEffect(bool on) { m_moveEffect = on; }
-    virtual eng::Rect getMoveAbleRect() const { return m_moveAbleRect; }
-    virtual void setMoveAbleRect(const eng::Rect& rect) { m_moveAbleRect = rect; }
-    virtual float getZoomMinScale() const { return m_zoomMinScale; }
-    virtual void setZoomMinScale(float s) { m_zoomMinScale = s; }
-    virtual float getZoomMaxScale() const { return m_zoomMaxScale; }
-    virtual void setZoomMaxScale(float s) { m_zoomMaxScale = s; }
+    virtual eng::Rect getMoveAbleRect() const { return touchOrDefaults().moveAbleRect; }
+    virtual void setMoveAbleRect(const eng::Rect& rect) { ensureTouch().moveAbleRect = rect; }
+    virtual float getZoomMinScale() const { return touchOrDefaults().zoomMinScale; }
+    virtual void setZoomMinScale(float s) { ensureTouch().zoomMinScale = s; }
+    virtual float getZoomMaxScale() const { return touchOrDefaults().zoomMaxScale; }
+    virtual void setZoomMaxScale(float s) { ensureTouch().zoomMaxScale = s; }
     virtual bool getEffectOpacityEnabled() const { return m_effectOpacityEnabled; }
     virtual void setEffectOpacityEnabled(bool on) { m_effectOpacityEnabled = on; }
     virtual uint8_t getEffectOpacity() const { return m_effectOpacity; }
@@ -139,16 +145,16 @@ class XKBase {
     virtual void setTouchOneNodeOnce(bool on) { m_touchOneNodeOnce = on; }
 
     // Callbacks. An empty function object unsets one. Click and move setters recompute the capability.
-    void setOnTouchAble(const TouchBoolCallback& cb) { m_onTouchAble = cb; }
+    void setOnTouchAble(const TouchBoolCallback& cb);
     void setOnClick(const TouchCallback& cb);
-    bool hasOnClick() const { return static_cast<bool>(m_onClick); }
+    bool hasOnClick() const { return m_touch && m_touch->onClick; }
     void setOnDoubleClick(const TouchCallback& cb);
     void setOnWillMoveTo(const TouchBoolCallback& cb);
     void setOnMoving(const TouchCallback& cb);
     void setOnMoveEnded(const TouchCallback& cb);
-    void setOnSelected(const SelectedCallback& cb) { m_onSelected = cb; }
-    void setOnTouchEnded(const TouchCallback& cb) { m_onTouchEnded = cb; }
-    void setOnTouchCancelled(const TouchCallback& cb) { m_onTouchCancelled = cb; }
+    void setOnSelected(const SelectedCallback& cb);
+    void setOnTouchEnded(const TouchCallback& cb);
+    void setOnTouchCancelled(const TouchCallback& cb);
 
     // The touch in progress still counts as a click (after the touch: how it ended).
     bool isClick() const { return m_isClick; }
@@ -159,8 +165,8 @@ class XKBase {
     virtual void autoAddTouchEventListener();
     virtual void addTouchEventListener(bool oneByOne, bool allAtOnce);
     virtual void removeTouchEventListener();
-    bool hasOneByOneListener() const { return m_oneByOneListener != nullptr; }
-    bool hasAllAtOnceListener() const { return m_allAtOnceListener != nullptr; }
+    bool hasOneByOneListener() const { return m_touch && m_touch->oneByOneListener != nullptr; }
+    bool hasAllAtOnceListener() const { return m_touch && m_touch->allAtOnceListener != nullptr; }
     virtual bool containsTouchLocation(eng::Touch* touch);
     virtual bool touchBegan(eng::Touch* touch, eng::Event* event);
     virtual void touchMoved(eng::Touch* touch, eng::Event* event);
@@ -197,11 +203,11 @@ class XKBase {
     void setDisabledSpriteSuffix(const char* suffix, const char* extra = nullptr);
     void setDisabledFileName(const char* file);
     const char* getSelectedSpriteSuffix() const { return m_selectedSuffix; }
-    const std::string& getSelectedExtra() const { return m_selectedExtra; }
+    const std::string& getSelectedExtra() const { return extraOrDefaults().selectedExtra; }
     bool getSelectedAsync() const { return m_selectedAsync; }
-    const std::string& getNormalFileName() const { return m_normalFileName; }
+    const std::string& getNormalFileName() const { return extraOrDefaults().normalFileName; }
     const char* getDisabledSpriteSuffix() const { return m_disabledSuffix; }
-    const std::string& getDisabledExtra() const { return m_disabledExtra; }
+    const std::string& getDisabledExtra() const { return extraOrDefaults().disabledExtra; }
     virtual void setOpacityAndChildren(uint8_t opacity);
     virtual void setColorAndChildren(const eng::Rgb8& color);
 
@@ -256,8 +262,8 @@ class XKBase {
 
     float getUserTag() const { return m_userTag; }
     void setUserTag(float tag) { m_userTag = tag; }
-    const std::string& getUserString() const { return m_userString; }
-    void setUserString(const std::string& s) { m_userString = s; }
+    const std::string& getUserString() const { return extraOrDefaults().userString; }
+    void setUserString(const std::string& s) { setExtraString(&Extra::userString, s); }
     eng::RefCounted* getUserRef() const { return m_userRef; }
     void setUserRef(eng::RefCounted* ref);
 
@@ -291,7 +297,7 @@ class XKBase {
     XKBase* cloneToNode(eng::Node* node, int z, bool withTouch, bool withPlainChildren);
     void followNode(eng::Node* node, const eng::Vec2& offset = eng::Vec2(), bool followScale = false,
                     bool followRotation = false);
-    eng::Node* getFollowingNode() const { return m_followed; }
+    eng::Node* getFollowingNode() const { return extraOrDefaults().followed; }
 
     eng::Vec2 getPositionWorld() const;
     void setPositionWorld(const eng::Vec2& position);
@@ -323,6 +329,85 @@ class XKBase {
 
   private:
     friend class XKTouchEvent;
+
+    // What only nodes that take touches use: callbacks, listeners, the data of the touch in
+    // progress and the rarely set touch limits. Made by the first setter or touch that needs it.
+    struct TouchState {
+        eng::Rect moveAbleRect;
+        float zoomMinScale = 0.5f;
+        float zoomMaxScale = 2.0f;
+        int64_t doubleClickSpeed = 250;
+        eng::Rect hollowTouchRect;
+
+        eng::RefPtr<eng::EventListenerTouchOneByOne> oneByOneListener;
+        eng::RefPtr<eng::EventListenerTouchAllAtOnce> allAtOnceListener;
+        eng::RefPtr<eng::EventListenerCustom> customListener;
+        eng::RefPtr<eng::EventDispatcher> dispatcher; // the one the listeners are registered with
+
+        TouchBoolCallback onTouchAble;
+        TouchCallback onClick;
+        TouchCallback onDoubleClick;
+        TouchCallback onMoveEnded;
+        TouchCallback onMoving;
+        TouchBoolCallback onWillMoveTo;
+        SelectedCallback onSelected;
+        TouchCallback onTouchEnded;
+        TouchCallback onTouchCancelled;
+
+        int currentTouchId = -1;
+        int firstTouchId = -1;
+        int secondTouchId = -1;
+        bool movingRight = false;
+        bool movingUp = false;
+        bool firstMove = true;
+        eng::Vec2 startNodePosition;
+        eng::Vec2 startParentLocation;
+        eng::Vec2 startWorldLocation;
+        eng::Vec2 lastParentLocation;
+        eng::Vec2 lastWorldLocation;
+        eng::Vec2 turnPoint;
+        float maxOffsetX = 0;
+        float maxOffsetY = 0;
+        int64_t beganTime = 0;
+        int64_t lastClickTime = 0;
+        double prevFingerDistance = 0;
+        double prevFingerAngle = 0;
+    };
+
+    // File names, the user string and following, which few nodes set. Made on first use.
+    struct Extra {
+        std::string selectedExtra;
+        std::string normalFileName;
+        std::string disabledExtra;
+        std::string userString;
+
+        // A followed framework node tells its followers when it goes away (followers); a followed
+        // plain node cannot, so it is held by one reference while followed.
+        eng::Node* followed = nullptr;
+        XKBase* followedBase = nullptr;
+        bool followedRetained = false;
+        bool followScheduled = false;
+        bool followScale = false;
+        bool followRotation = false;
+        eng::Vec2 followOffset;
+        std::vector<XKBase*> followers;
+    };
+
+    eng::Node* findNodeInstance() const;
+
+    TouchState& ensureTouch();
+    Extra& ensureExtra();
+    // What an absent side part answers: its defaults.
+    static const TouchState& touchDefaults();
+    static const Extra& extraDefaults();
+    const TouchState& touchOrDefaults() const { return m_touch ? *m_touch : touchDefaults(); }
+    const Extra& extraOrDefaults() const { return m_extra ? *m_extra : extraDefaults(); }
+    // An empty value into an absent side part changes nothing it would answer.
+    void setExtraString(std::string Extra::*field, std::string_view value);
+    template <class Callback> void setTouchCallback(Callback TouchState::*field, const Callback& cb);
+    bool hasClickCallback() const;
+    bool hasMoveCallback() const;
+
     bool hasPressedLook() const;
     void followStep();
     void stopFollowing();
@@ -335,63 +420,25 @@ class XKBase {
     bool m_rotateAble = false;
     bool m_pivotAtFingers = false;
     bool m_swallowTouches = true;
-    int m_touchPriority = 0;
     bool m_relativeMove = true;
     bool m_horizontalMove = true;
     bool m_verticalMove = true;
-    eng::Rect m_moveAbleRect;
-    float m_zoomMinScale = 0.5f;
-    float m_zoomMaxScale = 2.0f;
-    int64_t m_doubleClickSpeed = 250;
     bool m_touchOneNodeOnce = true;
     bool m_invisibleTouchAble = false;
-    eng::Rect m_customTouchRect;
     bool m_hasCustomTouchRect = false;
     bool m_customTouchRectInNode = true;
-    eng::Rect m_hollowTouchRect;
     bool m_hasHollowTouchRect = false;
     bool m_autoRegister = true;
+    int m_touchPriority = 0;
+    // Set by the layout reader on every node with a callback name.
+    eng::Rect m_customTouchRect;
 
-    eng::RefPtr<eng::EventListenerTouchOneByOne> m_oneByOneListener;
-    eng::RefPtr<eng::EventListenerTouchAllAtOnce> m_allAtOnceListener;
-    eng::RefPtr<eng::EventListenerCustom> m_customListener;
-    eng::RefPtr<eng::EventDispatcher> m_dispatcher; // the one the listeners are registered with
-    eng::RefPtr<eng::Scheduler> m_scheduler;        // the one our timers are filed with
-
-    TouchBoolCallback m_onTouchAble;
-    TouchCallback m_onClick;
-    TouchCallback m_onDoubleClick;
-    TouchCallback m_onMoveEnded;
-    TouchCallback m_onMoving;
-    TouchBoolCallback m_onWillMoveTo;
-    SelectedCallback m_onSelected;
-    TouchCallback m_onTouchEnded;
-    TouchCallback m_onTouchCancelled;
-
-    // Touch-run state.
+    // The touch in progress: what the early outs of every touch path read.
     bool m_isClick = false;
     bool m_touchInProgress = false;
-    int m_currentTouchId = -1;
-    int m_firstTouchId = -1;
-    int m_secondTouchId = -1;
     bool m_ignoreTouch = false;
     bool m_gesture = false;
     bool m_secondFinger = false;
-    eng::Vec2 m_startNodePosition;
-    eng::Vec2 m_startParentLocation;
-    eng::Vec2 m_startWorldLocation;
-    eng::Vec2 m_lastParentLocation;
-    eng::Vec2 m_lastWorldLocation;
-    eng::Vec2 m_turnPoint;
-    float m_maxOffsetX = 0;
-    float m_maxOffsetY = 0;
-    int64_t m_beganTime = 0;
-    int64_t m_lastClickTime = 0;
-    bool m_movingRight = false;
-    bool m_movingUp = false;
-    bool m_firstMove = true;
-    double m_prevFingerDistance = 0;
-    double m_prevFingerAngle = 0;
 
     // Look and state.
     bool m_enabled = true;
@@ -400,41 +447,32 @@ class XKBase {
     bool m_clickEffect = true;
     bool m_moveEffect = true;
     bool m_effectOpacityEnabled = true;
-    uint8_t m_effectOpacity = 200;
     bool m_effectColorEnabled = true;
+    bool m_selectedAsync = false;
+    uint8_t m_effectOpacity = 200;
     eng::Rgb8 m_effectColor = eng::Rgb8(166, 166, 166);
     const char* m_selectedSuffix = nullptr;
-    std::string m_selectedExtra;
-    bool m_selectedAsync = false;
-    std::string m_normalFileName;
     const char* m_disabledSuffix = nullptr;
-    std::string m_disabledExtra;
 
     // Saved properties.
+    bool m_savedVisible = true;
+    bool m_savedEnabled = true;
+    uint8_t m_savedOpacity = 255;
     eng::Vec2 m_savedPosition;
     float m_savedScaleX = 1;
     float m_savedScaleY = 1;
     int m_savedZOrder = 0;
     int m_savedGlobalZOrder = 0;
     float m_savedRotation = 0;
-    bool m_savedVisible = true;
-    bool m_savedEnabled = true;
-    uint8_t m_savedOpacity = 255;
 
     // User data.
     float m_userTag = -1;
-    std::string m_userString;
-    eng::RefCounted* m_userRef = nullptr; // one reference held
     int m_animationActionTag = 0;
+    eng::RefCounted* m_userRef = nullptr; // one reference held
 
-    // Following. A followed framework node tells its followers when it goes away (m_followers);
-    // a followed plain node cannot, so it is held by one reference while followed.
-    eng::Node* m_followed = nullptr;
-    XKBase* m_followedBase = nullptr;
-    bool m_followedRetained = false;
-    bool m_followScheduled = false;
-    eng::Vec2 m_followOffset;
-    bool m_followScale = false;
-    bool m_followRotation = false;
-    std::vector<XKBase*> m_followers;
+    // The node part, once the object was whole enough to answer the cast; it never moves.
+    mutable eng::Node* m_node = nullptr;
+    eng::RefPtr<eng::Scheduler> m_scheduler; // the one our timers and the follow step are filed with
+    std::unique_ptr<TouchState> m_touch;
+    std::unique_ptr<Extra> m_extra;
 };

@@ -77,17 +77,19 @@ eng::Node* copyPlainNode(eng::Node* child) {
 
 void XKBase::copyProperties(XKBase* source, XKBase* copy, bool withTouch) {
     if (!source || !copy) return;
+    const TouchState& sourceTouch = source->touchOrDefaults();
     if (withTouch) {
-        copy->setOnTouchAble(source->m_onTouchAble);
-        copy->setOnClick(source->m_onClick);
-        copy->setOnDoubleClick(source->m_onDoubleClick);
-        copy->setOnMoveEnded(source->m_onMoveEnded);
-        copy->setOnTouchEnded(source->m_onTouchEnded);
-        copy->setOnMoving(source->m_onMoving);
-        copy->setOnWillMoveTo(source->m_onWillMoveTo);
-        copy->setOnTouchCancelled(source->m_onTouchCancelled);
+        copy->setOnTouchAble(sourceTouch.onTouchAble);
+        copy->setOnClick(sourceTouch.onClick);
+        copy->setOnDoubleClick(sourceTouch.onDoubleClick);
+        copy->setOnMoveEnded(sourceTouch.onMoveEnded);
+        copy->setOnTouchEnded(sourceTouch.onTouchEnded);
+        copy->setOnMoving(sourceTouch.onMoving);
+        copy->setOnWillMoveTo(sourceTouch.onWillMoveTo);
+        copy->setOnTouchCancelled(sourceTouch.onTouchCancelled);
     }
-    if (!source->m_userString.empty()) copy->m_userString = source->m_userString;
+    const std::string& userString = source->getUserString();
+    if (!userString.empty()) copy->setUserString(userString);
 
     eng::Node* from = source->nodeInstance();
     eng::Node* to = copy->nodeInstance();
@@ -118,14 +120,17 @@ void XKBase::copyProperties(XKBase* source, XKBase* copy, bool withTouch) {
     }
     if (source->m_hasCustomTouchRect)
         copy->setCustomizeTouchRect(source->m_customTouchRect, source->m_customTouchRectInNode);
-    copy->setSelectedSpriteSuffix(source->m_selectedSuffix, source->m_selectedExtra.c_str(), false);
+    copy->setSelectedSpriteSuffix(source->m_selectedSuffix, source->getSelectedExtra().c_str(), false);
     copy->setIsSelected(source->m_selected);
     if (withTouch) {
         copy->m_zoomAble = source->m_zoomAble;
         copy->m_rotateAble = source->m_rotateAble;
-        copy->m_zoomMinScale = source->m_zoomMinScale;
-        copy->m_zoomMaxScale = source->m_zoomMaxScale;
-        copy->setOnSelected(source->m_onSelected);
+        if (source->m_touch || copy->m_touch) {
+            TouchState& copyTouch = copy->ensureTouch();
+            copyTouch.zoomMinScale = sourceTouch.zoomMinScale;
+            copyTouch.zoomMaxScale = sourceTouch.zoomMaxScale;
+        }
+        copy->setOnSelected(sourceTouch.onSelected);
     }
     copy->m_relativeMove = source->m_relativeMove;
     copy->m_enabled = source->m_enabled;
@@ -168,68 +173,74 @@ XKBase* XKBase::cloneToNode(eng::Node* node, int z, bool withTouch, bool withPla
 // ---- following ----------------------------------------------------------------------------------
 
 void XKBase::stopFollowing() {
-    if (m_followedBase) {
-        auto& list = m_followedBase->m_followers;
+    if (!m_extra) return;
+    Extra& x = *m_extra;
+    if (x.followedBase) {
+        auto& list = x.followedBase->m_extra->followers;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
-    if (m_followedRetained && m_followed) m_followed->release();
-    m_followed = nullptr;
-    m_followedBase = nullptr;
-    m_followedRetained = false;
-    if (m_followScheduled && m_scheduler) m_scheduler->unscheduleUpdate(this);
-    m_followScheduled = false;
+    if (x.followedRetained && x.followed) x.followed->release();
+    x.followed = nullptr;
+    x.followedBase = nullptr;
+    x.followedRetained = false;
+    if (x.followScheduled && m_scheduler) m_scheduler->unscheduleUpdate(this);
+    x.followScheduled = false;
 }
 
 void XKBase::followNode(eng::Node* node, const eng::Vec2& offset, bool followScale, bool followRotation) {
-    if (node && !m_followScheduled) {
+    // Ending a following that never began leaves nothing to record.
+    if (!node && !m_extra) return;
+    Extra& x = ensureExtra();
+    if (node && !x.followScheduled) {
         if (eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler()) {
             m_scheduler = scheduler;
             scheduler->scheduleUpdate(this, 0, false, [this](float) { followStep(); });
-            m_followScheduled = true;
+            x.followScheduled = true;
         }
     }
     if (!node) {
         stopFollowing();
-    } else if (node != m_followed) {
-        const bool scheduled = m_followScheduled;
-        m_followScheduled = false; // keep the per-frame step while the link changes
+    } else if (node != x.followed) {
+        const bool scheduled = x.followScheduled;
+        x.followScheduled = false; // keep the per-frame step while the link changes
         stopFollowing();
-        m_followScheduled = scheduled;
-        m_followed = node;
-        m_followedBase = convertToXKBase(node);
-        if (m_followedBase) {
-            m_followedBase->m_followers.push_back(this);
+        x.followScheduled = scheduled;
+        x.followed = node;
+        x.followedBase = convertToXKBase(node);
+        if (x.followedBase) {
+            x.followedBase->ensureExtra().followers.push_back(this);
         } else {
             node->retain();
-            m_followedRetained = true;
+            x.followedRetained = true;
         }
     }
-    m_followOffset = offset;
-    m_followScale = followScale;
-    m_followRotation = followRotation;
+    x.followOffset = offset;
+    x.followScale = followScale;
+    x.followRotation = followRotation;
 }
 
 void XKBase::followStep() {
-    if (!m_followed) return;
+    if (!m_extra || !m_extra->followed) return;
+    const Extra& x = *m_extra;
     eng::Node* node = nodeInstance();
-    if (!node || !m_followed->isRunning() || !node->isRunning()) return;
-    eng::Node* followedParent = m_followed->getParent();
+    if (!node || !x.followed->isRunning() || !node->isRunning()) return;
+    eng::Node* followedParent = x.followed->getParent();
     eng::Node* parent = node->getParent();
     if (!followedParent || !parent) return;
 
-    const eng::Vec2 world = followedParent->convertToWorldSpace(m_followed->getPosition());
-    const eng::Vec2 target = parent->convertToNodeSpace(world) + m_followOffset;
+    const eng::Vec2 world = followedParent->convertToWorldSpace(x.followed->getPosition());
+    const eng::Vec2 target = parent->convertToNodeSpace(world) + x.followOffset;
     if (node->getPositionX() != target.x || node->getPositionY() != target.y) node->setPosition(target);
 
-    if (m_followScale) {
-        const eng::Vec2 s = getScaleFromNode(m_followed);
+    if (x.followScale) {
+        const eng::Vec2 s = getScaleFromNode(x.followed);
         if (node->getScaleX() != s.x || node->getScaleY() != s.y) {
             node->setScaleX(s.x);
             node->setScaleY(s.y);
         }
     }
-    if (m_followRotation) {
-        const eng::Vec2 r = getRotationFromNodeXY(m_followed);
+    if (x.followRotation) {
+        const eng::Vec2 r = getRotationFromNodeXY(x.followed);
         if (node->getRotationSkewX() != r.x) node->setRotationSkewX(r.x);
         if (node->getRotationSkewY() != r.y) node->setRotationSkewY(r.y);
     }

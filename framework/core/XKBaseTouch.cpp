@@ -45,52 +45,69 @@ eng::Vec2 toParent(const eng::Node* node, const eng::Vec2& world, const eng::Vec
 // ---- callbacks and their event operations -----------------------------------------------------
 
 bool XKBase::doEventTouchAble(eng::Node* node, XKTouchEvent* event) {
-    return m_onTouchAble ? m_onTouchAble(node, event) : true;
+    return m_touch && m_touch->onTouchAble ? m_touch->onTouchAble(node, event) : true;
 }
 void XKBase::doEventClick(eng::Node* node, XKTouchEvent* event) {
-    if (m_onClick) m_onClick(node, event);
+    if (m_touch && m_touch->onClick) m_touch->onClick(node, event);
 }
 void XKBase::doEventDblClick(eng::Node* node, XKTouchEvent* event) {
-    if (m_onDoubleClick) m_onDoubleClick(node, event);
+    if (m_touch && m_touch->onDoubleClick) m_touch->onDoubleClick(node, event);
 }
 bool XKBase::doEventWillMoveTo(eng::Node* node, XKTouchEvent* event) {
-    return m_onWillMoveTo ? m_onWillMoveTo(node, event) : true;
+    return m_touch && m_touch->onWillMoveTo ? m_touch->onWillMoveTo(node, event) : true;
 }
 void XKBase::doEventMoving(eng::Node* node, XKTouchEvent* event) {
-    if (m_onMoving) m_onMoving(node, event);
+    if (m_touch && m_touch->onMoving) m_touch->onMoving(node, event);
 }
 void XKBase::doEventMoveEnded(eng::Node* node, XKTouchEvent* event) {
-    if (m_onMoveEnded) m_onMoveEnded(node, event);
+    if (m_touch && m_touch->onMoveEnded) m_touch->onMoveEnded(node, event);
 }
 void XKBase::doEventSelected(eng::Node* node, bool selected) {
-    if (m_onSelected) m_onSelected(node, selected);
+    if (m_touch && m_touch->onSelected) m_touch->onSelected(node, selected);
 }
 void XKBase::doEventTouchEnded(eng::Node* node, XKTouchEvent* event) {
-    if (m_onTouchEnded) m_onTouchEnded(node, event);
+    if (m_touch && m_touch->onTouchEnded) m_touch->onTouchEnded(node, event);
 }
 void XKBase::doEventTouchCancelled(eng::Node* node, XKTouchEvent* event) {
-    if (m_onTouchCancelled) m_onTouchCancelled(node, event);
+    if (m_touch && m_touch->onTouchCancelled) m_touch->onTouchCancelled(node, event);
 }
 
+template <class Callback> void XKBase::setTouchCallback(Callback TouchState::*field, const Callback& cb) {
+    // Unsetting a callback of a node that never had one leaves it without touch state.
+    if (!cb && !m_touch) return;
+    ensureTouch().*field = cb;
+}
+
+bool XKBase::hasClickCallback() const { return m_touch && (m_touch->onClick || m_touch->onDoubleClick); }
+
+bool XKBase::hasMoveCallback() const {
+    return m_touch && (m_touch->onMoving || m_touch->onWillMoveTo || m_touch->onMoveEnded);
+}
+
+void XKBase::setOnTouchAble(const TouchBoolCallback& cb) { setTouchCallback(&TouchState::onTouchAble, cb); }
+void XKBase::setOnSelected(const SelectedCallback& cb) { setTouchCallback(&TouchState::onSelected, cb); }
+void XKBase::setOnTouchEnded(const TouchCallback& cb) { setTouchCallback(&TouchState::onTouchEnded, cb); }
+void XKBase::setOnTouchCancelled(const TouchCallback& cb) { setTouchCallback(&TouchState::onTouchCancelled, cb); }
+
 void XKBase::setOnClick(const TouchCallback& cb) {
-    m_onClick = cb;
-    setClickAble(m_onClick || m_onDoubleClick);
+    setTouchCallback(&TouchState::onClick, cb);
+    setClickAble(hasClickCallback());
 }
 void XKBase::setOnDoubleClick(const TouchCallback& cb) {
-    m_onDoubleClick = cb;
-    setClickAble(m_onClick || m_onDoubleClick);
+    setTouchCallback(&TouchState::onDoubleClick, cb);
+    setClickAble(hasClickCallback());
 }
 void XKBase::setOnWillMoveTo(const TouchBoolCallback& cb) {
-    m_onWillMoveTo = cb;
-    setMoveAble(m_onMoving || m_onWillMoveTo || m_onMoveEnded);
+    setTouchCallback(&TouchState::onWillMoveTo, cb);
+    setMoveAble(hasMoveCallback());
 }
 void XKBase::setOnMoving(const TouchCallback& cb) {
-    m_onMoving = cb;
-    setMoveAble(m_onMoving || m_onWillMoveTo || m_onMoveEnded);
+    setTouchCallback(&TouchState::onMoving, cb);
+    setMoveAble(hasMoveCallback());
 }
 void XKBase::setOnMoveEnded(const TouchCallback& cb) {
-    m_onMoveEnded = cb;
-    setMoveAble(m_onMoving || m_onWillMoveTo || m_onMoveEnded);
+    setTouchCallback(&TouchState::onMoveEnded, cb);
+    setMoveAble(hasMoveCallback());
 }
 
 // ---- capabilities -----------------------------------------------------------------------------
@@ -133,25 +150,26 @@ void XKBase::setCustomizeTouchRect(const eng::Rect& rect, bool inNodeSpace) {
 }
 
 void XKBase::setCustomizeHollowTouchRect(const eng::Rect& rect) {
-    m_hollowTouchRect = rect;
+    ensureTouch().hollowTouchRect = rect;
     m_hasHollowTouchRect = true;
 }
 
 void XKBase::setTouchPriority(int priority) {
     if (m_touchPriority != 0) {
         m_touchPriority = priority;
-        if (m_dispatcher) {
-            if (m_oneByOneListener) m_dispatcher->setPriority(m_oneByOneListener.get(), priority);
-            if (m_allAtOnceListener) m_dispatcher->setPriority(m_allAtOnceListener.get(), priority);
+        if (m_touch && m_touch->dispatcher) {
+            TouchState& t = *m_touch;
+            if (t.oneByOneListener) t.dispatcher->setPriority(t.oneByOneListener.get(), priority);
+            if (t.allAtOnceListener) t.dispatcher->setPriority(t.allAtOnceListener.get(), priority);
         }
         return;
     }
     // A listener registered in scene-graph order stays so.
-    if (!m_oneByOneListener && !m_allAtOnceListener) m_touchPriority = priority;
+    if (!hasOneByOneListener() && !hasAllAtOnceListener()) m_touchPriority = priority;
 }
 
 void XKBase::setTouchSwallowsTouches(bool swallow) {
-    if (swallow != m_swallowTouches && m_oneByOneListener) m_oneByOneListener->setSwallowTouches(swallow);
+    if (swallow != m_swallowTouches && hasOneByOneListener()) m_touch->oneByOneListener->setSwallowTouches(swallow);
     m_swallowTouches = swallow;
 }
 
@@ -166,11 +184,14 @@ void XKBase::addTouchEventListener(bool oneByOne, bool allAtOnce) {
     eng::Node* node = nodeInstance();
     eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
     if (!node || !dispatcher) return;
-    if (m_dispatcher && m_dispatcher.get() != dispatcher) {
+    // A node that takes no touch and never registered any listener keeps no touch state.
+    if (!oneByOne && !allAtOnce && !m_touch) return;
+    TouchState& t = ensureTouch();
+    if (t.dispatcher && t.dispatcher.get() != dispatcher) {
         // Listeners of an older dispatcher are gone with it; start again with the current one.
         removeTouchEventListener();
     }
-    m_dispatcher = dispatcher;
+    t.dispatcher = dispatcher;
 
     auto registerListener = [&](eng::EventListener* listener) {
         if (m_touchPriority != 0)
@@ -179,38 +200,40 @@ void XKBase::addTouchEventListener(bool oneByOne, bool allAtOnce) {
             dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
     };
 
-    if (oneByOne && !m_oneByOneListener) {
+    if (oneByOne && !t.oneByOneListener) {
         eng::EventListenerTouchOneByOne* l = eng::EventListenerTouchOneByOne::create();
         l->setSwallowTouches(m_swallowTouches);
         l->onBegan = [this](eng::Touch* t, eng::Event* e) { return touchBegan(t, e); };
         l->onMoved = [this](eng::Touch* t, eng::Event* e) { touchMoved(t, e); };
         l->onEnded = [this](eng::Touch* t, eng::Event* e) { touchEnded(t, e); };
         l->onCancelled = [this](eng::Touch* t, eng::Event* e) { touchCancelled(t, e); };
-        m_oneByOneListener = l;
+        t.oneByOneListener = l;
         registerListener(l);
-        m_customListener =
+        t.customListener =
             dispatcher->addCustomEventListener(kAdStartedEvent, [this](eng::EventCustom*) { onAdStarted(); });
     }
-    if (allAtOnce && !m_allAtOnceListener) {
+    if (allAtOnce && !t.allAtOnceListener) {
         eng::EventListenerTouchAllAtOnce* l = eng::EventListenerTouchAllAtOnce::create();
         l->onBegan = [this](const std::vector<eng::Touch*>& t, eng::Event* e) { touchesBegan(t, e); };
         l->onMoved = [this](const std::vector<eng::Touch*>& t, eng::Event* e) { touchesMoved(t, e); };
         l->onEnded = [this](const std::vector<eng::Touch*>& t, eng::Event* e) { touchesEnded(t, e); };
         l->onCancelled = [this](const std::vector<eng::Touch*>& t, eng::Event* e) { touchesCancelled(t, e); };
-        m_allAtOnceListener = l;
+        t.allAtOnceListener = l;
         registerListener(l);
     }
 }
 
 void XKBase::removeTouchEventListener() {
-    if (m_dispatcher) {
-        if (m_customListener) m_dispatcher->removeEventListener(m_customListener.get());
-        if (m_oneByOneListener) m_dispatcher->removeEventListener(m_oneByOneListener.get());
-        if (m_allAtOnceListener) m_dispatcher->removeEventListener(m_allAtOnceListener.get());
+    if (!m_touch) return;
+    TouchState& t = *m_touch;
+    if (t.dispatcher) {
+        if (t.customListener) t.dispatcher->removeEventListener(t.customListener.get());
+        if (t.oneByOneListener) t.dispatcher->removeEventListener(t.oneByOneListener.get());
+        if (t.allAtOnceListener) t.dispatcher->removeEventListener(t.allAtOnceListener.get());
     }
-    m_customListener.reset();
-    m_oneByOneListener.reset();
-    m_allAtOnceListener.reset();
+    t.customListener.reset();
+    t.oneByOneListener.reset();
+    t.allAtOnceListener.reset();
 }
 
 void XKBase::onAdStarted() {
@@ -230,33 +253,34 @@ bool XKBase::containsTouchLocation(eng::Touch* touch) {
         return getContentRectInNode().containsPoint(node->convertToNodeSpace(touch->getLocation()));
     const eng::Vec2 p = m_customTouchRectInNode ? node->convertToNodeSpace(touch->getLocation()) : touch->getLocation();
     if (!m_customTouchRect.containsPoint(p)) return false;
-    return !(m_hasHollowTouchRect && m_hollowTouchRect.containsPoint(p));
+    return !(m_hasHollowTouchRect && touchOrDefaults().hollowTouchRect.containsPoint(p));
 }
 
 // ---- the record -------------------------------------------------------------------------------
 
 XKTouchEvent XKBase::newTouchEvent(eng::Touch* touch) {
+    TouchState& t = ensureTouch();
     XKTouchEvent e;
     eng::Node* node = nodeInstance();
-    const eng::Vec2 world = touch ? touch->getLocation() : m_lastWorldLocation;
-    const eng::Vec2 parent = toParent(node, world, m_lastParentLocation);
+    const eng::Vec2 world = touch ? touch->getLocation() : t.lastWorldLocation;
+    const eng::Vec2 parent = toParent(node, world, t.lastParentLocation);
     e.x = parent.x;
     e.y = parent.y;
-    e.moveX = parent.x - m_startParentLocation.x;
-    e.moveY = parent.y - m_startParentLocation.y;
-    e.worldMoveX = world.x - m_startWorldLocation.x;
-    e.worldMoveY = world.y - m_startWorldLocation.y;
-    if (std::fabs(e.worldMoveX) > m_maxOffsetX) m_maxOffsetX = std::fabs(e.worldMoveX);
-    if (std::fabs(e.worldMoveY) > m_maxOffsetY) m_maxOffsetY = std::fabs(e.worldMoveY);
-    e.maxWorldMoveX = m_maxOffsetX;
-    e.maxWorldMoveY = m_maxOffsetY;
-    e.duration = XKUtils::millisecond() - m_beganTime;
+    e.moveX = parent.x - t.startParentLocation.x;
+    e.moveY = parent.y - t.startParentLocation.y;
+    e.worldMoveX = world.x - t.startWorldLocation.x;
+    e.worldMoveY = world.y - t.startWorldLocation.y;
+    if (std::fabs(e.worldMoveX) > t.maxOffsetX) t.maxOffsetX = std::fabs(e.worldMoveX);
+    if (std::fabs(e.worldMoveY) > t.maxOffsetY) t.maxOffsetY = std::fabs(e.worldMoveY);
+    e.maxWorldMoveX = t.maxOffsetX;
+    e.maxWorldMoveY = t.maxOffsetY;
+    e.duration = XKUtils::millisecond() - t.beganTime;
     e.touch = touch;
     e.base = this;
-    e.stepX = world.x - m_lastWorldLocation.x;
-    e.stepY = world.y - m_lastWorldLocation.y;
-    e.turnMoveX = world.x - m_turnPoint.x;
-    e.turnMoveY = world.y - m_turnPoint.y;
+    e.stepX = world.x - t.lastWorldLocation.x;
+    e.stepY = world.y - t.lastWorldLocation.y;
+    e.turnMoveX = world.x - t.turnPoint.x;
+    e.turnMoveY = world.y - t.turnPoint.y;
     return e;
 }
 
@@ -277,30 +301,31 @@ bool XKBase::touchBegan(eng::Touch* touch, eng::Event*) {
     if (m_touchInProgress || m_secondFinger) return false;
     if (!containsTouchLocation(touch)) return false;
 
-    m_currentTouchId = m_firstTouchId = touch->getId();
-    m_secondTouchId = -1;
+    TouchState& t = ensureTouch();
+    t.currentTouchId = t.firstTouchId = touch->getId();
+    t.secondTouchId = -1;
     m_touchInProgress = true;
     m_ignoreTouch = false;
     globalMovingTouchId = touch->getId();
 
-    m_startNodePosition = node->getPosition();
+    t.startNodePosition = node->getPosition();
     const eng::Vec2 world = touch->getLocation();
-    const eng::Vec2 parent = toParent(node, world, m_lastParentLocation);
-    m_startParentLocation = m_lastParentLocation = parent;
-    m_maxOffsetX = m_maxOffsetY = 0;
-    m_startWorldLocation = m_lastWorldLocation = world;
-    m_beganTime = XKUtils::millisecond();
-    m_firstMove = true;
+    const eng::Vec2 parent = toParent(node, world, t.lastParentLocation);
+    t.startParentLocation = t.lastParentLocation = parent;
+    t.maxOffsetX = t.maxOffsetY = 0;
+    t.startWorldLocation = t.lastWorldLocation = world;
+    t.beganTime = XKUtils::millisecond();
+    t.firstMove = true;
     m_isClick = true;
-    m_turnPoint = world;
-    m_prevFingerDistance = 0;
-    m_prevFingerAngle = 0;
+    t.turnPoint = world;
+    t.prevFingerDistance = 0;
+    t.prevFingerAngle = 0;
 
     XKTouchEvent event = newTouchEvent(touch);
     const bool answer = doEventTouchAble(node, &event);
     if (!answer || m_ignoreTouch) {
         m_touchInProgress = false;
-        m_currentTouchId = -1;
+        t.currentTouchId = -1;
         globalMovingTouchId = -1;
         m_secondFinger = false;
         return answer;
@@ -312,33 +337,34 @@ bool XKBase::touchBegan(eng::Touch* touch, eng::Event*) {
 void XKBase::touchMoved(eng::Touch* touch, eng::Event*) {
     eng::Node* node = nodeInstance();
     if (!node || !touch) return;
+    TouchState& t = ensureTouch();
     const eng::Vec2 world = touch->getLocation();
-    const eng::Vec2 parent = toParent(node, world, m_lastParentLocation);
+    const eng::Vec2 parent = toParent(node, world, t.lastParentLocation);
 
     if (!m_gesture && !m_ignoreTouch) {
         if (m_isClick) {
             if (m_secondFinger)
                 m_isClick = false;
             else
-                m_isClick = std::fabs(world.x - m_startWorldLocation.x) < kClickSlop &&
-                            std::fabs(world.y - m_startWorldLocation.y) < kClickSlop;
+                m_isClick = std::fabs(world.x - t.startWorldLocation.x) < kClickSlop &&
+                            std::fabs(world.y - t.startWorldLocation.y) < kClickSlop;
         }
         bool skipEffectStep = false;
         if (m_moveAble) {
             XKTouchEvent event = newTouchEvent(touch);
 
-            const eng::Vec2 step = world - m_lastWorldLocation;
-            const bool wasUp = m_movingUp, wasRight = m_movingRight;
+            const eng::Vec2 step = world - t.lastWorldLocation;
+            const bool wasUp = t.movingUp, wasRight = t.movingRight;
             if (step.y > kDirectionStep)
-                m_movingUp = true;
+                t.movingUp = true;
             else if (step.y < -kDirectionStep)
-                m_movingUp = false;
+                t.movingUp = false;
             if (step.x > kDirectionStep)
-                m_movingRight = true;
+                t.movingRight = true;
             else if (step.x < -kDirectionStep)
-                m_movingRight = false;
-            if (!m_firstMove && (wasUp != m_movingUp || wasRight != m_movingRight)) m_turnPoint = m_lastWorldLocation;
-            m_firstMove = false;
+                t.movingRight = false;
+            if (!t.firstMove && (wasUp != t.movingUp || wasRight != t.movingRight)) t.turnPoint = t.lastWorldLocation;
+            t.firstMove = false;
 
             const bool horizontal = getHorizontalMove(), vertical = getVerticalMove();
             if (!horizontal && !vertical) {
@@ -349,13 +375,13 @@ void XKBase::touchMoved(eng::Touch* touch, eng::Event*) {
                 eng::Vec2 target;
                 if (m_relativeMove) {
                     target = node->getPosition();
-                    if (horizontal) target.x += parent.x - m_lastParentLocation.x;
-                    if (vertical) target.y += parent.y - m_lastParentLocation.y;
+                    if (horizontal) target.x += parent.x - t.lastParentLocation.x;
+                    if (vertical) target.y += parent.y - t.lastParentLocation.y;
                 } else {
-                    target.x = horizontal ? m_startNodePosition.x + (parent.x - m_startParentLocation.x)
-                                          : m_startNodePosition.x;
+                    target.x = horizontal ? t.startNodePosition.x + (parent.x - t.startParentLocation.x)
+                                          : t.startNodePosition.x;
                     target.y =
-                        vertical ? m_startNodePosition.y + (parent.y - m_startParentLocation.y) : m_startNodePosition.y;
+                        vertical ? t.startNodePosition.y + (parent.y - t.startParentLocation.y) : t.startNodePosition.y;
                 }
                 const eng::Rect rect = getMoveAbleRect();
                 if (rect.size.width != 0 || rect.size.height != 0) {
@@ -375,8 +401,8 @@ void XKBase::touchMoved(eng::Touch* touch, eng::Event*) {
         if (!skipEffectStep && m_clickAble && !m_moveAble && !m_isClick && (getClickEffect() || m_selectedSuffix))
             setEffect(isSelected());
     }
-    m_lastParentLocation = parent;
-    m_lastWorldLocation = world;
+    t.lastParentLocation = parent;
+    t.lastWorldLocation = world;
 }
 
 void XKBase::touchEnded(eng::Touch* touch, eng::Event*) {
@@ -385,23 +411,24 @@ void XKBase::touchEnded(eng::Touch* touch, eng::Event*) {
     if (!node) return;
     if (hasPressedLook()) setEffect(isSelected());
 
+    TouchState& t = ensureTouch();
     XKTouchEvent event = newTouchEvent(touch);
     if (m_clickAble && m_isClick) {
         if (!m_secondFinger && isEnabled()) {
             const int64_t now = XKUtils::millisecond();
-            if (now - m_lastClickTime <= getDoubleClickSpeed() && m_onDoubleClick)
+            if (now - t.lastClickTime <= getDoubleClickSpeed() && t.onDoubleClick)
                 doEventDblClick(node, &event);
             else
                 doEventClick(node, &event);
-            m_lastClickTime = now;
+            t.lastClickTime = now;
         }
     } else if (m_moveAble) {
         doEventMoveEnded(node, &event);
     }
 
-    if (m_currentTouchId == globalMovingTouchId) globalMovingTouchId = -1;
+    if (t.currentTouchId == globalMovingTouchId) globalMovingTouchId = -1;
     m_touchInProgress = false;
-    m_currentTouchId = -1;
+    t.currentTouchId = -1;
     m_secondFinger = false;
     doEventTouchEnded(node, &event);
 }
@@ -420,8 +447,9 @@ void XKBase::endThisTouch(eng::Touch* touch) {
     eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler();
     if (!scheduler) return;
     m_scheduler = scheduler;
+    const TouchState& t = touchOrDefaults();
     eng::RefPtr<eng::Touch> copy(touch ? eng::Touch::createCopy(*touch)
-                                       : eng::Touch::create(m_currentTouchId, m_lastWorldLocation));
+                                       : eng::Touch::create(t.currentTouchId, t.lastWorldLocation));
     const std::string key = "EndTouchId" + std::to_string(++s_endTouchCounter);
     scheduler->schedule(
         [this, copy](float) {
@@ -439,27 +467,29 @@ void XKBase::cancelThisTouch(eng::Touch*) {
 }
 
 void XKBase::resetVariable() {
-    if (m_currentTouchId == globalMovingTouchId) globalMovingTouchId = -1;
+    if (touchOrDefaults().currentTouchId == globalMovingTouchId) globalMovingTouchId = -1;
     m_touchInProgress = false;
-    m_currentTouchId = -1;
     m_secondFinger = false;
     m_gesture = false;
-    m_prevFingerDistance = 0;
-    m_prevFingerAngle = 0;
+    if (!m_touch) return;
+    m_touch->currentTouchId = -1;
+    m_touch->prevFingerDistance = 0;
+    m_touch->prevFingerAngle = 0;
 }
 
 // ---- two fingers ------------------------------------------------------------------------------
 
 void XKBase::touchesBegan(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (!m_touchInProgress || !(m_zoomAble || m_rotateAble) || m_secondTouchId != -1) return;
+    if (!m_touchInProgress || !(m_zoomAble || m_rotateAble) || touchOrDefaults().secondTouchId != -1) return;
+    TouchState& t = ensureTouch();
     eng::Touch* second = nullptr;
-    for (eng::Touch* t : touches)
-        if (t && t->getId() != m_firstTouchId) {
-            second = t;
+    for (eng::Touch* candidate : touches)
+        if (candidate && candidate->getId() != t.firstTouchId) {
+            second = candidate;
             break;
         }
     if (!second) return;
-    m_secondTouchId = second->getId();
+    t.secondTouchId = second->getId();
     m_gesture = true;
     m_secondFinger = true;
     m_isClick = false;
@@ -469,7 +499,7 @@ void XKBase::touchesBegan(const std::vector<eng::Touch*>& touches, eng::Event*) 
     const eng::Size size = node->getContentSize();
     // A node without extent has no anchor to move to the fingers.
     if (size.width == 0 || size.height == 0) return;
-    const eng::Vec2 a = node->convertToNodeSpace(m_lastWorldLocation);
+    const eng::Vec2 a = node->convertToNodeSpace(t.lastWorldLocation);
     const eng::Vec2 b = node->convertToNodeSpace(second->getLocation());
     const eng::Vec2 m = a + (b - a) * 0.5f;
     const eng::Vec2 world = node->convertToWorldSpace(m);
@@ -479,10 +509,11 @@ void XKBase::touchesBegan(const std::vector<eng::Touch*>& touches, eng::Event*) 
 
 void XKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) {
     if (!m_touchInProgress || !m_gesture || m_ignoreTouch) return;
+    TouchState& t = ensureTouch();
     eng::Touch* second = nullptr;
-    for (eng::Touch* t : touches)
-        if (t && t->getId() == m_secondTouchId) {
-            second = t;
+    for (eng::Touch* candidate : touches)
+        if (candidate && candidate->getId() == t.secondTouchId) {
+            second = candidate;
             break;
         }
     if (!second) return;
@@ -490,17 +521,17 @@ void XKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) 
     if (!node) return;
 
     const eng::Vec2 p = second->getLocation();
-    const double ddx = static_cast<double>(p.x) - m_lastWorldLocation.x;
-    const double ddy = static_cast<double>(p.y) - m_lastWorldLocation.y;
+    const double ddx = static_cast<double>(p.x) - t.lastWorldLocation.x;
+    const double ddy = static_cast<double>(p.y) - t.lastWorldLocation.y;
     const double d = std::sqrt(ddx * ddx + ddy * ddy);
-    if (m_prevFingerDistance == 0) {
-        m_prevFingerDistance = d;
+    if (t.prevFingerDistance == 0) {
+        t.prevFingerDistance = d;
         return;
     }
 
     if (m_zoomAble) {
         const float winWidth = eng::Director::getInstance()->getWinSize().width;
-        const double f = winWidth > 0 ? 1.0 + 2.0 * (d - m_prevFingerDistance) / winWidth : 1.0;
+        const double f = winWidth > 0 ? 1.0 + 2.0 * (d - t.prevFingerDistance) / winWidth : 1.0;
         auto limit = [this](double s) {
             const double sign = s < 0 ? -1.0 : 1.0;
             if (std::fabs(s) < getZoomMinScale()) s = sign * getZoomMinScale();
@@ -518,8 +549,8 @@ void XKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) 
     }
 
     if (m_rotateAble) {
-        const float dx = p.x - m_lastWorldLocation.x;
-        const float dy = p.y - m_lastWorldLocation.y;
+        const float dx = p.x - t.lastWorldLocation.x;
+        const float dy = p.y - t.lastWorldLocation.y;
         // Two fingers on one point give no direction: keep the rotation for this event.
         if (dx != 0 || dy != 0) {
             double angle = std::atan(std::fabs(dy) / std::fabs(dx)) * 57.295780181884766;
@@ -529,27 +560,28 @@ void XKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) 
                 angle = 180 + angle;
             else if (dx > 0 && dy < 0)
                 angle = 360 - angle;
-            if (m_prevFingerAngle == 0) {
-                m_prevFingerAngle = angle;
-                m_prevFingerDistance = d;
+            if (t.prevFingerAngle == 0) {
+                t.prevFingerAngle = angle;
+                t.prevFingerDistance = d;
                 return;
             }
-            double r = node->getRotation() - (angle - m_prevFingerAngle);
+            double r = node->getRotation() - (angle - t.prevFingerAngle);
             if (r > 360)
                 r -= 360;
             else if (r < 0)
                 r += 360;
             node->setRotation(static_cast<float>(r));
-            m_prevFingerAngle = angle;
+            t.prevFingerAngle = angle;
         }
     }
-    m_prevFingerDistance = d;
+    t.prevFingerDistance = d;
 }
 
 void XKBase::touchesEnded(const std::vector<eng::Touch*>&, eng::Event*) {
     m_gesture = false;
-    m_prevFingerDistance = 0;
-    m_prevFingerAngle = 0;
+    if (!m_touch) return;
+    m_touch->prevFingerDistance = 0;
+    m_touch->prevFingerAngle = 0;
 }
 
 void XKBase::touchesCancelled(const std::vector<eng::Touch*>& touches, eng::Event* event) {
