@@ -228,12 +228,8 @@ eng::Node* XKLayerJson2x::readJsonNode(const skel::Json* o, eng::Node* node, int
     if (const skel::Json* children = member(o, "Children")) {
         if (children->size > 0) node->reserveChildren(node->getChildrenCount() + static_cast<size_t>(children->size));
         for (const skel::Json* c = children->child; c; c = c->next) {
-            // The next sibling's object and its member index are far from this one in the document
-            // once this child's own children were read: ask for them while this one is built.
-            if (const skel::Json* next = c->next) {
-                __builtin_prefetch(next->index);
-                __builtin_prefetch(next->next);
-            }
+            // The next sibling's part of the document arrives while this child is built.
+            skel::jsonPrefetchSubtree(c->next);
             int childKind = JsonNodeNone;
             eng::Node* child = createAndReadJsonNode(c, &childKind);
             if (!child) continue;

@@ -22,7 +22,11 @@ namespace {
 
 // Objects with fewer members are walked: a walk that short is cheaper than hashing the name.
 constexpr int kIndexedMembers = 4;
-constexpr size_t kSlotBlock = 4096;
+// Blocks grow from room for 64 nodes to room for 4096.
+constexpr size_t kFirstBlockBytes = 64 * sizeof(Json);
+constexpr size_t kLastBlockBytes = 4096 * sizeof(Json);
+static_assert(sizeof(Json) % alignof(JsonIndexSlot) == 0 && sizeof(JsonIndexSlot) % alignof(Json) == 0,
+              "nodes and slots share blocks");
 
 // Files mostly spell a name as the reader asks for it: letters are folded only where bytes differ.
 inline bool sameName(const Json* member, const char* name, size_t length) {
@@ -141,17 +145,24 @@ void* JsonDocument::newBlock(size_t bytes) {
     return memory;
 }
 
-JsonIndexSlot* JsonDocument::newSlots(size_t count) {
-    if (m_slotsCapacity - m_slotsUsed < count) {
-        const size_t n = count > kSlotBlock ? count : kSlotBlock;
-        m_slots = static_cast<JsonIndexSlot*>(newBlock(n * sizeof(JsonIndexSlot)));
-        m_slotsUsed = 0;
-        m_slotsCapacity = n;
+void* JsonDocument::take(size_t bytes) {
+    if (m_capacity - m_used < bytes) {
+        size_t n = m_capacity == 0 ? kFirstBlockBytes : m_capacity * 2;
+        if (n > kLastBlockBytes) n = kLastBlockBytes;
+        if (n < bytes) n = bytes; // an index larger than a block gets a block of its own
+        m_store = static_cast<char*>(newBlock(n));
+        m_used = 0;
+        m_capacity = n;
     }
-    JsonIndexSlot* slots = m_slots + m_slotsUsed;
+    void* memory = m_store + m_used;
+    m_used += bytes;
+    return memory;
+}
+
+JsonIndexSlot* JsonDocument::newSlots(size_t count) {
+    auto* slots = static_cast<JsonIndexSlot*>(take(count * sizeof(JsonIndexSlot)));
     for (size_t i = 0; i < count; ++i)
         new (slots + i) JsonIndexSlot();
-    m_slotsUsed += count;
     return slots;
 }
 
@@ -174,16 +185,7 @@ void JsonDocument::index(Json& object) {
     object.indexMask = mask;
 }
 
-Json* JsonDocument::newNode() {
-    if (m_used == m_capacity) {
-        size_t n = m_capacity == 0 ? 64 : m_capacity * 2;
-        if (n > 4096) n = 4096;
-        m_nodes = static_cast<Json*>(newBlock(n * sizeof(Json)));
-        m_used = 0;
-        m_capacity = n;
-    }
-    return new (m_nodes + m_used++) Json();
-}
+Json* JsonDocument::newNode() { return new (take(sizeof(Json))) Json(); }
 
 // Arrays and objects nested deeper than this are refused: the reader recurses once per level, and
 // this bound keeps it to about 150 KiB of any thread's stack. No file of the game comes near it (a

@@ -99,6 +99,20 @@ struct Json {
     }
 };
 
+// Asks the processor for a node's subtree before it is read: parsing makes a subtree's nodes and
+// index one after another, up to the next sibling. A reader that builds one sibling while the next
+// arrives waits less on memory. Without a next sibling, or across storage blocks, the first few
+// kilobytes are asked for.
+inline void jsonPrefetchSubtree(const Json* node) {
+    if (!node) return;
+    constexpr ptrdiff_t kLine = 64, kAlone = 2048, kMost = 32768;
+    const char* begin = reinterpret_cast<const char*>(node);
+    ptrdiff_t bytes = node->next ? reinterpret_cast<const char*>(node->next) - begin : kAlone;
+    if (bytes <= 0 || bytes > kMost) bytes = kAlone;
+    for (ptrdiff_t at = 0; at < bytes; at += kLine)
+        __builtin_prefetch(begin + at);
+}
+
 class JsonDocument {
   public:
     // Null on failure, with the reason (and byte offset) in `error` when given.
@@ -130,16 +144,17 @@ class JsonDocument {
     std::string m_text; // parsed in situ; strings point into it
     // Raw storage, each node or slot made as it is handed out: a block's unused tail costs nothing.
     // Both kinds are trivially destructible, so handing the blocks back is all the clean-up there is.
+    // Nodes and slots come from the same blocks in the order they are made, so an object's index
+    // lies right after its members and a subtree, index included, is one stretch of memory.
     struct Block {
         void* memory;
         size_t bytes;
     };
     void* newBlock(size_t bytes);
-    std::vector<Block> m_blocks; // node storage, growing block sizes, and index slots
-    Json* m_nodes = nullptr;
-    JsonIndexSlot* m_slots = nullptr;
-    size_t m_slotsUsed = 0, m_slotsCapacity = 0;
-    size_t m_used = 0, m_capacity = 0;
+    void* take(size_t bytes);
+    std::vector<Block> m_blocks;       // growing block sizes
+    char* m_store = nullptr;           // the current block
+    size_t m_used = 0, m_capacity = 0; // bytes of it
     Json* m_root = nullptr;
 };
 

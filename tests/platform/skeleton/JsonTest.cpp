@@ -85,6 +85,28 @@ TEST(Json, LargeObjectsAnswerLikeSmallOnes) {
     EXPECT_EQ(root->find("position")->getInt("x", 0), 1);
 }
 
+// An object whose index outgrows the document's storage blocks, between nodes before and after it.
+TEST(Json, IndexLargerThanAStorageBlock) {
+    constexpr int kMembers = 12000;
+    std::string text = R"({"before":[1,2,3],"big":{)";
+    for (int i = 0; i < kMembers; ++i)
+        text += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + std::to_string(i);
+    text += R"(},"after":{"a":1,"b":2,"c":3,"d":[4,5]}})";
+    auto doc = JsonDocument::parse(text);
+    ASSERT_TRUE(doc);
+    const Json* big = doc->root()->find("big");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->size, kMembers);
+    for (int i = 0; i < kMembers; i += 997)
+        EXPECT_EQ(big->getInt(("M" + std::to_string(i)).c_str(), -1), i);
+    EXPECT_EQ(big->find("m12000"), nullptr);
+    EXPECT_EQ(doc->root()->find("before")->size, 3);
+    const Json* after = doc->root()->find("after");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->getInt("C", 0), 3);
+    EXPECT_EQ(after->find("d")->at(1)->valueInt, 5);
+}
+
 TEST(Json, FailuresAnswerNullWithAReason) {
     const char* cases[] = {R"({"a":[1,2)", R"({"a" 1})", "", "[1] [2]", "{\"a\":\"unterminated"};
     for (const char* c : cases) {
