@@ -26,6 +26,14 @@ class RefCounted {
     RefCounted* autorelease();
     unsigned getReferenceCount() const { return m_refCount; }
 
+    // Engine objects are made and freed by the thousand when a scene's layout is built and torn
+    // down. A freed object's block is kept on the freeing thread, by size, for the next object of
+    // that size, so the next scene's nodes do not each go through the heap's bookkeeping.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* memory, std::size_t bytes) noexcept;
+    // Blocks kept on this thread and their bytes (0 where the build keeps none).
+    static size_t keptBlockBytes();
+
   private:
     unsigned m_refCount = 1;
 #ifdef PEMMY_CHECKS

@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include <climits>
+#include <thread>
+#include <vector>
 
 using namespace eng;
 
@@ -46,6 +48,57 @@ TEST(RefCounting, RefVectorHoldsOneReferencePerSlot) {
     }
     EXPECT_EQ(a->getReferenceCount(), 1u);
     a->release();
+}
+
+namespace {
+template <size_t N> struct Sized : RefCounted { char payload[N]; };
+// The bytes a block of T is kept as.
+template <class T> constexpr size_t keptAs() { return (sizeof(T) + 15) / 16 * 16; }
+} // namespace
+
+// A freed object's block goes to the next object of its size on the same thread; large objects and
+// blocks beyond the thread's allowance go back to the heap, and a thread's blocks go when it ends.
+TEST(RefCounting, FreedBlocksServeTheNextObjectOfTheirSize) {
+    const size_t before = RefCounted::keptBlockBytes();
+    auto* a = new Sized<200>();
+    void* where = a;
+    a->release();
+    if (RefCounted::keptBlockBytes() == before) GTEST_SKIP() << "this build keeps no blocks (address sanitizer)";
+    EXPECT_EQ(RefCounted::keptBlockBytes(), before + keptAs<Sized<200>>());
+    auto* b = new Sized<200>();
+    EXPECT_EQ(static_cast<void*>(b), where);
+    EXPECT_EQ(RefCounted::keptBlockBytes(), before);
+    auto* other = new Sized<400>(); // another size does not take it
+    b->release();
+    auto* c = new Sized<400>();
+    EXPECT_NE(static_cast<void*>(c), where);
+    c->release();
+    other->release();
+
+    const size_t kept = RefCounted::keptBlockBytes();
+    (new Sized<4000>())->release();
+    EXPECT_EQ(RefCounted::keptBlockBytes(), kept);
+
+    // Twelve MiB freed at once: the thread keeps at most four.
+    std::vector<Sized<1000>*> many;
+    for (int i = 0; i < 12 * 1024; ++i)
+        many.push_back(new Sized<1000>());
+    for (auto* m : many)
+        m->release();
+    EXPECT_LE(RefCounted::keptBlockBytes(), size_t{4} << 20);
+    EXPECT_GT(RefCounted::keptBlockBytes(), size_t{3} << 20);
+
+    // Objects made here and freed on a worker: the worker keeps their blocks until it ends.
+    std::vector<Sized<48>*> handed;
+    for (int i = 0; i < 100; ++i)
+        handed.push_back(new Sized<48>());
+    size_t keptThere = 0;
+    std::thread([&] {
+        for (auto* h : handed)
+            delete h;
+        keptThere = RefCounted::keptBlockBytes();
+    }).join();
+    EXPECT_EQ(keptThere, 100 * keptAs<Sized<48>>());
 }
 
 TEST(Math, RectContainsEdgesAndIntersects) {
