@@ -29,6 +29,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/base/RefCounted.h"
+#include "engine/base/SharedName.h"
 
 #include <cstdint>
 #include <functional>
@@ -376,9 +377,10 @@ class XKBase {
 
     // File names, the user string and following, which few nodes set. Made on first use.
     struct Extra {
-        std::string selectedExtra;
-        std::string normalFileName;
-        std::string disabledExtra;
+        // File names (and suffix extras), shared by every node that names the same one.
+        eng::SharedName selectedExtra;
+        eng::SharedName normalFileName;
+        eng::SharedName disabledExtra;
         std::string userString;
 
         // A followed framework node tells its followers when it goes away (followers); a followed
@@ -404,6 +406,7 @@ class XKBase {
     const Extra& extraOrDefaults() const { return m_extra ? *m_extra : extraDefaults(); }
     // An empty value into an absent side part changes nothing it would answer.
     void setExtraString(std::string Extra::*field, std::string_view value);
+    void setExtraString(eng::SharedName Extra::*field, std::string_view value);
     template <class Callback> void setTouchCallback(Callback TouchState::*field, const Callback& cb);
     bool hasClickCallback() const;
     bool hasMoveCallback() const;

@@ -16,6 +16,7 @@
 // Life cycle and drawing as XKLayer's (mixin hooks first, then the engine, then the protected node).
 #pragma once
 
+#include "engine/base/SharedName.h"
 #include "framework/core/XKProtectedHost.h"
 
 #include "engine/scene/Sprite.h"
@@ -74,7 +75,7 @@ class XKSprite : public XKProtectedHost<eng::Sprite> {
     void unloadSpriteTexture() override;
 
     const std::string& getSpriteFileName() const { return m_fileName; }
-    void setSpriteFileName(const char* file) { m_fileName = file ? file : ""; }
+    void setSpriteFileName(const char* file) { m_fileName = file; }
     bool isSpriteLoaded() const { return m_spriteLoaded; }
     bool isFromSpriteFrame() const { return m_fromSpriteFrame; }
 
@@ -100,7 +101,7 @@ class XKSprite : public XKProtectedHost<eng::Sprite> {
     void visitSprite(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags);
 
   private:
-    std::string m_fileName;
+    eng::SharedName m_fileName; // one copy for every sprite of the same file
     bool m_spriteLoaded = true;
     bool m_fromSpriteFrame = false;
 };

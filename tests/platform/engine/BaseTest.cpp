@@ -2,6 +2,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
 #include "engine/base/RefCounted.h"
+#include "engine/base/SharedName.h"
 #include "engine/base/Value.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,33 @@ TEST(RefCounting, FreedBlocksServeTheNextObjectOfTheirSize) {
         keptThere = RefCounted::keptBlockBytes();
     }).join();
     EXPECT_EQ(keptThere, 100 * keptAs<Sized<48>>());
+}
+
+// Equal names share one copy, from any thread; the copy outlives every holder.
+TEST(SharedName, EqualNamesShareOneCopy) {
+    std::string built = "images/";
+    built += "a_file_name_long_enough.png";
+    const SharedName a("images/a_file_name_long_enough.png");
+    SharedName b;
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(b, "");
+    b = built;
+    EXPECT_EQ(&a.str(), &b.str());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(b, built);
+    EXPECT_NE(a, SharedName("images/another.png"));
+    b = static_cast<const char*>(nullptr);
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(&b.str(), &SharedName().str());
+
+    const std::string* seen[4] = {};
+    std::vector<std::thread> threads;
+    for (auto& where : seen)
+        threads.emplace_back([&where] { where = &SharedName::keep("threads/one_name_for_all.png"); });
+    for (auto& t : threads)
+        t.join();
+    for (const std::string* where : seen)
+        EXPECT_EQ(where, &SharedName::keep("threads/one_name_for_all.png"));
 }
 
 TEST(Math, RectContainsEdgesAndIntersects) {
