@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -146,6 +147,41 @@ void BM_RapidJsonParse(benchmark::State& state) {
     });
 }
 
+// Both of the pair in each iteration, timed apart: a build, then the plain parse of the same file.
+// Load from outside the process falls on both alike, so the ratio holds where the separate runs'
+// times swing.
+void BM_BuildOverParse(benchmark::State& state) {
+    const Fixture& fx = fixture(static_cast<int>(state.range(0)));
+    if (!fx.ok) {
+        state.SkipWithError("no GL context or fixture file");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double build = 0, parse = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        XKLayerJson* layout = XKLayerJson::create(fx.file);
+        benchmark::DoNotOptimize(layout);
+        const auto t1 = Clock::now();
+        eng::AutoreleasePool::instance().drain();
+        const auto t2 = Clock::now();
+        {
+            std::string text;
+            eng::FileUtils::getInstance()->readFile(fx.file, text);
+            rapidjson::Document doc;
+            doc.Parse(text.data(), text.size());
+            benchmark::DoNotOptimize(doc.HasParseError());
+        }
+        const auto t3 = Clock::now();
+        build += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        parse += std::chrono::duration<double, std::micro>(t3 - t2).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["build_us"] = build / n;
+    state.counters["parse_us"] = parse / n;
+    state.counters["ratio"] = parse > 0 ? build / parse : 0;
+}
+
 // The tree the layout readers walk, parsed from the same file: the share of a build that is parsing.
 void BM_JsonDocumentParse(benchmark::State& state) {
     parseEachIteration(state, [](std::string& text) {
@@ -164,5 +200,6 @@ BENCHMARK(BM_RapidJsonParse)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JsonDocumentParse)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildLayout)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RapidJsonParse)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildOverParse)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
