@@ -48,10 +48,9 @@ uint32_t slotCount(int members) {
 
 } // namespace
 
-const Json* Json::find(const char* memberName, size_t length, uint32_t hash) const {
+const Json* Json::findMember(const char* memberName, size_t length, uint32_t hash) const {
     if (type != JsonType::Object) return nullptr;
     if (index) {
-        if (!(memberBits & jsonMemberBit(hash))) return nullptr;
         for (uint32_t slot = hash & indexMask;; slot = (slot + 1) & indexMask) {
             const JsonIndexSlot& s = index[slot];
             if (!s.member) return nullptr;

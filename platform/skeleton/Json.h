@@ -76,8 +76,13 @@ struct Json {
         const size_t length = std::strlen(memberName);
         return find(memberName, length, jsonNameHash(memberName, length));
     }
-    // The same, for a name whose length and jsonNameHash are known.
-    const Json* find(const char* memberName, size_t length, uint32_t hash) const;
+    // The same, for a name whose length and jsonNameHash are known. Most look-ups are for members an
+    // indexed object does not have; those are answered here, where the caller is.
+    const Json* find(const char* memberName, size_t length, uint32_t hash) const {
+        if (index && !(memberBits & jsonMemberBit(hash))) return nullptr;
+        return findMember(memberName, length, hash);
+    }
+    const Json* findMember(const char* memberName, size_t length, uint32_t hash) const;
     // The index-th child along the sibling chain, or null.
     const Json* at(int index) const;
 
