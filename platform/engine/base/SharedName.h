@@ -3,8 +3,8 @@
 // A scene's layout names the same few image files from hundreds of nodes. Each node holding its
 // own copy of the name costs a heap block to make and another to free; a `SharedName` holds a
 // pointer to the one copy every holder of that name shares. Copies are kept until the process
-// ends, so only names of files belong here (a game names a bounded set), not text that varies
-// without end. Safe to make and read on any thread.
+// ends, so only names of files and sprite frames belong here (a game names a bounded set), not
+// text that varies without end. Safe to make and read on any thread.
 #pragma once
 
 #include <string>
