@@ -45,6 +45,7 @@ Program* ProgramCache::compileBuiltin(const std::string& name) {
             return nullptr;
         }
         m_programs[name] = p;
+        m_lastState = nullptr;
         return p;
     }
     return nullptr;
@@ -64,19 +65,29 @@ void ProgramCache::addProgram(Program* program, const std::string& name) {
         return;
     }
     m_programs[name] = program;
+    m_lastState = nullptr;
 }
 
-void ProgramCache::removeProgram(const std::string& name) { m_programs.erase(name); }
+void ProgramCache::removeProgram(const std::string& name) {
+    m_programs.erase(name);
+    m_lastState = nullptr;
+}
 
 ProgramState* ProgramCache::getProgramState(const std::string& name) {
+    if (m_lastState && name == m_lastName) return m_lastState;
     auto it = m_states.find(name);
-    if (it != m_states.end()) return it->second.get();
-    return getSharedState(getProgram(name));
+    ProgramState* state = it != m_states.end() ? it->second.get() : getSharedState(getProgram(name));
+    if (state) {
+        m_lastName = name;
+        m_lastState = state;
+    }
+    return state;
 }
 
 void ProgramCache::addProgramState(ProgramState* state, const std::string& name) {
     if (!state) return;
     m_states[name] = state;
+    m_lastState = nullptr;
 }
 
 ProgramState* ProgramCache::getSharedState(Program* program) {
@@ -95,6 +106,7 @@ void ProgramCache::loadDefaultPrograms() {
 }
 
 void ProgramCache::purge() {
+    m_lastState = nullptr;
     m_states.clear();
     m_shared.clear();
     m_programs.clear();

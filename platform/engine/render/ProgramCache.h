@@ -57,6 +57,10 @@ class ProgramCache {
     std::unordered_map<std::string, RefPtr<Program>> m_programs;
     std::unordered_map<std::string, RefPtr<ProgramState>> m_states;
     std::unordered_map<const Program*, RefPtr<ProgramState>> m_shared;
+    // The last state asked for by name, and the name: every sprite made asks for the same one.
+    // Forgotten whenever a program or a state is added or removed.
+    std::string m_lastName;
+    ProgramState* m_lastState = nullptr;
 };
 
 } // namespace eng

@@ -165,10 +165,18 @@ TEST_F(ProgramTest, CacheBuildsEveryBuiltinAndSharesOneStatePerProgram) {
     Program* mine = Program::createWithSources(shader::kPositionTextureColorNoMVPVert, kTintFrag);
     cache.addProgram(mine, "tint");
     EXPECT_EQ(cache.getProgram("tint"), mine);
+    EXPECT_EQ(cache.getProgramState("tint"), ProgramState::getShared(mine));
     ProgramState* named = ProgramState::create(mine);
     cache.addProgramState(named, "tint");
     EXPECT_EQ(cache.getProgramState("tint"), named); // an added state comes before the shared one
     cache.removeProgram("tint");
+    // A program added again under a name answers its own shared state, unless a state was added.
+    Program* other = Program::createWithSources(shader::kPositionTextureColorNoMVPVert, kTintFrag);
+    cache.addProgram(other, "tint2");
+    EXPECT_EQ(cache.getProgramState("tint2"), ProgramState::getShared(other));
+    cache.addProgram(mine, "tint2");
+    EXPECT_EQ(cache.getProgramState("tint2"), ProgramState::getShared(mine));
+    cache.removeProgram("tint2");
 
     LogCapture log;
     EXPECT_EQ(cache.getProgram("noSuchProgram"), nullptr);
