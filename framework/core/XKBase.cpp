@@ -67,16 +67,6 @@ const XKBase::Extra& XKBase::extraDefaults() {
     return defaults;
 }
 
-void XKBase::setExtraString(std::string Extra::*field, std::string_view value) {
-    if (value.empty() && !m_extra) return;
-    (ensureExtra().*field).assign(value.data(), value.size());
-}
-
-void XKBase::setExtraString(eng::SharedName Extra::*field, std::string_view value) {
-    if (value.empty() && !m_extra) return;
-    ensureExtra().*field = value;
-}
-
 eng::Node* XKBase::findNodeInstance() const {
     m_node = xkCast<eng::Node>(const_cast<XKBase*>(this));
     return m_node;

@@ -405,8 +405,10 @@ class XKBase {
     const TouchState& touchOrDefaults() const { return m_touch ? *m_touch : touchDefaults(); }
     const Extra& extraOrDefaults() const { return m_extra ? *m_extra : extraDefaults(); }
     // An empty value into an absent side part changes nothing it would answer.
-    void setExtraString(std::string Extra::*field, std::string_view value);
-    void setExtraString(eng::SharedName Extra::*field, std::string_view value);
+    template <class Field> void setExtraString(Field Extra::*field, std::string_view value) {
+        if (value.empty() && !m_extra) return;
+        ensureExtra().*field = value;
+    }
     template <class Callback> void setTouchCallback(Callback TouchState::*field, const Callback& cb);
     bool hasClickCallback() const;
     bool hasMoveCallback() const;

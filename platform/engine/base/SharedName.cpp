@@ -38,10 +38,4 @@ const std::string& SharedName::keep(std::string_view name) {
     return ref;
 }
 
-size_t SharedName::keptCount() {
-    Kept& k = kept();
-    std::lock_guard<std::mutex> hold(k.lock);
-    return k.names.size();
-}
-
 } // namespace eng

@@ -29,7 +29,6 @@ class SharedName {
     operator const std::string&() const { return *m_name; }
     const char* c_str() const { return m_name->c_str(); }
     bool empty() const { return m_name->empty(); }
-    size_t size() const { return m_name->size(); }
 
     friend bool operator==(const SharedName& a, const SharedName& b) { return a.m_name == b.m_name; }
     friend bool operator!=(const SharedName& a, const SharedName& b) { return a.m_name != b.m_name; }
@@ -42,8 +41,6 @@ class SharedName {
 
     // The one copy of `name` (the same object for equal names, for the life of the process).
     static const std::string& keep(std::string_view name);
-    // How many distinct names are kept.
-    static size_t keptCount();
 
   private:
     const std::string* m_name = &keep(std::string_view());
