@@ -119,6 +119,17 @@ TEST(SharedName, EqualNamesShareOneCopy) {
     EXPECT_TRUE(b.empty());
     EXPECT_EQ(&b.str(), &SharedName().str());
 
+    // Names alike in length and ending, asked in turn, each keep their own copy; so do short ones.
+    const char* alike[] = {"left/button.png", "rite/button.png", "a", "b", "ab"};
+    const std::string* first[5] = {};
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 5; ++i) {
+            const std::string& kept = SharedName::keep(alike[i]);
+            EXPECT_EQ(kept, alike[i]);
+            if (round == 0) first[i] = &kept;
+            EXPECT_EQ(&kept, first[i]);
+        }
+
     const std::string* seen[4] = {};
     std::vector<std::thread> threads;
     for (auto& where : seen)
