@@ -15,6 +15,7 @@
 
 namespace skel {
 
+static_assert(sizeof(void*) != 8 || sizeof(Json) == 80, "a node fills no more than its 80 bytes");
 static_assert(std::is_trivially_destructible<Json>::value && std::is_trivially_destructible<JsonIndexSlot>::value,
               "document storage is freed without running destructors");
 
@@ -28,38 +29,54 @@ constexpr size_t kLastBlockBytes = 4096 * sizeof(Json);
 static_assert(sizeof(Json) % alignof(JsonIndexSlot) == 0 && sizeof(JsonIndexSlot) % alignof(Json) == 0,
               "nodes and slots share blocks");
 
-// Files mostly spell a name as the reader asks for it: letters are folded only where bytes differ.
-inline bool sameName(const Json* member, const char* name, size_t length) {
-    if (member->nameLength != length) return false;
+// Names of another length or head are told apart from the member's node alone; only bytes past
+// the head are read from the text. Files mostly spell a name as the reader asks for it: letters
+// are folded only where bytes differ.
+inline bool sameName(const Json* member, const char* name, size_t length, uint64_t head) {
+    if (member->nameLength != length || member->nameHead != head) return false;
     const char* own = member->name;
-    for (size_t i = 0; i < length; ++i)
+    for (size_t i = 8; i < length; ++i)
         if (own[i] != name[i] &&
             jsonFold(static_cast<unsigned char>(own[i])) != jsonFold(static_cast<unsigned char>(name[i])))
             return false;
     return true;
 }
 
-uint32_t slotCount(int members) {
-    uint32_t n = 8;
-    while (n < static_cast<uint32_t>(members) * 2)
-        n *= 2;
-    return n;
+// log2 of the slots for an index of `members`: at least twice as many slots as members.
+// jsonNameHead of a name with eight readable bytes at `s`, all eight folded at once.
+inline uint64_t nameHeadOfWord(const char* s, size_t length) {
+    uint64_t x;
+    std::memcpy(&x, s, 8);
+    if (length < 8) x &= (uint64_t{1} << (8 * length)) - 1;
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t low = x & ~kHigh; // bytes of 0x80 and above are no letters and stay
+    const uint64_t fromA = low + kOnes * (0x80 - 'A');
+    const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
+    const uint64_t upper = (fromA ^ pastZ) & ~x & kHigh;
+    return x | upper >> 2;
+}
+
+uint8_t slotBits(int members) {
+    uint8_t bits = 3;
+    while ((uint64_t{1} << bits) < static_cast<uint64_t>(members) * 2)
+        ++bits;
+    return bits;
 }
 
 } // namespace
 
-const Json* Json::findMember(const char* memberName, size_t length, uint32_t hash) const {
+const Json* Json::findMember(const char* memberName, size_t length, uint32_t hash, uint64_t head) const {
     if (type != JsonType::Object) return nullptr;
     if (index) {
-        for (uint32_t slot = hash & indexMask;; slot = (slot + 1) & indexMask) {
+        const uint32_t mask = (uint32_t{1} << indexBits) - 1;
+        for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
             const JsonIndexSlot& s = index[slot];
             if (!s.member) return nullptr;
-            if (s.hash == hash && sameName(s.member, memberName, length)) return s.member;
+            if (s.hash == hash && sameName(s.member, memberName, length, head)) return s.member;
         }
     }
-    // Names of another length are passed over without comparing them.
     for (const Json* c = child; c; c = c->next)
-        if (sameName(c, memberName, length)) return c;
+        if (sameName(c, memberName, length, head)) return c;
     return nullptr;
 }
 
@@ -144,15 +161,18 @@ void* JsonDocument::newBlock(size_t bytes) {
     return memory;
 }
 
-void* JsonDocument::take(size_t bytes) {
-    if (m_capacity - m_used < bytes) {
-        size_t n = m_capacity == 0 ? kFirstBlockBytes : m_capacity * 2;
-        if (n > kLastBlockBytes) n = kLastBlockBytes;
-        if (n < bytes) n = bytes; // an index larger than a block gets a block of its own
-        m_store = static_cast<char*>(newBlock(n));
-        m_used = 0;
-        m_capacity = n;
-    }
+void* JsonDocument::takeFromNewBlock(size_t bytes) {
+    size_t n = m_capacity == 0 ? kFirstBlockBytes : m_capacity * 2;
+    if (n > kLastBlockBytes) n = kLastBlockBytes;
+    if (n < bytes) n = bytes; // an index larger than a block gets a block of its own
+    m_store = static_cast<char*>(newBlock(n));
+    m_used = bytes;
+    m_capacity = n;
+    return m_store;
+}
+
+inline void* JsonDocument::take(size_t bytes) {
+    if (m_capacity - m_used < bytes) return takeFromNewBlock(bytes);
     void* memory = m_store + m_used;
     m_used += bytes;
     return memory;
@@ -168,23 +188,25 @@ JsonIndexSlot* JsonDocument::newSlots(size_t count) {
 // Run as each object closes, while its members are still in the cache.
 void JsonDocument::index(Json& object) {
     if (object.size < kIndexedMembers) return;
-    const uint32_t mask = slotCount(object.size) - 1;
-    JsonIndexSlot* slots = newSlots(mask + 1);
+    const uint8_t bits = slotBits(object.size);
+    const uint32_t mask = (uint32_t{1} << bits) - 1;
+    JsonIndexSlot* slots = newSlots(size_t{mask} + 1);
     for (const Json* c = object.child; c; c = c->next) {
         const size_t length = c->nameLength;
         const uint32_t h = jsonNameHash(c->name, length);
         uint32_t slot = h & mask;
         // A later member of an already indexed name stays out: look-ups answer the first.
-        while (slots[slot].member && !(slots[slot].hash == h && sameName(slots[slot].member, c->name, length)))
+        while (slots[slot].member &&
+               !(slots[slot].hash == h && sameName(slots[slot].member, c->name, length, c->nameHead)))
             slot = (slot + 1) & mask;
         if (!slots[slot].member) slots[slot] = {h, c};
         object.memberBits |= jsonMemberBit(h);
     }
     object.index = slots;
-    object.indexMask = mask;
+    object.indexBits = bits;
 }
 
-Json* JsonDocument::newNode() { return new (take(sizeof(Json))) Json(); }
+inline Json* JsonDocument::newNode() { return new (take(sizeof(Json))) Json(); }
 
 // Arrays and objects nested deeper than this are refused: the reader recurses once per level, and
 // this bound keeps it to about 150 KiB of any thread's stack. No file of the game comes near it (a
@@ -196,7 +218,8 @@ class JsonTreeBuilder {
   public:
     // Only an escaped zero ("\u0000") puts a zero byte inside a name, and the text holds none
     // otherwise: without one, a name's length is the length the reader reports.
-    JsonTreeBuilder(JsonDocument& doc, bool mayHoldZeros) : m_doc(doc), m_namesMayHoldZeros(mayHoldZeros) {}
+    JsonTreeBuilder(JsonDocument& doc, bool mayHoldZeros)
+        : m_doc(doc), m_textEnd(doc.m_text.data() + doc.m_text.size()), m_namesMayHoldZeros(mayHoldZeros) {}
 
     bool Null() {
         add(JsonType::Null);
@@ -267,6 +290,8 @@ class JsonTreeBuilder {
         if (o.node->type == JsonType::Object) {
             n->name = m_pendingName;
             n->nameLength = m_pendingNameLength;
+            n->nameHead = m_textEnd - m_pendingName >= 8 ? nameHeadOfWord(m_pendingName, m_pendingNameLength)
+                                                         : jsonNameHead(m_pendingName, m_pendingNameLength);
         }
         if (o.last)
             o.last->next = n;
@@ -286,6 +311,7 @@ class JsonTreeBuilder {
     }
 
     JsonDocument& m_doc;
+    const char* m_textEnd; // names ending eight bytes or more before it are read a word at a time
     std::vector<Open> m_stack;
     const char* m_pendingName = nullptr;
     uint32_t m_pendingNameLength = 0;

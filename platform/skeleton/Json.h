@@ -21,7 +21,7 @@
 
 namespace skel {
 
-enum class JsonType { False, True, Null, Number, String, Array, Object };
+enum class JsonType : uint8_t { False, True, Null, Number, String, Array, Object };
 
 struct Json;
 struct JsonIndexSlot {
@@ -46,6 +46,16 @@ inline uint32_t jsonNameHash(const char* s, size_t length) {
 
 inline uint64_t jsonMemberBit(uint32_t hash) { return uint64_t{1} << (hash >> 26); }
 
+// The first eight bytes of a name, folded, in one word (zeros past the end of a shorter name): a
+// member's own node holds it, so most names are told apart, or found equal, without reading them.
+inline uint64_t jsonNameHead(const char* s, size_t length) {
+    uint64_t head = 0;
+    const size_t n = length < 8 ? length : 8;
+    for (size_t i = 0; i < n; ++i)
+        head |= uint64_t{jsonFold(static_cast<unsigned char>(s[i]))} << (8 * i);
+    return head;
+}
+
 struct Json {
     const char* name = nullptr;        // member name inside an object, else null
     const char* valueString = nullptr; // strings only (zero-terminated; may hold escaped zeros)
@@ -57,13 +67,14 @@ struct Json {
     // Indexed objects: the bit jsonMemberBit picks for each member's name, so most look-ups of a
     // member that is not there end here, without a probe.
     uint64_t memberBits = 0;
+    uint64_t nameHead = 0;   // jsonNameHead of name
     uint32_t nameLength = 0; // of name, up to its first zero byte
     uint32_t stringLength = 0;
     int valueInt = 0; // numbers (truncated toward zero, clamped to int), true = 1
     float valueFloat = 0;
     int size = 0; // number of children
-    uint32_t indexMask = 0;
     JsonType type = JsonType::Null;
+    uint8_t indexBits = 0; // indexed objects: log2 of the number of slots
 
     bool isNumber() const { return type == JsonType::Number; }
     bool isString() const { return type == JsonType::String; }
@@ -80,9 +91,9 @@ struct Json {
     // indexed object does not have; those are answered here, where the caller is.
     const Json* find(const char* memberName, size_t length, uint32_t hash) const {
         if (index && !(memberBits & jsonMemberBit(hash))) return nullptr;
-        return findMember(memberName, length, hash);
+        return findMember(memberName, length, hash, jsonNameHead(memberName, length));
     }
-    const Json* findMember(const char* memberName, size_t length, uint32_t hash) const;
+    const Json* findMember(const char* memberName, size_t length, uint32_t hash, uint64_t head) const;
     // The index-th child along the sibling chain, or null.
     const Json* at(int index) const;
 
@@ -157,9 +168,10 @@ class JsonDocument {
     };
     void* newBlock(size_t bytes);
     void* take(size_t bytes);
-    std::vector<Block> m_blocks;       // growing block sizes
-    char* m_store = nullptr;           // the current block
-    size_t m_used = 0, m_capacity = 0; // bytes of it
+    void* takeFromNewBlock(size_t bytes); // the rare case of take, kept out of the parse loop
+    std::vector<Block> m_blocks;          // growing block sizes
+    char* m_store = nullptr;              // the current block
+    size_t m_used = 0, m_capacity = 0;    // bytes of it
     Json* m_root = nullptr;
 };
 

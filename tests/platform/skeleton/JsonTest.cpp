@@ -85,6 +85,50 @@ TEST(Json, LargeObjectsAnswerLikeSmallOnes) {
     EXPECT_EQ(root->find("position")->getInt("x", 0), 1);
 }
 
+// Names are told apart by letter case alone and by nothing else, whatever their length, in walked
+// and indexed objects, and for the names that end the text.
+TEST(Json, NamesOfEveryLengthMatchTheirOwnSpellingsOnly) {
+    struct Case {
+        const char* name;
+        const char* same;  // another spelling that must find it
+        const char* other; // a name that must not
+    };
+    const Case cases[] = {
+        {"a", "A", "b"},
+        {"@x", "@X", "`x"}, // '@' and '`' differ as letters do, but are none
+        {"[z", "[Z", "{z"},
+        {"\xc1x", "\xc1X", "\xe1x"}, // bytes above 127 are compared as they are
+        {"Tag", "TAG", "Tab"},
+        {"Size", "sIZE", "Sizf"},
+        {"SevenCh", "sevench", "SevenC"},
+        {"EightChr", "EIGHTCHR", "EightChs"},
+        {"NineChars", "ninechars", "NineCharz"}, // differs past the first eight
+        {"TwelveLetter", "twelveletter", "TwelveLettel"},
+    };
+    for (bool indexed : {false, true}) {
+        for (const Case& c : cases) {
+            // The case's name last, so that it ends the text; padding members make the object
+            // large enough to be indexed.
+            std::string text = "{";
+            if (indexed)
+                for (int i = 0; i < 6; ++i)
+                    text += "\"pad" + std::to_string(i) + "\":0,";
+            text += std::string("\"") + c.name + "\":7}";
+            auto doc = JsonDocument::parse(text);
+            ASSERT_TRUE(doc) << c.name;
+            const Json* root = doc->root();
+            EXPECT_EQ(root->getInt(c.name, 0), 7) << c.name << (indexed ? " indexed" : "");
+            EXPECT_EQ(root->getInt(c.same, 0), 7) << c.same << (indexed ? " indexed" : "");
+            EXPECT_EQ(root->find(c.other), nullptr) << c.other << (indexed ? " indexed" : "");
+            // The same name with room after it in the text.
+            doc = JsonDocument::parse(std::string("{\"") + c.name + "\":7,\"" + std::string(20, 'q') + "\":0}");
+            ASSERT_TRUE(doc);
+            EXPECT_EQ(doc->root()->getInt(c.same, 0), 7) << c.same;
+            EXPECT_EQ(doc->root()->find(c.other), nullptr) << c.other;
+        }
+    }
+}
+
 // An object whose index outgrows the document's storage blocks, between nodes before and after it.
 TEST(Json, IndexLargerThanAStorageBlock) {
     constexpr int kMembers = 12000;
