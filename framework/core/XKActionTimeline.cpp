@@ -36,7 +36,7 @@ eng::Rgb8 readColor(const skel::Json* color) {
 
 Frame* readVisibleFrame(const skel::Json* f) {
     auto* frame = timeline::VisibleFrame::create();
-    frame->setVisible(XKLayerJson::Json_getBool(f, "Value", true));
+    frame->setVisible(f->getBool("Value", true));
     return frame;
 }
 Frame* readPositionFrame(const skel::Json* f) {
@@ -151,9 +151,11 @@ XKActionTimeline* XKActionTimeline::createActionTimeline(const skel::Json* scene
             info.endIndex = entry->getInt("EndIndex", 0);
             t->addAnimationInfo(info);
         }
-    if (const skel::Json* timelines = animation->find("Timelines"))
+    if (const skel::Json* timelines = animation->find("Timelines")) {
+        if (timelines->size > 0) t->reserveTimelines(static_cast<size_t>(timelines->size));
         for (const skel::Json* entry = timelines->child; entry; entry = entry->next)
             t->addTimeline(readTimeline(entry));
+    }
     return t;
 }
 
@@ -168,7 +170,7 @@ Timeline* XKActionTimeline::readTimeline(const skel::Json* timelineObject) {
         if (!f->isObject()) continue;
         Frame* frame = reader(f);
         frame->setFrameIndex(f->getInt("FrameIndex", 0));
-        frame->setTween(XKLayerJson::Json_getBool(f, "Tween", true));
+        frame->setTween(f->getBool("Tween", true));
         readFrameEasingData(frame, f);
         t->addFrame(frame);
     }

@@ -68,6 +68,8 @@ class ActionTimeline : public eng::Action {
     // ---- timelines ------------------------------------------------------------------------
     void addTimeline(Timeline* timeline);
     void removeTimeline(Timeline* timeline);
+    // Room for `count` timelines, for a reader that knows how many it will add.
+    void reserveTimelines(size_t count) { m_timelines.reserve(count); }
     const eng::RefVector<Timeline>& getTimelines() const { return m_timelines; }
     const std::map<int, std::vector<Timeline*>>& getTimelinesByTag() const { return m_timelinesByTag; }
 
