@@ -393,6 +393,13 @@ class XKBase {
         bool followRotation = false;
         eng::Vec2 followOffset;
         std::vector<XKBase*> followers;
+
+        // Every button of a layout has one: its blocks are kept and handed out again as the
+        // engine objects' are.
+        static void* operator new(std::size_t bytes) { return eng::RefCounted::operator new(bytes); }
+        static void operator delete(void* memory, std::size_t bytes) noexcept {
+            eng::RefCounted::operator delete(memory, bytes);
+        }
     };
 
     eng::Node* findNodeInstance() const;

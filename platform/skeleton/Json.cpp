@@ -320,7 +320,183 @@ class JsonTreeBuilder {
 
   public:
     bool tooDeep() const { return m_tooDeep; }
+    bool atTop() const { return m_stack.empty(); }
+    bool inObject() const { return !m_stack.empty() && m_stack.back().node->type == JsonType::Object; }
 };
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The texts the game writes, read without the general reader's care: strings without escapes and
+// numbers of up to 15 digits without an exponent, whose values the general reader's arithmetic
+// gives exactly so (the digits as one integer, divided by a power of ten). It hands the builder the
+// same events in the same order, so the tree is the same. Anything else (an escape, another number,
+// any fault, nesting too deep) stops it with false, having ended only the strings before that
+// point with zeros, each where its closing quote was.
+class PlainReader {
+  public:
+    PlainReader(char* text, size_t length, JsonTreeBuilder& builder)
+        : m_at(text), m_end(text + length), m_builder(builder) {}
+
+    bool read() {
+        skipSpace();
+        for (;;) {
+            if (!value()) return false;
+            // After a value: the end of the text, or what follows it in its container.
+            for (;;) {
+                skipSpace();
+                if (m_builder.atTop()) return m_at == m_end;
+                const bool object = m_builder.inObject();
+                const char c = *m_at++;
+                if (c == ',') {
+                    skipSpace();
+                    if (object && !key()) return false;
+                    break;
+                }
+                if (c != (object ? '}' : ']')) return false;
+                close(object);
+            }
+        }
+    }
+
+  private:
+    void skipSpace() {
+        while (isSpace(*m_at))
+            ++m_at;
+    }
+
+    // A value at m_at, or an empty object or array whole; a container's first member is read too.
+    bool value() {
+        switch (*m_at) {
+        case '{':
+        case '[':
+            return open(*m_at == '{');
+        case '"': {
+            size_t length;
+            const char* s = string(length);
+            return s && m_builder.String(s, static_cast<rapidjson::SizeType>(length), true);
+        }
+        case 't':
+            return word("true", 4) && m_builder.Bool(true);
+        case 'f':
+            return word("false", 5) && m_builder.Bool(false);
+        case 'n':
+            return word("null", 4) && m_builder.Null();
+        default:
+            return number();
+        }
+    }
+
+    // An object or array and its first member; an empty one whole.
+    bool open(bool object) {
+        ++m_at;
+        if (!(object ? m_builder.StartObject() : m_builder.StartArray())) return false;
+        skipSpace();
+        if (*m_at == (object ? '}' : ']')) {
+            ++m_at;
+            return close(object);
+        }
+        return object ? key() && value() : value();
+    }
+    bool close(bool object) { return object ? m_builder.EndObject(0) : m_builder.EndArray(0); }
+
+    // A member's name and its colon, the value's first byte at m_at after them.
+    bool key() {
+        if (*m_at != '"') return false;
+        size_t length;
+        const char* s = string(length);
+        if (!s) return false;
+        m_builder.Key(s, static_cast<rapidjson::SizeType>(length), true);
+        skipSpace();
+        if (*m_at != ':') return false;
+        ++m_at;
+        skipSpace();
+        return true;
+    }
+
+    bool word(const char* w, size_t n) {
+        for (size_t i = 1; i < n; ++i) // the text's end stops the comparison at its zero
+            if (m_at[i] != w[i]) return false;
+        m_at += n;
+        return true;
+    }
+
+    // The string opening at m_at, its closing quote made its end; null at an escape, a control
+    // byte or the text's end.
+    const char* string(size_t& length) {
+        char* begin = m_at + 1;
+        char* at = begin;
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        // Eight bytes at a time where eight remain: the lowest byte flagged is the first quote,
+        // backslash or control byte (a flag can only spill into the bytes above a true one).
+        while (m_end - at >= 8) {
+            uint64_t x;
+            std::memcpy(&x, at, 8);
+            const uint64_t quote = x ^ (kOnes * '"'), slash = x ^ (kOnes * '\\');
+            const uint64_t control = (x - kOnes * 0x20) & ~x & kHigh;
+            const uint64_t isQuote = (quote - kOnes) & ~quote & kHigh;
+            const uint64_t isSlash = (slash - kOnes) & ~slash & kHigh;
+            const uint64_t hit = control | isQuote | isSlash;
+            if (hit) {
+                at += __builtin_ctzll(hit) / 8;
+                break;
+            }
+            at += 8;
+        }
+        while (*at != '"' && *at != '\\' && static_cast<unsigned char>(*at) >= 0x20)
+            ++at;
+        if (*at != '"') return nullptr;
+        *at = '\0';
+        length = static_cast<size_t>(at - begin);
+        m_at = at + 1;
+        return begin;
+    }
+
+    bool number() {
+        static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const bool minus = *m_at == '-';
+        if (minus) ++m_at;
+        uint64_t digits = 0;
+        int count = 0;
+        if (*m_at == '0') {
+            ++m_at;
+            count = 1;
+            if (isDigit(*m_at)) return false;
+        } else {
+            if (!isDigit(*m_at)) return false;
+            while (isDigit(*m_at)) {
+                if (++count > 9) return false;
+                digits = digits * 10 + static_cast<unsigned>(*m_at++ - '0');
+            }
+        }
+        int fraction = 0;
+        if (*m_at == '.') {
+            ++m_at;
+            if (!isDigit(*m_at)) return false;
+            while (isDigit(*m_at)) {
+                if (++count > 15) return false;
+                digits = digits * 10 + static_cast<unsigned>(*m_at++ - '0');
+                ++fraction;
+            }
+        }
+        if (*m_at == 'e' || *m_at == 'E') return false;
+        if (fraction == 0) {
+            const unsigned i = static_cast<unsigned>(digits);
+            return minus ? m_builder.Int(-static_cast<int>(i)) : m_builder.Uint(i);
+        }
+        const double d = static_cast<double>(digits) / kTens[fraction];
+        return m_builder.Double(minus ? -d : d);
+    }
+
+    char* m_at;
+    const char* m_end; // the text's terminating zero
+    JsonTreeBuilder& m_builder;
+};
+
+} // namespace
 
 namespace {
 
@@ -363,7 +539,25 @@ std::unique_ptr<JsonDocument> JsonDocument::parse(std::string&& text, std::strin
     return doc->parseText(error) ? std::move(doc) : nullptr;
 }
 
+void JsonDocument::dropTree() {
+    BlockCache& cache = blockCache();
+    for (const Block& block : m_blocks)
+        cache.give(block.memory, block.bytes);
+    m_blocks.clear();
+    m_store = nullptr;
+    m_used = m_capacity = 0;
+    m_root = nullptr;
+}
+
 bool JsonDocument::parseText(std::string* error) {
+    {
+        JsonTreeBuilder builder(*this, false); // no escapes, so no zero inside a name
+        if (PlainReader(&m_text[0], m_text.size(), builder).read()) return true;
+    }
+    // The text held none, so every zero in it now is a closing quote the plain reader replaced.
+    for (char *at = &m_text[0], *end = at + m_text.size(); (at = static_cast<char*>(std::memchr(at, 0, end - at)));)
+        *at++ = '"';
+    dropTree();
     JsonTreeBuilder builder(*this, m_text.find("\\u0000") != std::string::npos);
     rapidjson::Reader reader;
     rapidjson::InsituStringStream stream(&m_text[0]);

@@ -1,8 +1,10 @@
 // A small read-only JSON tree, used by the skeleton reader and by the layout readers.
 //
 // `JsonDocument::parse` copies the buffer (no terminating zero is relied on) or takes over a string
-// handed to it, parses that in place with RapidJSON and keeps every node and string in the
-// document's own storage: one document, a few allocations, no per-node heap objects. Documents
+// handed to it, parses that in place and keeps every node and string in the document's own
+// storage: one document, a few allocations, no per-node heap objects. Texts as the game writes
+// them (no escapes, plain numbers) are read by a reader of their own; any other text, or any fault,
+// goes to RapidJSON's reader, which gives the same tree and the error messages. Documents
 // share nothing, so parsing and freeing on any thread is safe. Nodes live as long as their document.
 //
 // Member lookup ignores letter case (ASCII) and answers the first match, as the layout files need.
@@ -153,6 +155,7 @@ class JsonDocument {
     JsonDocument() = default;
     friend class JsonTreeBuilder;
     bool parseText(std::string* error);
+    void dropTree(); // storage back to the cache, for a second reading of the text
     Json* newNode();
     JsonIndexSlot* newSlots(size_t count); // zeroed
     void index(Json& object);

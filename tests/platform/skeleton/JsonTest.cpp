@@ -395,6 +395,48 @@ TEST(Json, HoldsWhatTheLibraryDocumentHolds) {
     };
     for (const char* text : texts)
         expectParsedAlike(text, text);
+
+    // Plain texts are read a faster way, and anything else from the start again: the same trees
+    // either way, at every place a string's end, escape or control byte can fall in a word of
+    // eight, for numbers at the edges of the faster way, and for texts that leave it late.
+    for (int at = 0; at < 18; ++at)
+        for (const char* stop : {"\"", "\\n", "\t", "\u00e9\""}) {
+            const std::string head = R"({"plain name":"plain value","n":[1,2.5],"s":")";
+            const std::string text = head + std::string(static_cast<size_t>(at), 'x') + stop + R"(tail","end":true})";
+            expectParsedAlike(text, text);
+            expectParsedAlike("\"" + std::string(static_cast<size_t>(at), 'y') + stop, "top string " + text);
+        }
+    for (const char* number : {"0",
+                               "-0",
+                               "0.0",
+                               "-0.0",
+                               "7",
+                               "-7",
+                               "123456789",
+                               "-123456789",
+                               "1234567890",
+                               "999999999.999999",
+                               "0.123456789012345",
+                               "0.1234567890123456",
+                               "-123456789.123456",
+                               "123456789.1234567",
+                               "0.000000000000001",
+                               "1.5e3",
+                               "2E-2",
+                               "00",
+                               "-00",
+                               "1.",
+                               "-",
+                               "-a",
+                               "1.2.3",
+                               "3.14159",
+                               "20.123",
+                               "30.456",
+                               "0.30000000000001"})
+        for (const std::string& text :
+             {std::string(number), "[" + std::string(number) + "]", R"({"a":"b","x":)" + std::string(number) + "}",
+              " " + std::string(number) + " "})
+            expectParsedAlike(text, text);
 }
 
 // Every layout and skeleton of the demo pack and of the readers' seed corpus.
