@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -103,6 +104,21 @@ template <class T> class RefPtr {
     T* m_p = nullptr;
 };
 
+// An allocator drawing on the blocks kept for engine objects: the child lists and such of a scene's
+// nodes are made and freed with them, most of them a few pointers long.
+template <class T> struct KeptBlockAllocator {
+    using value_type = T;
+    KeptBlockAllocator() = default;
+    template <class U> KeptBlockAllocator(const KeptBlockAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(RefCounted::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { RefCounted::operator delete(p, n * sizeof(T)); }
+    template <class U> bool operator==(const KeptBlockAllocator<U>&) const noexcept { return true; }
+    template <class U> bool operator!=(const KeptBlockAllocator<U>&) const noexcept { return false; }
+};
+
 // A vector that holds a reference to each element (the engine's reference-holding vector).
 template <class T> class RefVector {
   public:
@@ -173,12 +189,13 @@ template <class T> class RefVector {
     T* back() const { return m_items.empty() ? nullptr : m_items.back(); }
     size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }
-    typename std::vector<T*>::const_iterator begin() const { return m_items.begin(); }
-    typename std::vector<T*>::const_iterator end() const { return m_items.end(); }
-    const std::vector<T*>& data() const { return m_items; }
+    using Items = std::vector<T*, KeptBlockAllocator<T*>>;
+    typename Items::const_iterator begin() const { return m_items.begin(); }
+    typename Items::const_iterator end() const { return m_items.end(); }
+    const Items& data() const { return m_items; }
 
   private:
-    std::vector<T*> m_items;
+    Items m_items;
 };
 
 } // namespace eng

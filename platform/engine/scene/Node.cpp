@@ -244,9 +244,9 @@ void Node::sortAllChildren() {
         return a->m_localZOrder < b->m_localZOrder ||
                (a->m_localZOrder == b->m_localZOrder && a->m_orderOfArrival < b->m_orderOfArrival);
     };
-    const std::vector<Node*>& items = m_children.data();
+    const auto& items = m_children.data();
     if (std::is_sorted(items.begin(), items.end(), before)) return;
-    std::vector<Node*> sorted(items);
+    std::vector<Node*> sorted(items.begin(), items.end());
     std::sort(sorted.begin(), sorted.end(), before); // arrival numbers are unique: the order is total
     RefVector<Node> reordered;
     for (Node* n : sorted)

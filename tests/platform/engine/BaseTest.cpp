@@ -80,6 +80,20 @@ TEST(RefCounting, FreedBlocksServeTheNextObjectOfTheirSize) {
     (new Sized<4000>())->release();
     EXPECT_EQ(RefCounted::keptBlockBytes(), kept);
 
+    // A reference vector's storage is kept the same way, and serves the next vector of its size.
+    const void* storage = nullptr;
+    {
+        RefVector<Sized<200>> list;
+        list.reserve(5);
+        storage = list.data().data();
+    }
+    EXPECT_EQ(RefCounted::keptBlockBytes(), kept + 48); // five pointers, in a block of 48
+    {
+        RefVector<Sized<200>> list;
+        list.reserve(5);
+        EXPECT_EQ(static_cast<const void*>(list.data().data()), storage);
+    }
+
     // Twelve MiB freed at once: the thread keeps at most four.
     std::vector<Sized<1000>*> many;
     for (int i = 0; i < 12 * 1024; ++i)
