@@ -30,6 +30,7 @@
 // setters answer false with the label unchanged; text that is not valid UTF-8 leaves it empty.
 #pragma once
 
+#include "engine/base/SharedName.h"
 #include "engine/render/QuadCommand.h"
 #include "engine/scene/Node.h"
 
@@ -163,11 +164,12 @@ class Label : public Node {
 
     FontKind m_kind = FontKind::SYSTEM;
     FontAtlas* m_font = nullptr; // retained
-    std::string m_ttfFile;
+    // Font names, one copy each for all labels that name them.
+    SharedName m_ttfFile;
     float m_ttfSize = kDefaultFontSize;
-    std::string m_systemFontName;
+    SharedName m_systemFontName;
     float m_systemFontSize = kDefaultFontSize;
-    std::string m_bmFile;
+    SharedName m_bmFile;
     Vec2 m_bmOffset;
     int m_outlineSize = 0;
 
