@@ -217,7 +217,8 @@ namespace {
 template <class Visit> void walkDescendants(eng::Node* node, Visit& visit) {
     for (eng::Node* child : node->getChildren()) {
         visit(child);
-        if (!xkCast<XKLayerJson>(child)) walkDescendants(child, visit);
+        // Leaves, most nodes of a layout, need no asking what they are.
+        if (!child->getChildren().empty() && !xkCast<XKLayerJson>(child)) walkDescendants(child, visit);
     }
 }
 
