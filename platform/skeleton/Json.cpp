@@ -146,10 +146,8 @@ BlockCache& blockCache() {
 } // namespace
 
 JsonDocument::~JsonDocument() {
-    BlockCache& cache = blockCache();
-    for (const Block& block : m_blocks)
-        cache.give(block.memory, block.bytes);
-    cache.giveText(std::move(m_text));
+    dropTree();
+    blockCache().giveText(std::move(m_text));
 }
 
 std::string JsonDocument::spareText() { return blockCache().takeText(); }
@@ -495,10 +493,6 @@ class PlainReader {
     const char* m_end; // the text's terminating zero
     JsonTreeBuilder& m_builder;
 };
-
-} // namespace
-
-namespace {
 
 // Callers sometimes count a terminating zero in the length; a zero inside the text is an error
 // (the in-situ reader would stop there and silently ignore the rest). The length without the
