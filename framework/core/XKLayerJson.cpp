@@ -43,9 +43,7 @@ const skel::Json* XKLayerJson::Json_getItemAt(const skel::Json* node, int index)
 }
 
 bool XKLayerJson::Json_getBool(const skel::Json* node, const char* key, bool def) {
-    const skel::Json* member = node ? node->find(key) : nullptr;
-    if (!member) return def;
-    return member->type == skel::JsonType::True;
+    return node ? node->getBool(key, def) : def;
 }
 
 // ---- life cycle ---------------------------------------------------------------------------------
