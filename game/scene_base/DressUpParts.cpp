@@ -76,6 +76,12 @@ void markIdleVoice(long long now) { GameManager::getInstance()->lastIdleVoiceTim
 DressUpCharacter::DressUpCharacter(OutfitCatalogue::Character who, const char* selectKeyPrefix, bool dressUp)
     : filePathMap(who, false), dressUpMode(dressUp), m_selectKeyPrefix(selectKeyPrefix) {}
 
+bool DressUpCharacter::init() {
+    if (!XKLayer::init()) return false;
+    setContentSize(eng::Size(0, 0));
+    return true;
+}
+
 int DressUpCharacter::getItemSelect(const std::string& type) const {
     return eng::SettingsStore::getInstance()->getInt(m_selectKeyPrefix + type, 0);
 }

@@ -77,6 +77,10 @@ class DressUpCharacter : public XKLayer {
     XKSkeletonAnimation* skeleton = nullptr; // in the layout, owned by it
     bool dressUpMode;
 
+    // A character is a point, not a window-sized layer: its position is where its skeleton stands
+    // and its scale and rotation pivot there, whatever the scale a scene gives it.
+    bool init() override;
+
   protected:
     DressUpCharacter(OutfitCatalogue::Character who, const char* selectKeyPrefix, bool dressUp);
     // Stores nothing worn for every slot type (not flushed).

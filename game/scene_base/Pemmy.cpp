@@ -19,7 +19,7 @@ Pemmy* Pemmy::create(GameNumber number) {
     return eng::autoreleaseWhenReady(new Pemmy(), [number](Pemmy* pemmy) {
         pemmy->gameNumber = number;
         pemmy->dressUpMode = number == kP004Cloth;
-        return pemmy->XKLayer::init() && pemmy->initFromJsonFile();
+        return pemmy->DressUpCharacter::init() && pemmy->initFromJsonFile();
     });
 }
 

@@ -29,7 +29,7 @@ Vampire::Vampire() : DressUpCharacter(OutfitCatalogue::Character::Dad, "vampire_
 
 Vampire* Vampire::finish(Vampire* dad, bool clear) {
     return eng::autoreleaseWhenReady(
-        dad, [clear](Vampire* made) { return made->XKLayer::init() && made->initSceneJson(clear); });
+        dad, [clear](Vampire* made) { return made->DressUpCharacter::init() && made->initSceneJson(clear); });
 }
 
 Vampire* Vampire::create(bool clear, bool dressUp) {
