@@ -43,6 +43,13 @@ TEST_F(KitchenPacking, TheTrayTheBoxTheSlotsAndTheBiscuitsComeInOnTheirTimeline)
     ASSERT_EQ(world()->getDynamicBodyBodyList().size(), 8u);
     EXPECT_EQ(Common::sound.conParams.count("Common:movein01"), 1u);
     EXPECT_EQ(P003::kitchenPackingMoveInFlag, 2);
+    // Each slot shows its biscuit's outline: a round one leaves its corners to the tray, a square one
+    // covers them.
+    const eng::Rgba8 trayColour = pixelAt(kitchentest::worldOf(sub("ginger_1"), Vec2(10, 10)));
+    const eng::Rgba8 roundCorner = pixelAt(kitchentest::worldOf(slot(1), Vec2(6, 6)));
+    const eng::Rgba8 squareCorner = pixelAt(kitchentest::worldOf(slot(3), Vec2(6, 6)));
+    EXPECT_TRUE(colorNear(roundCorner, trayColour, 3)) << roundCorner << " on " << trayColour;
+    EXPECT_FALSE(colorNear(squareCorner, trayColour, 40)) << squareCorner;
     for (int i = 1; i <= 8; ++i) {
         eng::Node* place = sub(("ginger1_pos" + std::to_string(i)).c_str());
         const Vec2 rest = place->getParent()->convertToWorldSpace(place->getPosition());
@@ -51,9 +58,9 @@ TEST_F(KitchenPacking, TheTrayTheBoxTheSlotsAndTheBiscuitsComeInOnTheirTimeline)
     // The first hint pulse: 3 s after the biscuits left the tray.
     XKSprite* lit = world()->getHighlightedSprite();
     ASSERT_NE(lit, nullptr);
-    stepSeconds(1.85f);
+    stepSeconds(1.75f); // to 3.4 s (the pixels above took three frames)
     EXPECT_FLOAT_EQ(lit->getScaleX(), lit->getSavedScaleX());
-    stepSeconds(0.15f);
+    stepSeconds(0.25f);
     EXPECT_GT(lit->getScaleX(), lit->getSavedScaleX());
 }
 
