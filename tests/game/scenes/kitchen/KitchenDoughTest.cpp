@@ -158,6 +158,9 @@ TEST_F(KitchenDough, BothBarsFillFromTheirStartAndStayInsideTheirFrames) {
             const Vec2 p = frame->convertToWorldSpace(Vec2(x, f.height / 2));
             EXPECT_FALSE(isFill(p)) << frameName << " at " << percent << "%, " << x << " along: " << pixelAt(p);
         }
+        // Just inside the frame's start the fill shows: it lies in its frame, not beside it.
+        const Vec2 start = frame->convertToWorldSpace(Vec2(f.width * 0.05f, f.height / 2));
+        EXPECT_TRUE(isFill(start)) << frameName << " at " << percent << "%: " << pixelAt(start);
     };
     auto checkFill = [&](eng::ProgressTimer* bar, float percent) {
         const eng::Size b = bar->getContentSize();

@@ -183,6 +183,9 @@ TEST_F(KitchenPacking, ALookAlikeFillsTheTwinSlotAndItsTwinBlinksTheOther) {
     EXPECT_EQ(biscuit(7)->getTag(), P003::kPackedTag);
     EXPECT_EQ(slot(2)->getTag(), P003::kPackedTag);
     stepSeconds(0.4f);
+    // Its twin over the filled slot stays out.
+    dragBiscuit(biscuit(2), centreOf(slot(2)));
+    EXPECT_EQ(biscuit(2)->getTag(), 2);
     // Grabbing biscuit 2 now blinks slot 7; it fits there.
     testtouch::down(centreOf(biscuit(2)));
     step(1);
@@ -191,6 +194,23 @@ TEST_F(KitchenPacking, ALookAlikeFillsTheTwinSlotAndItsTwinBlinksTheOther) {
     step(1);
     dragBiscuit(biscuit(2), centreOf(slot(7)));
     EXPECT_EQ(biscuit(2)->getTag(), P003::kPackedTag);
+}
+
+// In the third batch 2 and 7 share a shape, and so do 5 and 8: each fits the other's slot.
+TEST_F(KitchenPacking, TheThirdBatchsLookAlikesFillEachOthersSlots) {
+    packBatch();
+    ASSERT_TRUE(stepUntil([this] { return packing->getBatchIndex() == 1 && world()->getDynamicBodyBodyList().empty(); },
+                          600));
+    packBatch();
+    ASSERT_TRUE(stepUntil([this] { return packing->getBatchIndex() == 2 && world()->getDynamicBodyBodyList().empty(); },
+                          600));
+    untilBatchReady();
+    const int pairs[][2] = {{8, 5}, {5, 8}, {7, 2}, {2, 7}};
+    for (const auto& pair : pairs) {
+        dragBiscuit(biscuit(pair[0]), centreOf(slot(pair[1])));
+        EXPECT_EQ(biscuit(pair[0])->getTag(), P003::kPackedTag) << pair[0] << " into " << pair[1];
+        stepSeconds(0.35f);
+    }
 }
 
 TEST_F(KitchenPacking, ASnappedBiscuitsBodyLeavesItsRecordEmpty) {
