@@ -199,11 +199,11 @@ TEST_F(KitchenPacking, ALookAlikeFillsTheTwinSlotAndItsTwinBlinksTheOther) {
 // In the third batch 2 and 7 share a shape, and so do 5 and 8: each fits the other's slot.
 TEST_F(KitchenPacking, TheThirdBatchsLookAlikesFillEachOthersSlots) {
     packBatch();
-    ASSERT_TRUE(stepUntil([this] { return packing->getBatchIndex() == 1 && world()->getDynamicBodyBodyList().empty(); },
-                          600));
+    ASSERT_TRUE(
+        stepUntil([this] { return packing->getBatchIndex() == 1 && world()->getDynamicBodyBodyList().empty(); }, 600));
     packBatch();
-    ASSERT_TRUE(stepUntil([this] { return packing->getBatchIndex() == 2 && world()->getDynamicBodyBodyList().empty(); },
-                          600));
+    ASSERT_TRUE(
+        stepUntil([this] { return packing->getBatchIndex() == 2 && world()->getDynamicBodyBodyList().empty(); }, 600));
     untilBatchReady();
     const int pairs[][2] = {{8, 5}, {5, 8}, {7, 2}, {2, 7}};
     for (const auto& pair : pairs) {
