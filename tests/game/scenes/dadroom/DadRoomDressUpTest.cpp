@@ -109,6 +109,33 @@ TEST_F(DressUpFixture, DressingTheDadAndGoingBackToTheRoom) {
     EXPECT_EQ(worn("hat"), 1);
 }
 
+TEST_F(DressUpFixture, AnItemIsBackAtItsRestSizeAfterEveryTouch) {
+    eng::RefPtr<DadRoomData> record(DadRoomData::create());
+    ASSERT_NE(enterDressUp(record.get()), nullptr);
+    ASSERT_TRUE(untilBarOpen("hat"));
+    eng::Node* item = part("hat02");
+    const float rest = XKBase::convertToXKBase(item)->getSavedScale();
+    // Pressed, then slid too far for a tap and too wide for a drag out: neither puts it on, and
+    // each press starts from the rest size.
+    for (int touch = 0; touch < 3; ++touch) {
+        const Vec2 at = centre(item);
+        testtouch::down(at);
+        testtouch::stepFrame();
+        EXPECT_NEAR(item->getScale(), rest * 1.1f, 1e-4f) << touch;
+        testtouch::move(at + Vec2(60, 60));
+        testtouch::stepFrame();
+        testtouch::up(at + Vec2(60, 60));
+        testtouch::stepFrame();
+        EXPECT_FLOAT_EQ(item->getScale(), rest) << touch;
+    }
+    EXPECT_EQ(worn("hat"), 0);
+    // A tap puts it on at its rest size too.
+    testtouch::tap(centre(item));
+    step(30);
+    EXPECT_EQ(worn("hat"), 2);
+    EXPECT_FLOAT_EQ(item->getScale(), rest);
+}
+
 TEST_F(DressUpFixture, TheRandomOutfitDressesEverySlotAndKeepsTheShelf) {
     eng::RefPtr<DadRoomData> record(DadRoomData::create());
     ASSERT_NE(enterDressUp(record.get()), nullptr);
