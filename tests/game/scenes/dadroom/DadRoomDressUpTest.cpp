@@ -12,6 +12,7 @@
 #include "game/scene_base/P042.h"
 #include "game/scene_base/Vampire.h"
 #include "game/scenes/dining_dadroom/P0061.h"
+#include "game/shell/Common.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "support/TouchHelpers.h"
@@ -44,6 +45,24 @@ class DressUpFixture : public DadRoomFixture {
         }
         testtouch::up(to);
         testtouch::stepFrame();
+    }
+    // A tap on the open question's button of that name; false when none shows.
+    bool tapQuestionButton(const char* name) {
+        eng::Node* button = nullptr;
+        std::function<void(eng::Node*)> find = [&](eng::Node* n) {
+            if (!button && n->getName() == name && n->isVisible()) button = n;
+            for (eng::Node* child : n->getChildren())
+                find(child);
+        };
+        if (eng::Node* question = dressUp->getChildByTag(P042::kDialogTag)) find(question);
+        if (!button) return false;
+        testtouch::tap(centre(button));
+        return true;
+    }
+    static bool anySoundHalted() {
+        for (const auto& entry : Common::sound.conParams)
+            if (entry.second.halted) return true;
+        return false;
     }
     P0061* dressUp = nullptr;
 };
@@ -166,15 +185,7 @@ TEST_F(DressUpFixture, TheBackKeyBeforeTheDoorOpensGoesStraightToTheMapAndDropsT
     for (eng::Node* child : dressUp->getChildren())
         questions += child->getTag() == P042::kDialogTag;
     EXPECT_EQ(questions, 1);
-    eng::Node* yes = nullptr;
-    std::function<void(eng::Node*)> find = [&](eng::Node* n) {
-        if (!yes && n->getName() == "yes" && n->isVisible()) yes = n;
-        for (eng::Node* child : n->getChildren())
-            find(child);
-    };
-    find(dressUp);
-    ASSERT_NE(yes, nullptr);
-    testtouch::tap(centre(yes));
+    ASSERT_TRUE(tapQuestionButton("yes"));
     // No door animation: the map comes at once, without the record, which goes with the dress-up.
     EXPECT_EQ(dressUp->getDoor()->getAnimationName(3), "");
     stepSeconds(Loading::kFadeSeconds * 2 + 1);
@@ -183,4 +194,46 @@ TEST_F(DressUpFixture, TheBackKeyBeforeTheDoorOpensGoesStraightToTheMapAndDropsT
     for (eng::Node* child : running->getChildren())
         EXPECT_EQ(dynamic_cast<P0061*>(child), nullptr);
     EXPECT_EQ(record->getReferenceCount(), alone);
+}
+
+TEST_F(DressUpFixture, TheBackKeyAfterTheDoorOpenedAsksThenStaysOrClosesTheDoorForTheMap) {
+    eng::RefPtr<DadRoomData> record(DadRoomData::create());
+    ASSERT_NE(enterDressUp(record.get()), nullptr);
+    ASSERT_TRUE(untilBarOpen("hat"));
+    eng::Node* picture = part("hat03")->getChildByName("object");
+    testtouch::tap(centre(part("hat03")));
+    step(5);
+    // The question stops the room where it is: the wardrobe's fade stands still, sounds are held.
+    testtouch::backKey();
+    step(2);
+    ASSERT_NE(dressUp->getChildByTag(P042::kDialogTag), nullptr);
+    const uint8_t fading = picture->getOpacity();
+    EXPECT_GT(fading, 0);
+    EXPECT_LT(fading, 255);
+    step(60);
+    EXPECT_EQ(picture->getOpacity(), fading);
+    EXPECT_TRUE(anySoundHalted());
+
+    // No: the dress-up goes on where it was.
+    ASSERT_TRUE(tapQuestionButton("no"));
+    ASSERT_TRUE(until([&]() { return !dressUp->getChildByTag(P042::kDialogTag); }, 120));
+    EXPECT_FALSE(anySoundHalted());
+    EXPECT_FALSE(picture->isVisible());
+    EXPECT_EQ(worn("hat"), 3);
+    testtouch::tap(centre(part("headicon")));
+    ASSERT_TRUE(untilBarOpen("head"));
+
+    // Yes once the door has opened: the door closes, and its end leads to the map without the
+    // record; what was put on so far stays stored.
+    testtouch::backKey();
+    step(40);
+    ASSERT_TRUE(tapQuestionButton("yes"));
+    step(1);
+    EXPECT_EQ(dressUp->getDoor()->getAnimationName(3), "aniClose");
+    EXPECT_FALSE(anySoundHalted());
+    EXPECT_EQ(s_lastGame, kGameNone);
+    ASSERT_TRUE(until([&]() { return s_lastGame == kP031Main; }, 600));
+    EXPECT_EQ(s_lastArg, nullptr);
+    EXPECT_FALSE(record->changeDone);
+    EXPECT_EQ(worn("hat"), 3);
 }

@@ -213,16 +213,21 @@ TEST_F(PackingFixture, TheBackKeyLeavesForTheMapAndDropsTheRecord) {
 }
 
 TEST_F(PackingFixture, TheHandHintsTheGiftAfterThreeIdleSecondsAndTheFlapAtOnce) {
-    ASSERT_TRUE(untilGiftsReady(packing));
     XKSprite* hand = packing->getHand();
     ASSERT_NE(hand, nullptr);
-    // The gifts take touches 0.7 s after the drop began; three idle seconds from then.
-    stepSeconds(1.5f);
+    // The idle count starts when the gifts take touches (0.7 s after the drop began), which is
+    // not when the last one has landed: the drop's random waits run up to 0.9 s.
+    ASSERT_TRUE(until([&]() { return packing->getTipStep() == P0062::kTipGift; }, 120));
+    EXPECT_TRUE(packing->getGifts()[0]->isEnabled());
+    stepSeconds(2.9f);
     EXPECT_FALSE(hand->isVisible());
-    stepSeconds(1.5f);
+    stepSeconds(0.2f);
     EXPECT_TRUE(hand->isVisible());
+    // 0.2 s of fading in and 1 s on the way from the fixed point to above the box, where it
+    // fades out for 0.2 s.
     const eng::Vec2 aboveBox = worldOf(part("boxLayer")) + eng::Vec2(0, 80);
-    stepSeconds(1.1f);
+    stepSeconds(1.2f);
+    EXPECT_TRUE(hand->isVisible());
     EXPECT_LT(worldOf(hand).distance(aboveBox), 1);
     // The box in the middle: the first flap's swipe is shown on the next frame.
     ASSERT_TRUE(toTheLid(0));

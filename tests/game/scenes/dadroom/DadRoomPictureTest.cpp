@@ -2,13 +2,18 @@
 // rubbish out of sight; a wrapped present.
 #include "DadRoomFixture.h"
 
+#include "engine/io/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
+#include "game/scene_base/Vampire.h"
 #include "game/scenes/dining_dadroom/P0062.h"
 #include "support/GLFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using eng::Rgba8;
 using eng::Vec2;
@@ -22,6 +27,27 @@ Rgba8 pixelAt(eng::Scene* scene, const Vec2& p) {
     scene->visit(&renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
     renderer.render();
     return GLFixture::readPixel(static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+std::vector<uint8_t> frameOf(eng::Scene* scene) {
+    pixelAt(scene, Vec2());
+    return GLFixture::readFrame(eng::RowOrder::BottomRowFirst);
+}
+
+// The box of the pixels in which two frames differ (an empty rectangle when none).
+eng::Rect changedBox(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int left = GLFixture::kWidth, right = -1, bottom = GLFixture::kHeight, top = -1;
+    for (int y = 0; y < GLFixture::kHeight; ++y)
+        for (int x = 0; x < GLFixture::kWidth; ++x) {
+            const size_t at = (static_cast<size_t>(y) * GLFixture::kWidth + x) * 4;
+            if (std::equal(a.begin() + at, a.begin() + at + 4, b.begin() + at)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::min(bottom, y);
+            top = std::max(top, y);
+        }
+    if (right < 0) return eng::Rect();
+    return eng::Rect(left, bottom, right - left + 1, top - bottom + 1);
 }
 
 } // namespace
@@ -71,4 +97,34 @@ TEST_F(DadRoomFixture, AWrappedPresentShowsItsPaperUnderItsRibbon) {
     step(30);
     EXPECT_EQ(pixelAt(scene(), ribbonFoot), ribbon);
     EXPECT_EQ(pixelAt(scene(), paperCorner), paper);
+}
+
+// Back from the dress-up the plain dad stands on his dress-up spot, and the dressed one takes his
+// place there: each is drawn standing on the spot, none of him anywhere else.
+TEST_F(DadRoomFixture, TheRevealShowsTheDadStandingOnHisSpot) {
+    Vampire::create(true, false); // a clean outfit store
+    eng::SettingsStore::getInstance()->setInt("vampire_select_hat", 2);
+    eng::SettingsStore::getInstance()->setInt("vampire_select_cloth", 3);
+    eng::RefPtr<DadRoomData> record(DadRoomData::create());
+    record->packDone = true;
+    record->changeDone = true;
+    ASSERT_NE(enterRoom(record.get()), nullptr);
+    const Vec2 spot = worldOf(node("vampirePos_2"));
+    for (float seconds : {0.2f, 0.8f}) {
+        stepSeconds(seconds);
+        Vampire* shown = room->getDressedDad()->isVisible() ? room->getDressedDad() : room->getPlainDad();
+        ASSERT_TRUE(shown->isVisible()) << seconds;
+        EXPECT_EQ(shown == room->getDressedDad(), seconds > 0.5f);
+        const std::vector<uint8_t> with = frameOf(scene());
+        shown->setVisible(false);
+        const std::vector<uint8_t> without = frameOf(scene());
+        shown->setVisible(true);
+        const eng::Rect drawn = changedBox(with, without);
+        ASSERT_GT(drawn.size.width, 20) << seconds;
+        EXPECT_NEAR(drawn.getMidX(), spot.x, 40) << seconds;
+        EXPECT_NEAR(drawn.getMinY(), spot.y, 40) << seconds;
+        EXPECT_GT(drawn.getMaxY(), spot.y + 80) << seconds;
+        EXPECT_LT(drawn.size.width, 200) << seconds;
+        EXPECT_LT(drawn.size.height, 260) << seconds;
+    }
 }

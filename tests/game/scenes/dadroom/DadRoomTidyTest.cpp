@@ -15,6 +15,20 @@
 
 using eng::Vec2;
 
+namespace {
+
+// The number of the start place of that kind the point lies on (0 when none or several).
+int startPlace(eng::Node* places, const std::string& kind, const Vec2& at) {
+    int found = 0;
+    for (int n = 1; n <= 9; ++n) {
+        eng::Node* start = places->getChildByName(kind + "0" + std::to_string(n));
+        if (start && start->getPosition().distance(at) < 0.5f) found = found ? -1 : n;
+    }
+    return found < 0 ? 0 : found;
+}
+
+} // namespace
+
 TEST_F(DadRoomFixture, TidiedRoomSendsTheDadToThePackingWithTheRecord) {
     ASSERT_NE(enterRoom(), nullptr);
     DadRoomData* record = room->getRoomData();
@@ -94,21 +108,15 @@ TEST_F(DadRoomFixture, StartPlacesAreDrawnAsTheRoomSays) {
         ASSERT_TRUE(untilDropped());
         eng::Node* places = node("randompos");
         std::set<std::string> rubbishPlaces;
-        std::set<const eng::Node*> sockPlaces;
+        std::set<int> sockPlaces;
         for (const auto& item : room->getSundries()) {
             const std::string kind = P006::kindOf(item->getName());
             const Vec2 at = item->getSavedPosition();
             if (kind == "topA" || kind == "topB") continue;
-            int matches = 0;
-            for (int n = 1; n <= 3; ++n) {
-                eng::Node* start = places->getChildByName(kind + "0" + std::to_string(n));
-                if (start && start->getPosition().distance(at) < 0.5f) {
-                    ++matches;
-                    if (kind == "sock") sockPlaces.insert(start);
-                }
-            }
-            EXPECT_EQ(matches, 1) << item->getName();
-            EXPECT_LE(kind == "sock" ? 3 : 2, 3);
+            const int place = startPlace(places, kind, at);
+            EXPECT_GE(place, 1) << item->getName();
+            EXPECT_LE(place, kind == "sock" ? 3 : 2) << item->getName();
+            if (kind == "sock") sockPlaces.insert(place);
         }
         EXPECT_EQ(sockPlaces.size(), 2u);
         for (const auto& piece : room->getRubbish()) {
@@ -122,6 +130,28 @@ TEST_F(DadRoomFixture, StartPlacesAreDrawnAsTheRoomSays) {
         EXPECT_EQ(rubbishPlaces.size(), 4u);
     }
     EXPECT_GE(rubbishPictures.size(), 5u);
+
+    // Drawn again and again: every kind reaches each of its places, and a sock never lands where
+    // the sock before it did.
+    eng::Node* places = node("randompos");
+    for (const auto& item : room->getSundries()) {
+        const std::string kind = P006::kindOf(item->getName());
+        if (kind == "topA" || kind == "topB") continue;
+        std::set<int> reached;
+        int memory = 0;
+        for (int draw = 0; draw < 40; ++draw) {
+            const int before = memory;
+            room->initSundriesPosition(item.get(), memory);
+            const int place = startPlace(places, kind, item->getPosition());
+            reached.insert(place);
+            if (kind == "sock") {
+                EXPECT_NE(place, before) << draw;
+                EXPECT_EQ(place, memory) << draw;
+            }
+        }
+        const std::set<int> all = kind == "sock" ? std::set<int>{1, 2, 3} : std::set<int>{1, 2};
+        EXPECT_EQ(reached, all) << kind;
+    }
 }
 
 TEST_F(DadRoomFixture, WrongDropsFlyBack) {
