@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 using eng::Vec2;
 
 namespace {
@@ -91,12 +94,21 @@ TEST_F(DressUpFixture, DressingTheDadAndGoingBackToTheRoom) {
     EXPECT_EQ(worn("hat"), 1);
     EXPECT_TRUE(part("hat03")->getChildByName("object")->isVisible());
 
-    // The head shelf through the door; the head icon itself stays shut.
+    // The head shelf through the door; the head icon itself stays shut, and nothing on the bar
+    // takes a touch until the door has opened again.
     testtouch::tap(centre(part("headicon")));
+    for (const auto& icon : dressUp->getClothIcons())
+        EXPECT_FALSE(XKBase::convertToXKBase(icon.get())->isEnabled()) << icon->getName();
     ASSERT_TRUE(untilBarOpen("head"));
     EXPECT_EQ(dressUp->getClothTypeNumber(), 2);
     EXPECT_TRUE(part("head")->isVisible());
     EXPECT_FALSE(part("hat")->isVisible());
+    // The bar lights the current shelf's icon.
+    for (const auto& icon : dressUp->getClothIcons()) {
+        const std::string word = icon->getName().substr(0, icon->getName().find("icon"));
+        const std::string picture = dynamic_cast<XKSprite*>(icon.get())->getSpriteFileName();
+        EXPECT_NE(picture.find(word + (word == "head" ? "Highlight.png" : "Normal.png")), std::string::npos) << picture;
+    }
     // Dropped beside the dad the picture flies back; dropped on him it is worn.
     dragPicture(part("head02"), Vec2(1300, 700));
     step(30);
@@ -107,14 +119,24 @@ TEST_F(DressUpFixture, DressingTheDadAndGoingBackToTheRoom) {
     step(30);
     EXPECT_EQ(worn("head"), 2);
     EXPECT_FALSE(part("head02")->getChildByName("object")->isVisible());
-    // A tap on the worn head takes it off.
+    // A worn item cannot be dragged: no copy, still worn.
+    dragPicture(part("head02"), centre(dressUp->getDad()->getSkeleton()));
+    step(30);
+    EXPECT_EQ(worn("head"), 2);
+    EXPECT_EQ(dressUp->getDragCopy(part("head02")), nullptr);
+    // A tap on the worn head takes it off, and its picture is back in the wardrobe.
     testtouch::tap(centre(part("head02")));
     step(30);
     EXPECT_EQ(worn("head"), 0);
+    EXPECT_TRUE(part("head02")->getChildByName("object")->isVisible());
 
     // Next: 1.5 s, the record marks the dress-up done, 2 s, back to the room with it.
     EXPECT_FALSE(record->changeDone);
     testtouch::tap(centre(dressUp->getNextButton()));
+    step(2);
+    // He cheers, and the camera and random buttons are done.
+    EXPECT_EQ(dressUp->getDad()->getSkeleton()->getAnimationName(0), "aniHappy");
+    EXPECT_FALSE(dressUp->getRandomButton()->isEnabled());
     stepSeconds(1.6f);
     EXPECT_TRUE(record->changeDone);
     stepSeconds(2.1f + 1.0f);
@@ -160,14 +182,65 @@ TEST_F(DressUpFixture, TheRandomOutfitDressesEverySlotAndKeepsTheShelf) {
     ASSERT_NE(enterDressUp(record.get()), nullptr);
     ASSERT_TRUE(untilBarOpen("hat"));
     ASSERT_NE(dressUp->getRandomButton(), nullptr);
+    const char* const slots[] = {"hat", "head", "cloth", "item"};
+    auto outfit = [&]() {
+        std::vector<int> now;
+        for (const char* slot : slots)
+            now.push_back(worn(slot));
+        return now;
+    };
     testtouch::tap(centre(dressUp->getRandomButton()));
-    step(30);
-    for (const char* slot : {"hat", "head", "cloth", "item"}) {
+    step(2);
+    // Pressed again at once: the button waits half a second, and the outfit stays.
+    const std::vector<int> first = outfit();
+    testtouch::tap(centre(dressUp->getRandomButton()));
+    step(28);
+    EXPECT_EQ(outfit(), first);
+    for (const char* slot : slots) {
         EXPECT_GE(worn(slot), 1) << slot;
         EXPECT_LE(worn(slot), 5) << slot;
     }
     EXPECT_EQ(dressUp->getClothTypeNumber(), 1);
     EXPECT_TRUE(dressUp->getNextButton()->isVisible());
+    // Pressed again and again: every slot draws each of its five items, and drawing the worn one
+    // takes it off.
+    std::vector<std::set<int>> drawn(4);
+    bool emptied = false;
+    for (int press = 0; press < 80; ++press) {
+        const std::vector<int> before = outfit();
+        step(31);
+        testtouch::tap(centre(dressUp->getRandomButton()));
+        step(1);
+        const std::vector<int> after = outfit();
+        for (int i = 0; i < 4; ++i) {
+            drawn[i].insert(after[i] ? after[i] : before[i]);
+            emptied = emptied || after[i] == 0;
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(drawn[i], (std::set<int>{1, 2, 3, 4, 5})) << slots[i];
+    EXPECT_TRUE(emptied);
+}
+
+TEST_F(DressUpFixture, AFingerSlidOffAnIconKeepsTheShelf) {
+    eng::RefPtr<DadRoomData> record(DadRoomData::create());
+    ASSERT_NE(enterDressUp(record.get()), nullptr);
+    ASSERT_TRUE(untilBarOpen("hat"));
+    const Vec2 at = centre(part("clothicon"));
+    testtouch::down(at);
+    testtouch::stepFrame();
+    for (const auto& icon : dressUp->getClothIcons())
+        EXPECT_FALSE(XKBase::convertToXKBase(icon.get())->isEnabled()) << icon->getName();
+    testtouch::move(at + Vec2(0, 150));
+    testtouch::stepFrame();
+    testtouch::up(at + Vec2(0, 150));
+    step(30);
+    EXPECT_EQ(dressUp->getClothTypeNumber(), 1);
+    EXPECT_EQ(dressUp->getDoor()->getAnimationName(1), "");
+    EXPECT_TRUE(part("hat")->isVisible());
+    EXPECT_FALSE(part("cloth")->isVisible());
+    EXPECT_FLOAT_EQ(part("clothicon")->getScale(), 1.0f);
+    ASSERT_TRUE(untilBarOpen("hat"));
 }
 
 TEST_F(DressUpFixture, TheBackKeyBeforeTheDoorOpensGoesStraightToTheMapAndDropsTheRecord) {

@@ -7,13 +7,11 @@
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
 #include "game/scene_base/Vampire.h"
+#include "game/scenes/dining_dadroom/P0061.h"
 #include "game/scenes/dining_dadroom/P0062.h"
 #include "support/GLFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <vector>
 
 using eng::Rgba8;
 using eng::Vec2;
@@ -27,27 +25,6 @@ Rgba8 pixelAt(eng::Scene* scene, const Vec2& p) {
     scene->visit(&renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
     renderer.render();
     return GLFixture::readPixel(static_cast<int>(p.x), static_cast<int>(p.y));
-}
-
-std::vector<uint8_t> frameOf(eng::Scene* scene) {
-    pixelAt(scene, Vec2());
-    return GLFixture::readFrame(eng::RowOrder::BottomRowFirst);
-}
-
-// The box of the pixels in which two frames differ (an empty rectangle when none).
-eng::Rect changedBox(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    int left = GLFixture::kWidth, right = -1, bottom = GLFixture::kHeight, top = -1;
-    for (int y = 0; y < GLFixture::kHeight; ++y)
-        for (int x = 0; x < GLFixture::kWidth; ++x) {
-            const size_t at = (static_cast<size_t>(y) * GLFixture::kWidth + x) * 4;
-            if (std::equal(a.begin() + at, a.begin() + at + 4, b.begin() + at)) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            bottom = std::min(bottom, y);
-            top = std::max(top, y);
-        }
-    if (right < 0) return eng::Rect();
-    return eng::Rect(left, bottom, right - left + 1, top - bottom + 1);
 }
 
 } // namespace
@@ -88,13 +65,16 @@ TEST_F(DadRoomFixture, AWrappedPresentShowsItsPaperUnderItsRibbon) {
     const Rgba8 ribbon(0xff, 0x40, 0x40, 255); // the third ribbon
     EXPECT_NE(pixelAt(scene(), paperCorner), paper);
 
+    forget("Pemmy:tone");
     ASSERT_TRUE(wrapWith(packing, 1));
     step(30);
+    EXPECT_FALSE(played("Pemmy:tone"));
     EXPECT_EQ(pixelAt(scene(), paperCorner), paper);
     EXPECT_EQ(pixelAt(scene(), ribbonFoot), paper);
     ASSERT_TRUE(tapNext(packing));
     ASSERT_TRUE(wrapWith(packing, 2));
     step(30);
+    EXPECT_TRUE(played("Pemmy:tone"));
     EXPECT_EQ(pixelAt(scene(), ribbonFoot), ribbon);
     EXPECT_EQ(pixelAt(scene(), paperCorner), paper);
 }
@@ -115,11 +95,7 @@ TEST_F(DadRoomFixture, TheRevealShowsTheDadStandingOnHisSpot) {
         Vampire* shown = room->getDressedDad()->isVisible() ? room->getDressedDad() : room->getPlainDad();
         ASSERT_TRUE(shown->isVisible()) << seconds;
         EXPECT_EQ(shown == room->getDressedDad(), seconds > 0.5f);
-        const std::vector<uint8_t> with = frameOf(scene());
-        shown->setVisible(false);
-        const std::vector<uint8_t> without = frameOf(scene());
-        shown->setVisible(true);
-        const eng::Rect drawn = changedBox(with, without);
+        const eng::Rect drawn = drawnBoxOf(scene(), shown);
         ASSERT_GT(drawn.size.width, 20) << seconds;
         EXPECT_NEAR(drawn.getMidX(), spot.x, 40) << seconds;
         EXPECT_NEAR(drawn.getMinY(), spot.y, 40) << seconds;
@@ -127,4 +103,21 @@ TEST_F(DadRoomFixture, TheRevealShowsTheDadStandingOnHisSpot) {
         EXPECT_LT(drawn.size.width, 200) << seconds;
         EXPECT_LT(drawn.size.height, 260) << seconds;
     }
+}
+
+// The dad of the dress-up stands on his place beside the wardrobe, at his dress-up size.
+TEST_F(DadRoomFixture, TheDressUpShowsTheDadStandingOnHisSpot) {
+    Vampire::create(true, false);
+    eng::RefPtr<DadRoomData> record(DadRoomData::create());
+    P0061* dressUp = enterWith<P0061>(kP006Change, record.get());
+    ASSERT_NE(dressUp, nullptr);
+    step(2);
+    const Vec2 spot = worldOf(dressUp->getSceneJson()->getSubNode("vampireNode"));
+    const eng::Rect drawn = drawnBoxOf(scene(), dressUp->getDad());
+    ASSERT_GT(drawn.size.width, 20);
+    EXPECT_NEAR(drawn.getMidX(), spot.x, 60);
+    EXPECT_NEAR(drawn.getMinY(), spot.y, 60);
+    // Three quarters of his size, as the room's dad at 0.36 is a third of it: about twice as tall.
+    EXPECT_GT(drawn.size.height, 250);
+    EXPECT_LT(drawn.size.height, 380);
 }
