@@ -39,8 +39,16 @@ TEST_F(DadRoomFixture, TheTidyRoomShowsEachThingInItsPlace) {
     const Rgba8 picture(0xc0, 0x40, 0x80, 255);
     EXPECT_NE(pixelAt(scene(), bookCorner), bookTidy);
     EXPECT_NE(pixelAt(scene(), picCorner), picture);
+    // The bin's lid lies on the bin from the start, just where it shuts after every throw.
+    const eng::Rect lid = drawnBoxOf(scene(), node("trashUp"));
+    const eng::Rect body = drawnBoxOf(scene(), node("trash")->getChildByName("trashBody"));
+    EXPECT_GE(lid.getMinX(), body.getMinX() - 15);
+    EXPECT_LE(lid.getMaxX(), body.getMaxX() + 15);
     ASSERT_TRUE(tidyUp());
     step(30);
+    const eng::Rect shut = drawnBoxOf(scene(), node("trashUp"));
+    EXPECT_NEAR(shut.getMinX(), lid.getMinX(), 1);
+    EXPECT_NEAR(shut.getMinY(), lid.getMinY(), 1);
     EXPECT_EQ(pixelAt(scene(), bookCorner), bookTidy);
     // The picture keeps its own look on the wall.
     EXPECT_EQ(pixelAt(scene(), picCorner), picture);
