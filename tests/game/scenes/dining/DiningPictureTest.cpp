@@ -2,16 +2,23 @@
 #include "DiningFixture.h"
 
 #include "engine/render/ProgramState.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Sprite.h"
 #include "framework/core/XKSprite.h"
+#include "framework/services/XKUtils.h"
+#include "game/scene_base/ThoughtBubble.h"
+#include "game/scenes/dining_dadroom/HNpcModle.h"
 #include "game/scenes/dining_dadroom/HStencilNode.h"
 #include "support/GLFixture.h"
 #include "support/TouchHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 using eng::Rgba8;
 using eng::Vec2;
@@ -21,7 +28,75 @@ namespace {
 // The slices are drawn through a 4-bit-per-channel render texture.
 constexpr int kQuantised = 20;
 
+// `root` drawn alone now onto a cleared screen, bottom row first.
+std::vector<uint8_t> drawnFrame(eng::Node* root) {
+    GLFixture::clearScreen();
+    eng::Renderer& renderer = eng::Renderer::instance();
+    renderer.clear();
+    root->visit(&renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
+    renderer.render();
+    return GLFixture::readFrame(eng::RowOrder::BottomRowFirst);
+}
+
+Rgba8 frameAt(const std::vector<uint8_t>& frame, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * GLFixture::kWidth + static_cast<size_t>(x)) * 4;
+    return Rgba8(frame[i], frame[i + 1], frame[i + 2], frame[i + 3]);
+}
+
 } // namespace
+
+// Each guest's wish, as the child sees it in the bubble: the picture drawn alone the right way round
+// where the icon stands must match the room's frame at nearly every pixel it covers, and above all
+// at the pixels where it differs from its own mirror image (its label).
+TEST_F(DiningFixture, EveryWishShowsWholeAndTheRightWayRoundInItsBubble) {
+    ASSERT_TRUE(enterAndPlayTo(Point::FoodTray));
+    const std::vector<uint8_t> frame = drawnFrame(scene());
+    for (int seat = 0; seat < P005::kSeats; ++seat) {
+        HNpcModle* guest = room->getGuest(seat);
+        ASSERT_NE(guest, nullptr) << seat;
+        ThoughtBubble* bubble = guest->getThoughtBubble();
+        ASSERT_NE(bubble, nullptr) << seat;
+        ASSERT_TRUE(bubble->isVisible()) << seat;
+        XKSprite* icon = bubble->getThoughtIcon();
+        EXPECT_EQ(icon->getSpriteFileName(), P005::foodImage(room->getFoodType(seat)->food, 1)) << seat;
+
+        const Vec2 at = centre(icon);
+        const Vec2 scale = XKUtils::getNodeToWorldScale(icon);
+        const eng::Size size = icon->getContentSize();
+        const float halfW = std::fabs(scale.x) * size.width / 2, halfH = std::fabs(scale.y) * size.height / 2;
+        EXPECT_GE(at.x - halfW, 0) << seat;
+        EXPECT_LE(at.x + halfW, GLFixture::kWidth) << seat;
+        EXPECT_LE(at.y + halfH, GLFixture::kHeight) << "seat " << seat << ": the wish leaves the screen at the top";
+        std::vector<uint8_t> pictures[2];
+        for (int mirrored = 0; mirrored < 2; ++mirrored) {
+            eng::RefPtr<eng::Sprite> picture(eng::Sprite::create(icon->getSpriteFileName()));
+            ASSERT_NE(picture, nullptr);
+            picture->setPosition(at);
+            picture->setScaleX(std::fabs(scale.x));
+            picture->setScaleY(std::fabs(scale.y));
+            picture->setFlippedX(mirrored == 1);
+            pictures[mirrored] = drawnFrame(picture.get());
+        }
+        int covered = 0, shown = 0, telling = 0, toldRight = 0;
+        const int x0 = std::max(0, static_cast<int>(at.x - halfW)), x1 = std::min(1362, static_cast<int>(at.x + halfW));
+        const int y0 = std::max(0, static_cast<int>(at.y - halfH)), y1 = std::min(767, static_cast<int>(at.y + halfH));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const Rgba8 right = frameAt(pictures[0], x, y);
+                if (right.a != 255 || frameAt(pictures[1], x, y).a != 255) continue;
+                const bool same = colorNear(frameAt(frame, x, y), right, 24);
+                ++covered;
+                shown += same ? 1 : 0;
+                if (colorNear(right, frameAt(pictures[1], x, y), 24)) continue;
+                ++telling;
+                toldRight += same ? 1 : 0;
+            }
+        EXPECT_GT(covered, 1000) << "seat " << seat << ": a wish big enough to see";
+        EXPECT_GE(shown, covered * 95 / 100) << "seat " << seat << ": the wish is hidden in part";
+        EXPECT_GT(telling, 20) << seat;
+        EXPECT_GE(toldRight, telling * 9 / 10) << "seat " << seat << ": the wish is drawn mirrored";
+    }
+}
 
 TEST_F(DiningFixture, SlicesShowTheirCutOutAndAMovedStencilLeavesNoOldHole) {
     ASSERT_TRUE(enterAndPlayTo(Point::SlicesServed));
