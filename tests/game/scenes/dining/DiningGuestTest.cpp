@@ -2,8 +2,10 @@
 // missing skeleton or bubble side does (nothing but a log line).
 #include "DiningFixture.h"
 
+#include "engine/base/Clock.h"
 #include "engine/scene/Scene.h"
 #include "framework/core/XKSkeletonDataCache.h"
+#include "framework/core/XKSprite.h"
 #include "game/scene_base/ThoughtBubble.h"
 #include "game/scenes/dining_dadroom/HNpcModle.h"
 #include "game/shell/PLoader.h"
@@ -11,6 +13,9 @@
 #include "skeleton/Animation.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 TEST_F(DiningFixture, GuestsAreMadeByTypeWithAHandCloneThatFollowsThem) {
     for (int type = 1; type <= HNpcModle::kTypeCount; ++type) {
@@ -99,4 +104,57 @@ TEST_F(DiningFixture, IsRegisteredAndPreloadsItsEightGuestsInTheBackground) {
     ASSERT_NE(enterRoom(), nullptr);
     EXPECT_EQ(room->getGameNumber(), kP005Dining);
     EXPECT_EQ(room->getGameName(), "P005Dining");
+}
+
+// A guest whose skeleton cannot be read leaves its seat empty; every guest after it still lifts its
+// own piece on the fork, not its neighbour's.
+TEST_F(DiningFixture, AnEmptySeatLeavesEveryOtherGuestItsOwnHandPiece) {
+    // Only wolf and zombie can be made, so at least two of the four seats stay empty.
+    overrideAssets({{"game/skeleton/p005/boy.json", "not a skeleton"},
+                    {"game/skeleton/p005/alien.json", "not a skeleton"},
+                    {"game/skeleton/p005/primitive.json", "not a skeleton"}});
+    XKSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+    // The seats are drawn at random: enter until an empty seat comes before a seated guest.
+    const auto afterAnEmptySeat = [&]() {
+        for (int seat = 1; seat < P005::kSeats; ++seat)
+            if (room->getGuest(seat) && !room->getGuest(seat - 1)) return true;
+        return false;
+    };
+    for (int visit = 0; visit < 40 && !(room && afterAnEmptySeat()); ++visit) {
+        if (room) {
+            room->removeFromParent();
+            step(2);
+            eng::clock::advanceMs(1100);
+        }
+        ASSERT_NE(enterRoom(), nullptr);
+    }
+    ASSERT_TRUE(afterAnEmptySeat());
+    step(40); // the guests have sat down
+
+    std::vector<XKSprite*> pieces;
+    for (eng::Node* child : node("npc1")->getChildren())
+        if (auto* piece = dynamic_cast<XKSprite*>(child);
+            piece && piece->getSpriteFileName() == "game/p005_dining/foodpiece/food01.png")
+            pieces.push_back(piece);
+    for (int seat = 0; seat < P005::kSeats; ++seat) {
+        HNpcModle* guest = room->getGuest(seat);
+        if (!guest) continue;
+        // The bite reaches the mouth 0.3 s into the eating motion: the fork shows a piece.
+        guest->playAnimationEat(0, 0);
+        std::vector<XKSprite*> shown;
+        ASSERT_TRUE(until(
+            [&]() {
+                shown.clear();
+                for (XKSprite* piece : pieces)
+                    if (piece->isVisible()) shown.push_back(piece);
+                return !shown.empty();
+            },
+            40))
+            << "seat " << seat << " eats with an empty fork";
+        ASSERT_EQ(shown.size(), 1u) << seat;
+        EXPECT_NEAR(roomtest::worldOf(shown[0]).x, roomtest::worldOf(guest).x, 40) << "seat " << seat;
+        guest->playAnimationIdleOne(true, 0);
+        for (XKSprite* piece : pieces)
+            piece->setVisible(false);
+    }
 }
