@@ -110,17 +110,46 @@ TEST_F(DiningFixture, SlicesShowTheirCutOutAndAMovedStencilLeavesNoOldHole) {
     const Vec2 bite = wide ? Vec2(size.width * 0.25f, size.height * 0.25f) : Vec2(size.width / 2, size.height * 0.2f);
     const Vec2 kept = wide ? Vec2(size.width * 0.85f, size.height * 0.25f) : Vec2(size.width / 2, size.height * 0.8f);
 
-    // The slice stands on its plate (white in the demo pack): a hole shows the plate.
-    const Rgba8 plate(255, 255, 255, 255);
+    // A hole shows what the slice stands on (its plate or the cloth).
+    slice->setVisible(false);
+    const Rgba8 behind = pixelAt(onScreen(bite));
+    slice->setVisible(true);
     const Rgba8 whole = pixelAt(onScreen(bite));
     EXPECT_TRUE(colorNear(pixelAt(onScreen(kept)), whole, kQuantised)) << pixelAt(onScreen(kept)) << " " << whole;
-    EXPECT_FALSE(colorNear(whole, plate, kQuantised)) << "the slice covers its plate";
+    EXPECT_FALSE(colorNear(whole, behind, kQuantised)) << "the slice covers what it stands on";
     slice->setStencil(nullptr, bite);
-    EXPECT_TRUE(colorNear(pixelAt(onScreen(bite)), plate, kQuantised)) << "the bite's hole";
+    EXPECT_TRUE(colorNear(pixelAt(onScreen(bite)), behind, kQuantised)) << "the bite's hole";
     EXPECT_TRUE(colorNear(pixelAt(onScreen(kept)), whole, kQuantised)) << "beside the bite";
 
     slice->getStencilList().back()->setPosition(Vec2(9999, 9999));
     EXPECT_TRUE(colorNear(pixelAt(onScreen(bite)), whole, kQuantised)) << "where the moved bite was";
+}
+
+// When the tray leaves, each piece on its plate turns into its cut-out slice: the slice covers the
+// piece's place to its edges, so the child sees the same piece, neither shrunk nor cut at its border.
+TEST_F(DiningFixture, EachSliceTakesItsPiecesPlaceAndSize) {
+    ASSERT_TRUE(enterAndPlayTo(Point::SlicesServed));
+    ASSERT_EQ(room->getSliceNodes().size(), 4u);
+    const std::vector<uint8_t> frame = drawnFrame(scene());
+    for (int k = 1; k <= P005::kSeats; ++k) {
+        XKSprite* piece = room->cakePiece(k);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_FALSE(piece->isVisible()) << k;
+        ASSERT_NE(room->getStencilByiD(k), nullptr) << k;
+        const eng::Rect box = piece->getBoundingBox();
+        const Vec2 low = piece->getParent()->convertToWorldSpace(box.origin);
+        const Vec2 high = piece->getParent()->convertToWorldSpace(box.origin + Vec2(box.size.width, box.size.height));
+        const auto at = [&](float x, float y) { return frameAt(frame, static_cast<int>(x), static_cast<int>(y)); };
+        // The picture's plain colour a quarter in from its lower left corner, off its label (its
+        // middle row), and on that quarter's lines just inside each edge.
+        const Vec2 quarter = low + (high - low) * 0.25f;
+        const Rgba8 colour = at(quarter.x, quarter.y);
+        const float in = 3;
+        for (const Vec2& p : {Vec2(low.x + in, quarter.y), Vec2(high.x - in, quarter.y), Vec2(quarter.x, low.y + in),
+                              Vec2(quarter.x, high.y - in)})
+            EXPECT_TRUE(colorNear(at(p.x, p.y), colour, kQuantised))
+                << "piece " << k << " at " << p.x << "," << p.y << ": " << at(p.x, p.y) << " not " << colour;
+    }
 }
 
 TEST_F(DiningFixture, ATapOffTheTableThingsChangesTheClothWithItsShine) {
