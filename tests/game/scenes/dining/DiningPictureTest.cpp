@@ -4,6 +4,7 @@
 #include "engine/render/ProgramState.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Sprite.h"
+#include "framework/core/XKLayer.h"
 #include "framework/core/XKSprite.h"
 #include "framework/services/XKUtils.h"
 #include "game/scene_base/ThoughtBubble.h"
@@ -193,6 +194,19 @@ TEST_F(DiningFixture, ATapOnAPlateOrAnOrnamentLeavesTheCloth) {
         EXPECT_TRUE(room->isClothIdle()) << p.x << "," << p.y;
         EXPECT_EQ(sprite("cloth01")->getSpriteFileName(), picture);
     }
+    // Only where a touch begins counts, and the cloth never moves with a finger: a drag from a
+    // plate onto the free cloth changes nothing, one from the cloth onto a plate changes it.
+    XKLayer* clothLayer = dynamic_cast<XKLayer*>(node("clothLayer"));
+    const Vec2 layerAt = clothLayer->getPosition();
+    drag(centre(sprite("plate02")), Vec2(1200, 200));
+    step(2);
+    EXPECT_TRUE(room->isClothIdle()) << "a drag from a plate";
+    drag(Vec2(1200, 200), centre(sprite("plate03")));
+    step(2);
+    EXPECT_FALSE(room->isClothIdle()) << "a drag onto a plate";
+    EXPECT_EQ(clothLayer->getPosition(), layerAt);
+    stepSeconds(2);
+
     // The ornament's picture is a disc: its corner is transparent and lets the tap through.
     testtouch::tap(ornament->convertToWorldSpace(Vec2(3, 3)));
     step(2);
@@ -202,7 +216,8 @@ TEST_F(DiningFixture, ATapOnAPlateOrAnOrnamentLeavesTheCloth) {
 TEST_F(DiningFixture, ClothChangesNeverRepeatAPictureAndIgnoreTapsWhileTheyRun) {
     ASSERT_NE(enterRoom(), nullptr);
     std::string shown = "game/p005_dining/cloth/cloth01.png";
-    for (int change = 0; change < 5; ++change) {
+    // More than five changes, so that a picture drawn again at random would show.
+    for (int change = 0; change < 20; ++change) {
         testtouch::tap(Vec2(1200, 200));
         step(1);
         XKSprite* back = room->getClothBack();
