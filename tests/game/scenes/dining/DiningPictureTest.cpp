@@ -188,7 +188,7 @@ TEST_F(DiningFixture, ATapOnAPlateOrAnOrnamentLeavesTheCloth) {
     ASSERT_TRUE(enterAndPlayTo(Point::FoodTray));
     XKSprite* ornament = sprite("zhuagnshi03");
     const std::string picture = sprite("cloth01")->getSpriteFileName();
-    for (const Vec2& p : {centre(sprite("plate02")), centre(ornament), centre(sprite("plates")) + Vec2(300, 0)}) {
+    for (const Vec2& p : {centre(sprite("plate02")), centre(ornament), centre(sprite("plates")) + Vec2(0, -100)}) {
         testtouch::tap(p);
         step(2);
         EXPECT_TRUE(room->isClothIdle()) << p.x << "," << p.y;
@@ -215,6 +215,8 @@ TEST_F(DiningFixture, ATapOnAPlateOrAnOrnamentLeavesTheCloth) {
 
 TEST_F(DiningFixture, ClothChangesNeverRepeatAPictureAndIgnoreTapsWhileTheyRun) {
     ASSERT_NE(enterRoom(), nullptr);
+    // With equal z-orders cloth02, drawn later, is the one in front: the new picture goes under it.
+    sprite("cloth02")->setLocalZOrder(sprite("cloth01")->getLocalZOrder());
     std::string shown = "game/p005_dining/cloth/cloth01.png";
     // More than five changes, so that a picture drawn again at random would show.
     for (int change = 0; change < 20; ++change) {
@@ -222,6 +224,9 @@ TEST_F(DiningFixture, ClothChangesNeverRepeatAPictureAndIgnoreTapsWhileTheyRun) 
         step(1);
         XKSprite* back = room->getClothBack();
         ASSERT_NE(back, nullptr);
+        if (change == 0) {
+            EXPECT_EQ(back, sprite("cloth01"));
+        }
         EXPECT_NE(back->getSpriteFileName(), shown) << change;
         shown = back->getSpriteFileName();
         // A tap in the middle of the change does nothing.

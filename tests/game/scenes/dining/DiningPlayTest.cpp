@@ -259,6 +259,14 @@ TEST_F(DiningFixture, TheMealEatsEachFoodInThreeBitesFromTheFork) {
         },
         900));
     EXPECT_LT(tray->getPosition().distance(tray->getSavedPosition()), 1) << "the tray has left";
+    // Each guest's eating voice ends with its meal.
+    std::vector<std::string> eatVoices;
+    for (int seat = 0; seat < P005::kSeats; ++seat)
+        eatVoices.push_back("P005:" + std::string(HNpcModle::skeletonName(room->getGuest(seat)->getHNpcConfig().type)) +
+                            "_eat");
+    ASSERT_TRUE(until([&]() { return room->getStep() == 2; }, 900));
+    for (int seat = 0; seat < P005::kSeats; ++seat)
+        EXPECT_FALSE(Common::sound.isPlaying(eatVoices[seat])) << eatVoices[seat];
     for (int seat = 0; seat < P005::kSeats; ++seat) {
         EXPECT_EQ(stages[seat], (std::vector<int>{1, 2, 3, 0})) << "seat " << seat;
         // One after another from the left, 0.2 s apart.

@@ -132,7 +132,13 @@ TEST_F(DiningFixture, PouringStopsWhenTheBottleDriftsAndNeedsTwentyNewFrames) {
     }
     EXPECT_EQ(frames, 20);
     EXPECT_TRUE(until([&]() { return room->getGlass(0)->getTag() == 999; }, 600));
-    // A full glass is never poured again.
+    // A full glass is never poured again, also when the bottle comes back over it.
+    testtouch::move(to + Vec2(39, 0));
+    testtouch::stepFrame(30);
+    EXPECT_EQ(bottle->getRotation(), 0);
+    EXPECT_EQ(room->getPourGlass(), -1);
+    testtouch::move(to + Vec2(39, -250));
+    testtouch::stepFrame(5);
     testtouch::move(to + Vec2(39, 0));
     testtouch::stepFrame(30);
     EXPECT_EQ(bottle->getRotation(), 0);
