@@ -7,6 +7,7 @@
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
+#include "game/scene_base/ParticleSystemQuadEx.h"
 #include "game/scene_base/ThoughtBubble.h"
 #include "game/scenes/dining_dadroom/HNpcModle.h"
 #include "game/scenes/dining_dadroom/HStencilNode.h"
@@ -121,8 +122,12 @@ TEST_F(DiningFixture, EveryDishIsCutAlongItsLinesAndEatenInThreeBites) {
         Vec2 before[4];
         for (int k = 1; k <= P005::kSeats; ++k)
             before[k - 1] = room->cakePiece(k)->getPosition();
+        const int sparklesBefore = roomtest::countBelow<ParticleSystemQuadEx>(room->getSceneJson());
         ASSERT_TRUE(cutTheDish()) << "dish " << type;
         EXPECT_EQ(room->getCutIndex(), 0) << "dish " << type;
+        // A cake's last cut sparkles; the ham's does not.
+        EXPECT_EQ(roomtest::countBelow<ParticleSystemQuadEx>(room->getSceneJson()) - sparklesBefore, type == 3 ? 0 : 1)
+            << "dish " << type;
         for (int k = 1; k <= P005::kSeats; ++k) {
             const Vec2 moved = room->cakePiece(k)->getPosition() - before[k - 1];
             EXPECT_LT(moved.distance(apart[type - 1][k - 1]), 0.01f) << "dish " << type << ", piece " << k;
@@ -275,4 +280,27 @@ TEST_F(DiningFixture, TheMealEatsEachFoodInThreeBitesFromTheFork) {
         }
     }
     EXPECT_EQ(fed.size(), 4u);
+}
+
+// Four foods each on another guest's plate: nobody cheers at a drop, the four eat all the same, the
+// whole table cheers and the second table comes.
+TEST_F(DiningFixture, FourWrongFoodsStillMakeAMeal) {
+    ASSERT_TRUE(enterAndPlayTo(Point::FoodTray));
+    for (int slot = 1; slot <= P005::kSeats; ++slot) {
+        const int plate = slot % P005::kSeats + 1;
+        drag(centre(sprite(("food_p" + std::to_string(slot)).c_str())),
+             centre(sprite(("plate0" + std::to_string(plate)).c_str())));
+        step(20);
+        EXPECT_NE(room->getGuest(plate - 1)->getAnimationName(0), "aniHappy01") << "plate " << plate;
+    }
+    ASSERT_EQ(room->getPlacedCount(), P005::kSeats);
+    ASSERT_TRUE(until(
+        [&]() {
+            for (int seat = 0; seat < P005::kSeats; ++seat)
+                if (room->getFoodType(seat)->bites < 3) return false;
+            return true;
+        },
+        900));
+    EXPECT_TRUE(until([&]() { return room->getGuest(0)->getAnimationName(0) == "aniHappy01"; }, 300));
+    EXPECT_TRUE(until([&]() { return room->getStep() == 2; }, 600));
 }
