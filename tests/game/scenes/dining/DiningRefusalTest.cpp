@@ -23,20 +23,14 @@ TEST_F(DiningFixture, AFoodOffThePlatesGoesBackAndAWrongOneStaysWithoutACheer) {
     ASSERT_TRUE(first && second && plate);
     const Vec2 home = first->getPosition();
 
-    // One food moves at a time: a second finger on another food while the first is held takes nothing.
+    // One food moves at a time: while the first flies back from a miss, a touch on another food
+    // takes nothing.
     const Vec2 secondHome = second->getPosition();
-    testtouch::down(centre(first), 1);
-    testtouch::stepFrame(kSettleFrames);
-    testtouch::down(centre(second), 2);
-    testtouch::stepFrame(kSettleFrames);
-    testtouch::move(centre(plate), 2);
-    testtouch::stepFrame();
-    testtouch::up(centre(plate), 2);
-    testtouch::stepFrame(30);
+    drag(centre(first), Vec2(400, 640));
+    drag(centre(second), centre(plate), 10, 1);
+    step(30);
     EXPECT_EQ(room->getPlacedCount(), 0);
     EXPECT_EQ(second->getPosition(), secondHome);
-    testtouch::up(centre(first), 1);
-    testtouch::stepFrame(30);
     EXPECT_LT(first->getPosition().distance(home), 1);
 
     drag(centre(first), Vec2(400, 640));
@@ -69,7 +63,8 @@ TEST_F(DiningFixture, AFoodOffThePlatesGoesBackAndAWrongOneStaysWithoutACheer) {
 }
 
 // For each dish, on its first and its second line: a swipe shorter than 50 px, one against the
-// line's direction and, for the ham, one more than 40 px beside the line cut nothing.
+// line's direction, for the round cake one upwards, and for the ham one more than 40 px beside the
+// line cut nothing.
 TEST_F(DiningFixture, ShortWrongWayAndOffTheLineSwipesCutNothing) {
     ASSERT_TRUE(forEachDish([&](int type) {
         XKSprite* tray = sprite("plates");
@@ -93,6 +88,11 @@ TEST_F(DiningFixture, ShortWrongWayAndOffTheLineSwipesCutNothing) {
             nothingCut("45 px");
             drag(b, a);
             nothingCut("backwards");
+            if (type == 1) {
+                // Across the same width but upwards: a diagonal must be cut downwards.
+                drag(Vec2(a.x, b.y), Vec2(b.x, a.y));
+                nothingCut("upwards");
+            }
             if (type == 3) {
                 drag(a + Vec2(45, 0), b + Vec2(45, 0));
                 nothingCut("45 px beside the line");
