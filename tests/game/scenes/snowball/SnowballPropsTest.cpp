@@ -87,27 +87,39 @@ TEST_F(SnowballProps, AHitCharacterPlaysItsHitAndCountsOnce) {
     EXPECT_TRUE(yard->getFlyingBalls().empty()) << "hit before its throw";
 }
 
-TEST_F(SnowballProps, EachCharactersSnowballLeavesOneSplash) {
+// Each character's throw sends every ball of the wave again: the first ball, landed already, flies
+// once more hidden onto its own target, so the second ball's landing brings a second splash where
+// the first one landed, each with its sound.
+TEST_F(SnowballProps, ALaterThrowSplashesTheEarlierBallAgainWhereItLanded) {
     P008* yard = enterYard();
     ASSERT_NE(yard, nullptr);
     ASSERT_TRUE(playToGo(yard));
     // Two characters 1.5 s apart: the second throws after the first ball has landed.
     newWave(yard, 2, 1.5f);
-    const int frames = stepUntil(
-        [yard] {
-            const auto& balls = yard->getFlyingBalls();
-            return balls.size() == 2 && !balls[0].ball->isVisible() && !balls[1].ball->isVisible();
-        },
-        60 * 10);
-    ASSERT_LE(frames, 60 * 10);
+    ASSERT_LE(stepUntil(
+                  [yard] {
+                      const auto& balls = yard->getFlyingBalls();
+                      return balls.size() == 1 && !balls[0].ball->isVisible();
+                  },
+                  60 * 10),
+              60 * 10);
+    ASSERT_EQ(yard->getSplashes().size(), 1u);
+    ASSERT_LE(stepUntil([yard] { return yard->getFlyingBalls().size() == 2; }, 60 * 10), 60 * 10);
+    forget("P008:sfx_04");
+    const int frames = stepUntil([yard] { return !yard->getFlyingBalls()[1].ball->isVisible(); }, 60 * 2);
+    ASSERT_LE(frames, 60 * 2);
+    step(1);
     EXPECT_TRUE(played("P008:sfx_04"));
-    EXPECT_EQ(yard->getSplashes().size(), 2u) << "the first ball does not fly and splash again";
-    for (const auto& ball : yard->getFlyingBalls()) {
-        bool splashed = false;
+    auto splashesAt = [yard](const Vec2& p) {
+        int n = 0;
         for (const auto& splash : yard->getSplashes())
-            splashed |= splash.canvas->getPosition().distance(ball.target) < 1;
-        EXPECT_TRUE(splashed) << "a splash where the ball landed";
-    }
+            n += splash.canvas->getPosition().distance(p) < 1;
+        return n;
+    };
+    const auto& balls = yard->getFlyingBalls();
+    EXPECT_EQ(splashesAt(balls[0].target), 2) << "the first ball's place splashed twice";
+    EXPECT_EQ(splashesAt(balls[1].target), 1);
+    EXPECT_EQ(yard->getSplashes().size(), 3u);
 }
 
 TEST_F(SnowballProps, AFingerWipesASplashAway) {
@@ -143,6 +155,27 @@ TEST_F(SnowballProps, TheWaterGunTakesTheSplashesOffTheScreen) {
     stepSeconds(1.2f + 4.0f + 0.6f);
     EXPECT_FALSE(yard->isGunMode());
     EXPECT_TRUE(untilBallReady(yard));
+}
+
+// The water gun is nowhere to be seen through the practice throw and the countdown; it shows once a
+// gift has brought it up.
+TEST_F(SnowballProps, TheWaterGunShowsOnlyOnceAGiftBringsItUp) {
+    const eng::Rgba8 kGun(0x30, 0xa0, 0xe0, 255);
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    hideSnowfall(yard);
+    drawFrames();
+    XKSprite* gun = yard->getSceneJson()->getSubSprite("gun");
+    ASSERT_NE(gun, nullptr);
+    const Vec2 at = worldOf(gun) + Vec2(0, 100); // above the bottom of the screen, on the gun's picture
+    EXPECT_FALSE(colorNear(frameAt(at), kGun, 12)) << "at the start " << frameAt(at);
+    ASSERT_TRUE(playToGo(yard));
+    newWave(yard, 0, 0);
+    EXPECT_FALSE(colorNear(frameAt(at), kGun, 12)) << "at go " << frameAt(at);
+    yard->gunUp();
+    stepSeconds(0.8f);
+    const Vec2 up = worldOf(gun) + Vec2(0, 100);
+    EXPECT_TRUE(colorNear(frameAt(up), kGun, 12)) << "up " << frameAt(up);
 }
 
 TEST_F(SnowballProps, ATappedGiftBoxHandsOutItsGift) {
