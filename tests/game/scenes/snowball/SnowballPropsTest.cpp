@@ -201,6 +201,56 @@ TEST_F(SnowballProps, ATappedGiftBoxHandsOutItsGift) {
     }
 }
 
+TEST_F(SnowballProps, ASnowballOpensAGiftBox) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    XKSkeletonAnimation* box = dropBox(yard);
+    ASSERT_NE(box, nullptr);
+    const int id = static_cast<int>(box->getUserTag());
+    ASSERT_TRUE(untilBallReady(yard));
+    forget("Effect:smog");
+    throwAt(yard, worldOf(box).x);
+    ASSERT_LE(stepUntil([box] { return box->getAnimationName(0) == "aniSmog"; }, 90), 90) << "the ball hit the box";
+    EXPECT_TRUE(played("Effect:smog"));
+    ASSERT_LE(stepUntil([&] { return giftHandedOut(yard, id); }, 60 * 2), 60 * 2);
+}
+
+// The lamp plays its hit and the ball flies on; the car flashes its lights three times and the ball
+// comes back. Neither scores.
+TEST_F(SnowballProps, TheLampAndTheCarReactToASnowball) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    newWave(yard, 0, 0);
+    XKSkeletonAnimation* lamp = yard->getSceneJson()->getSubSkeleton("trigger_04");
+    XKSprite* car = yard->getSceneJson()->getSubSprite("block3");
+    XKSprite* lights = yard->getSceneJson()->getSubSprite("block_03B");
+    ASSERT_TRUE(lamp && car && lights);
+
+    ASSERT_TRUE(untilBallReady(yard));
+    forget("P008:sfx_04");
+    throwAt(yard, worldOf(lamp).x);
+    EXPECT_LE(stepUntil([lamp] { return lamp->getAnimationName(0) == "aniHit"; }, 90), 90) << "the lamp was hit";
+    EXPECT_TRUE(played("P008:sfx_04"));
+
+    ASSERT_TRUE(untilBallReady(yard));
+    forget("P008:sfx_06");
+    throwAt(yard, worldOf(car).x);
+    ASSERT_LE(stepUntil([] { return played("P008:sfx_06"); }, 90), 90) << "the car was hit";
+    int flashes = 0;
+    bool was = lights->isVisible();
+    for (int i = 0; i < 90; ++i) {
+        step(1);
+        flashes += lights->isVisible() && !was;
+        was = lights->isVisible();
+    }
+    EXPECT_EQ(flashes, 3);
+    EXPECT_FALSE(lights->isVisible());
+    EXPECT_EQ(yard->getHits(), 0);
+    EXPECT_TRUE(untilBallReady(yard)) << "the ball comes back from the car";
+}
+
 TEST_F(SnowballProps, ABoxTappedJustBeforeItGoesStillHandsOutItsGift) {
     P008* yard = enterYard();
     ASSERT_NE(yard, nullptr);
