@@ -178,6 +178,36 @@ TEST_F(SnowballProps, TheWaterGunShowsOnlyOnceAGiftBringsItUp) {
     EXPECT_TRUE(colorNear(frameAt(up), kGun, 12)) << "up " << frameAt(up);
 }
 
+// The gun aimed at a character that is out and held there: its spray scores one hit, the character
+// plays its hit, and the spray goes on soaking it without another point.
+TEST_F(SnowballProps, TheWaterGunsSprayScoresAHit) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    newWave(yard, 0, 0);
+    yard->setHitsForTest(0);
+    yard->gunUp();
+    stepSeconds(0.8f);
+    ASSERT_TRUE(yard->isGunMode());
+    newWave(yard, 1, 0);
+    ASSERT_LE(stepUntil([yard] { return yard->getWave()[0].state == P008::kNpcReady; }, 60 * 3), 60 * 3);
+    XKSkeletonAnimation* npc = yard->getWave()[0].character.get();
+    const Vec2 from = worldOf(yard->getSceneJson()->getSubSprite("aimmer_1"));
+    testtouch::down(from);
+    const Vec2 to = bodyCentre(npc);
+    for (int i = 1; i <= 8; ++i) {
+        testtouch::move(from + (to - from) * (i / 8.0f));
+        step(1);
+    }
+    // Held still: the spray's contact adds up frame by frame.
+    ASSERT_LE(stepUntil([yard] { return yard->getHits() == 1; }, 60 * 2), 60 * 2) << "the spray scores";
+    EXPECT_EQ(yard->getWave()[0].state, P008::kNpcHit);
+    EXPECT_EQ(npc->getAnimationName(0), "aniHit1");
+    stepSeconds(1.0f);
+    EXPECT_EQ(yard->getHits(), 1) << "one point for one character";
+    testtouch::up(to);
+}
+
 TEST_F(SnowballProps, ATappedGiftBoxHandsOutItsGift) {
     P008* yard = enterYard();
     ASSERT_NE(yard, nullptr);
