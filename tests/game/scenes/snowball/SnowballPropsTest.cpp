@@ -70,16 +70,21 @@ TEST_F(SnowballProps, AHitCharacterPlaysItsHitAndCountsOnce) {
         << "the first wave's character comes out at once";
     ASSERT_TRUE(untilBallReady(yard));
     XKSkeletonAnimation* npc = yard->getWave()[0].character.get();
+    const char* voice = npc->getTag() == 1   ? "P008:boy_hit"
+                        : npc->getTag() == 4 ? "P008:primitive_hit"
+                                             : "P008:wolf_hit";
+    forget(voice); // the practice character may have said it already
     throwAt(yard, bodyCentre(npc).x);
     ASSERT_LE(stepUntil([yard] { return yard->getHits() == 1; }, 90), 90);
+    // The ball stops at the character and comes back from below at once.
+    step(2);
+    EXPECT_LT(worldOf(yard->getPlayerBall()->getBall()).y, 300) << "back at the bottom, not flying on";
     const P008::npcHitStatus& hit = yard->getWave()[0];
     EXPECT_EQ(hit.state, P008::kNpcHit);
     EXPECT_TRUE(hit.counted);
     EXPECT_EQ(npc->getAnimationName(0), "aniHit1");
     EXPECT_EQ(yard->getSceneJson()->getSubLabel("text_target")->getString(), "1");
-    EXPECT_TRUE(played(npc->getTag() == 1   ? "P008:boy_hit"
-                       : npc->getTag() == 4 ? "P008:primitive_hit"
-                                            : "P008:wolf_hit"));
+    EXPECT_TRUE(played(voice));
 
     // Its hit ends, it walks back without throwing, and the next wave (two characters) starts.
     ASSERT_LE(stepUntil([yard] { return yard->getWave().size() == 2; }, 60 * 4), 60 * 4);
@@ -192,19 +197,40 @@ TEST_F(SnowballProps, TheWaterGunsSprayScoresAHit) {
     newWave(yard, 1, 0);
     ASSERT_LE(stepUntil([yard] { return yard->getWave()[0].state == P008::kNpcReady; }, 60 * 3), 60 * 3);
     XKSkeletonAnimation* npc = yard->getWave()[0].character.get();
-    const Vec2 from = worldOf(yard->getSceneJson()->getSubSprite("aimmer_1"));
-    testtouch::down(from);
-    const Vec2 to = bodyCentre(npc);
-    for (int i = 1; i <= 8; ++i) {
-        testtouch::move(from + (to - from) * (i / 8.0f));
+    // The spray first runs into the empty sky for a second, so it is full when it reaches the character.
+    const Vec2 aim = worldOf(yard->getSceneJson()->getSubSprite("aimmer_1"));
+    testtouch::down(aim);
+    const Vec2 sky(bodyCentre(npc).x > 681 ? 300.0f : 1060.0f, 700.0f);
+    for (int i = 1; i <= 60; ++i) {
+        testtouch::move(aim + (sky - aim) * std::min(1.0f, i / 8.0f) + Vec2(0, i % 2 ? 0.5f : 0));
         step(1);
     }
-    // Held still: the spray's contact adds up frame by frame.
+    const Vec2 from = aim + (sky - aim), to = bodyCentre(npc);
+    for (int i = 1; i <= 4; ++i) {
+        testtouch::move(from + (to - from) * (i / 4.0f));
+        step(1);
+    }
+    // Held still: the spray's contact adds up frame by frame; a few frames are not a hit yet.
+    step(5);
+    EXPECT_EQ(yard->getHits(), 0);
     ASSERT_LE(stepUntil([yard] { return yard->getHits() == 1; }, 60 * 2), 60 * 2) << "the spray scores";
     EXPECT_EQ(yard->getWave()[0].state, P008::kNpcHit);
     EXPECT_EQ(npc->getAnimationName(0), "aniHit1");
     stepSeconds(1.0f);
     EXPECT_EQ(yard->getHits(), 1) << "one point for one character";
+    // Aimed far to a side, the gun turns no further than its limits.
+    XKSprite* gun = yard->getSceneJson()->getSubSprite("gun");
+    for (const float x : {-2000.0f, 4000.0f}) {
+        const Vec2 side(x, to.y);
+        for (int i = 1; i <= 6; ++i) {
+            testtouch::move(to + (side - to) * (i / 6.0f));
+            step(1);
+        }
+        EXPECT_LE(gun->getRotation(), 60.0f);
+        EXPECT_GE(gun->getRotation(), -48.0f);
+        testtouch::move(to);
+        step(1);
+    }
     testtouch::up(to);
 }
 
@@ -268,6 +294,8 @@ TEST_F(SnowballProps, TheLampAndTheCarReactToASnowball) {
     forget("P008:sfx_06");
     throwAt(yard, worldOf(car).x);
     ASSERT_LE(stepUntil([] { return played("P008:sfx_06"); }, 90), 90) << "the car was hit";
+    step(2);
+    EXPECT_LT(worldOf(yard->getPlayerBall()->getBall()).y, 300) << "the car stops the ball";
     int flashes = 0;
     bool was = lights->isVisible();
     for (int i = 0; i < 90; ++i) {
