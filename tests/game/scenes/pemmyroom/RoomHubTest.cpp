@@ -124,3 +124,48 @@ TEST_F(RoomHub, LeavingBeforeTheRevealKeepsTheWardrobesOutfit) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(settings()->getInt(kOutfitKeys[i], -1), expected[i]) << kOutfitKeys[i];
 }
+
+TEST_F(RoomHub, TheLaterVisitsShowNoDecorationPopup) {
+    for (int visit : {P004::kVisitFromSock, P004::kVisitFromCloth}) {
+        SCOPED_TRACE(visit);
+        P004* room = enterRoom(visit);
+        ASSERT_NE(room, nullptr);
+        stepSeconds(0.8f);
+        eng::Node* content = sub(room, "iconshow");
+        // Its board, OK and arrows, and the rest of its list spilling to the right: none is drawn.
+        eng::Rect box;
+        EXPECT_FALSE(content->isVisible());
+        const Frame now = drawnFrame(visit == P004::kVisitFromSock ? "knitted" : "dressed");
+        content->setVisible(false);
+        EXPECT_EQ(now.differences(drawnFrame(), wholeScreen(), &box), 0) << text(box);
+        // The same look finds the panel when it is there.
+        content->setVisible(true);
+        EXPECT_GT(now.differences(drawnFrame(), wholeScreen()), 100000);
+        content->setVisible(false);
+        clearStage();
+    }
+}
+
+TEST_F(RoomHub, TheRevealShowsHerDressedWhereHerPlaceholderStands) {
+    storeOutfit(1, 3, 0, 0);
+    P004* room = enterRoom(P004::kVisitFromCloth);
+    ASSERT_NE(room, nullptr);
+    stepSeconds(0.2f);
+    const eng::Vec2 spot = worldOf(sub(room, "pemmyInCabin2"));
+    const eng::Rgba8 cloth3 = clothColour(3);
+    EXPECT_EQ(drawnFrame().count(wholeScreen(), cloth3, 6), 0); // nothing worn before the reveal
+    stepSeconds(0.6f);
+    ASSERT_TRUE(room->isRevealDone());
+    // She is drawn standing on the placeholder (half size): her feet on it, centred above it.
+    eng::Rect her;
+    EXPECT_GT(drawnBy(room->getDressed(), &her), 3000);
+    EXPECT_NEAR(her.getMidX(), spot.x, 20) << text(her);
+    EXPECT_NEAR(her.getMinY(), spot.y, 25) << text(her);
+    EXPECT_GT(her.size.height, 120);
+    EXPECT_LT(her.size.width, 200);
+    // Dressed in cloth 3, inside that figure.
+    eng::Rect body;
+    const Frame revealed = drawnFrame("revealed");
+    EXPECT_GT(revealed.count(wholeScreen(), cloth3, 6, &body), 200);
+    EXPECT_TRUE(her.containsPoint(eng::Vec2(body.getMidX(), body.getMidY()))) << text(body);
+}
