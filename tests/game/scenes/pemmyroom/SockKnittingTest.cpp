@@ -106,3 +106,21 @@ TEST_F(SockKnitting, OnlyAKnotPassingTheNeedlesUncaughtIsAMissAndItBreaksTheComb
         for (const auto& knot : sock->getKnots(side))
             EXPECT_GE(worldOf(knot.get()).y, missLine);
 }
+
+TEST_F(SockKnitting, ASecondSockTappedWhileTheBoardLeavesIsTheOneKnitted) {
+    P0041* sock = enter<P0041>(kP004Sock, nullptr);
+    ASSERT_NE(sock, nullptr);
+    stepSeconds(1.1f);
+    eng::Node* third = sock->getSceneJson()->getSubNode("sock03");
+    tapNode(sock->getSceneJson()->getSubNode("sock01"));
+    stepSeconds(0.1f);
+    tapNode(third); // the board is on its way down
+    EXPECT_EQ(sock->getChosenSock(), third->getTag());
+    ASSERT_TRUE(waitFor([&] { return sock->isKnitting(); }, 900));
+    EXPECT_EQ(sock->getChosenSock(), third->getTag());
+    // Its colours: yarn 4 on the left, knots of colour 2 on the right (the first sock's are 1 and 4).
+    EXPECT_EQ(sock->getSceneJson()->getSubSprite("lineleft0")->getSpriteFileName(),
+              "game/p004_pemmyroom/sock/balls/yarn04.png");
+    EXPECT_EQ(sock->getSceneJson()->getSubSprite("knot02")->getSpriteFileName(),
+              "game/p004_pemmyroom/sock/knots/knot02a.png");
+}

@@ -41,6 +41,24 @@ class Wardrobe : public RoomFixture {
         testtouch::up(at(degrees));
         step(1);
     }
+    eng::Vec2 onHer(P0042* w) {
+        const eng::Rect her = w->getHeroine()->getSkeleton()->getContentRectInWorld();
+        return eng::Vec2(her.getMidX(), her.getMidY());
+    }
+    // Piece n dragged up out of the list (so a copy comes out), then on to `to` over `moves` frames,
+    // and let go there unless told to hold it.
+    void dragPiece(P0042* w, int n, const eng::Vec2& to, int moves = 12, bool letGo = true) {
+        const eng::Vec2 from = centreOf(piece(w, n));
+        testtouch::down(from);
+        step(1);
+        for (int i = 1; i <= moves; ++i) {
+            testtouch::move(from + (to - from) * (float(i) / moves) + eng::Vec2(0, i <= 2 ? 20.0f * i : 0));
+            step(1);
+        }
+        if (!letGo) return;
+        testtouch::up(to);
+        step(1);
+    }
 };
 
 } // namespace
@@ -103,17 +121,9 @@ TEST_F(Wardrobe, DressedByTapWheelAndDragThenNextRevealsTheOutfitInTheRoom) {
     EXPECT_EQ(settings()->getInt("pemmy_select_cloth", -1), 2);
 
     // Piece 3 dragged up out of the list onto her replaces piece 2.
-    const eng::Vec2 from = centreOf(piece(w, 3));
-    const eng::Rect her = w->getHeroine()->getSkeleton()->getContentRectInWorld();
-    const eng::Vec2 onHer(her.getMidX(), her.getMidY());
-    testtouch::down(from);
-    step(1);
-    for (int i = 1; i <= 12; ++i) {
-        testtouch::move(from + (onHer - from) * (i / 12.0f) + eng::Vec2(0, i <= 2 ? 20.0f * i : 0));
-        step(1);
-    }
+    dragPiece(w, 3, onHer(w), 12, false);
     ASSERT_NE(w->getDragCopy(), nullptr);
-    testtouch::up(onHer);
+    testtouch::up(onHer(w));
     stepSeconds(0.6f);
     EXPECT_EQ(settings()->getInt("pemmy_select_cloth", -1), 3);
     EXPECT_EQ(w->getDragCopy(), nullptr);
@@ -143,12 +153,67 @@ TEST_F(Wardrobe, TappingTheWornPieceTakesItOffAndARandomOutfitDressesEverySlot) 
     XKButton* random = dynamic_cast<XKButton*>(w->getTopUILayer()->getChildByName("random"));
     ASSERT_NE(random, nullptr);
     tapAndStep(random, 0.3f);
-    // Read back: each slot holds a piece from 1 to 9 unless the draw repeated the worn one.
-    for (const char* slot : {"hat", "head", "cloth", "item"}) {
-        const int worn = settings()->getInt(std::string("pemmy_select_") + slot, -1);
-        EXPECT_GE(worn, 0) << slot;
-        EXPECT_LE(worn, P0042::kItemCount) << slot;
-        EXPECT_EQ(w->getHeroine()->getItemSelect(slot), worn) << slot;
+    // Read back: she wore nothing, so every slot now holds the piece drawn for it, 1 to 9.
+    int before[4] = {};
+    const char* const slots[] = {"hat", "head", "cloth", "item"};
+    for (int i = 0; i < 4; ++i) {
+        const int worn = settings()->getInt(std::string("pemmy_select_") + slots[i], -1);
+        EXPECT_GE(worn, 1) << slots[i];
+        EXPECT_LE(worn, P0042::kItemCount) << slots[i];
+        EXPECT_EQ(w->getHeroine()->getItemSelect(slots[i]), worn) << slots[i];
+        before[i] = worn;
     }
     EXPECT_GT(GameManager::getInstance()->lastRandomDressTime, 0);
+    // The list marks the head piece she now wears.
+    EXPECT_TRUE(doneMark(w, before[1])->isVisible());
+    // Again: each slot takes another piece, or comes off when the draw repeats the worn one.
+    stepSeconds(0.3f);
+    tapAndStep(random, 0.6f);
+    for (int i = 0; i < 4; ++i) {
+        const int worn = settings()->getInt(std::string("pemmy_select_") + slots[i], -1);
+        EXPECT_NE(worn, before[i]) << slots[i];
+        EXPECT_GE(worn, 0) << slots[i];
+    }
+}
+
+TEST_F(Wardrobe, SheStandsWholeOnHerSpotAboveTheListAndShowsTheClothSheWears) {
+    P0042* w = enterWardrobe();
+    ASSERT_NE(w, nullptr);
+    const eng::Vec2 spot = worldOf(w->getSceneJson()->getSubNode("pemmy"));
+    XKSprite* panel = w->getSceneJson()->getSubSprite("panel");
+    const float panelTop = centreOf(panel).y + panel->getContentSize().height / 2;
+    eng::Rect her;
+    EXPECT_GT(drawnBy(w->getHeroine(), &her), 10000);
+    EXPECT_NEAR(her.getMidX(), spot.x, 25) << text(her);
+    EXPECT_NEAR(her.getMinY(), spot.y, 40) << text(her);
+    EXPECT_GT(her.getMinY(), panelTop) << text(her); // her feet are not under the list
+    // Undressed she wears the "00" cloth; the random outfit's cloth is drawn in its place.
+    EXPECT_GT(drawnFrame("undressed").count(her, clothColour(0), 6), 100);
+    tapAndStep(w->getTopUILayer()->getChildByName("random"), 0.6f);
+    const int cloth = settings()->getInt("pemmy_select_cloth", -1);
+    ASSERT_GE(cloth, 1);
+    ASSERT_LE(cloth, P0042::kItemCount);
+    drawnBy(w->getHeroine(), &her);
+    const Frame dressed = drawnFrame("dressed");
+    EXPECT_GT(dressed.count(her, clothColour(cloth), 6), 100) << cloth;
+    EXPECT_EQ(dressed.count(her, clothColour(0), 6), 0);
+}
+
+TEST_F(Wardrobe, ADragStartedWhileTheLastCopyLeavesCarriesItsOwnPiece) {
+    for (bool firstOnHer : {true, false}) {
+        SCOPED_TRACE(firstOnHer);
+        P0042* w = enterWardrobe();
+        ASSERT_NE(w, nullptr);
+        dragPiece(w, 3, firstOnHer ? onHer(w) : eng::Vec2(750, 450));
+        // As soon as the list takes touches again (0.1 s), while that copy still fades on her or flies
+        // home: a slow drag of piece 5 onto her.
+        stepSeconds(0.12f);
+        dragPiece(w, 5, onHer(w), 30, false);
+        ASSERT_NE(w->getDragCopy(), nullptr);
+        testtouch::up(onHer(w));
+        stepSeconds(0.6f);
+        EXPECT_EQ(settings()->getInt("pemmy_select_head", -1), 5);
+        EXPECT_EQ(w->getDragCopy(), nullptr);
+        clearStage();
+    }
 }
