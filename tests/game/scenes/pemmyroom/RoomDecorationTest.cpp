@@ -131,3 +131,56 @@ TEST_F(RoomDecoration, TheNextVisitShowsTheStoredChoicesInItsPixels) {
     EXPECT_TRUE(
         colorNear(pixelAt(worldOf(sub(room, "cabin")) + eng::Vec2(0, 100)), eng::Rgba8(0x30, 0x90, 0x60, 0xff), 3));
 }
+
+TEST_F(RoomDecoration, TappingFurnitureOpensItsPartAndAClearPixelRefusesAndSpendsTheDebounce) {
+    P004* room = enterFresh();
+    ASSERT_NE(room, nullptr);
+    eng::Node* window = sub(room, "window");
+    const eng::Vec2 clear = window->convertToWorldSpace(eng::Vec2(40, 60)); // inside the frame, off its label
+    const eng::Vec2 frame = window->convertToWorldSpace(eng::Vec2(100, 190));
+    testtouch::tap(clear);
+    stepSeconds(0.2f);
+    EXPECT_EQ(room->getPopup(), nullptr);
+    testtouch::tap(frame); // within 500 ms of the refused tap
+    stepSeconds(0.2f);
+    EXPECT_EQ(room->getPopup(), nullptr);
+    stepSeconds(0.3f);
+    testtouch::tap(frame);
+    stepSeconds(0.2f);
+    ASSERT_NE(room->getPopup(), nullptr);
+    EXPECT_EQ(room->getCurrentPart(), "window");
+    EXPECT_FALSE(sub(room, "ok")->isVisible()); // its first look slides through the four choices
+    stepSeconds(1.7f);
+    EXPECT_EQ(static_cast<int>(room->getChoiceList()->getCurrentPage()), 0);
+    EXPECT_FALSE(dynamic_cast<XKBase*>(sub(room, "arrowLeft"))->isClickAble());
+    tapAndStep(sub(room, "ok"), 0.7f);
+    EXPECT_EQ(settings()->getInt("P004Window", -1), 1);
+    EXPECT_TRUE(mark(room, "windowicon")->isVisible());
+}
+
+TEST_F(RoomDecoration, ASwipeTurnsOnePageWithinTheFourAndPlaysItsSoundEvenAtAnEnd) {
+    P004* room = enterFresh();
+    ASSERT_NE(room, nullptr);
+    openFromIcon(room, "bedicon");
+    XKScrollLayer* list = room->getChoiceList();
+    const eng::Vec2 mid = centreOf(room->getPreview());
+    const struct {
+        int from;
+        float dx;
+        int to;
+    } swipes[] = {{0, -120, 1}, {1, -120, 2}, {2, 120, 1}, {3, -120, 3}, {0, 120, 0}};
+    for (const auto& row : swipes) {
+        SCOPED_TRACE(testing::Message() << row.from << " by " << row.dx);
+        list->showPage(row.from, false, false);
+        step(2);
+        Common::sound.conParams.erase("P004:sfx_01");
+        testtouch::drag(mid, mid + eng::Vec2(row.dx, 0), 8);
+        stepSeconds(0.6f);
+        EXPECT_EQ(static_cast<int>(list->getCurrentPage()), row.to);
+        EXPECT_TRUE(played("P004:sfx_01"));
+        EXPECT_EQ(dynamic_cast<XKBase*>(sub(room, "arrowLeft"))->isClickAble(), row.to > 0);
+        EXPECT_EQ(dynamic_cast<XKBase*>(sub(room, "arrowRight"))->isClickAble(), row.to < 3);
+    }
+    tapAndStep(sub(room, "ok"), 0.7f);
+    EXPECT_EQ(settings()->getInt("P004Bed", -1), 1);
+}
