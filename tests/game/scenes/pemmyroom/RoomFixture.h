@@ -6,6 +6,7 @@
 
 #include "../hall/HallFixture.h"
 
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
@@ -60,6 +61,26 @@ class RoomFixture : public HallFixture {
             collect<T>(child, out);
         }
     }
+    // Follows a walk that has just started from points[0], at 150 px/s: at the end of each leg she
+    // stands on its point, facing by the sign of `facing` (the sign of her X scale).
+    void followWalk(XKSkeletonAnimation* walker, const std::vector<eng::Vec2>& points, float facing) {
+        for (size_t i = 1; i < points.size(); ++i) {
+            stepSeconds(points[i].distance(points[i - 1]) / 150.0f);
+            EXPECT_NEAR(walker->getPositionX(), points[i].x, 6) << "point " << i;
+            EXPECT_NEAR(walker->getPositionY(), points[i].y, 3) << "point " << i;
+            EXPECT_GT(walker->getScaleX() * facing, 0) << "point " << i;
+        }
+    }
+    // Particle systems playing now whose world position lies within `radius` of `at`.
+    static int particlesNear(const eng::Vec2& at, float radius) {
+        std::vector<eng::ParticleSystem*> found;
+        collect<eng::ParticleSystem>(stage(), found);
+        int n = 0;
+        for (eng::ParticleSystem* p : found)
+            if (worldOf(p).distance(at) <= radius) ++n;
+        return n;
+    }
+
     // One pixel of the stage drawn now.
     eng::Rgba8 pixelAt(const eng::Vec2& p) { return GLFixture::drawnPixel(scene(), p); }
 

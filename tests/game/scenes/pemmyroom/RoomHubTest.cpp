@@ -1,9 +1,12 @@
 // The room hub: its three visits, the road into the two sub-games and back, the hearts from the
-// knitting misses, and what must hold when a child leaves early.
+// knitting misses, what must hold when a child leaves early, and the room around her: candles, stars,
+// the cat, the camera and what the reveal shows.
 #include "RoomFixture.h"
 
+#include "framework/services/ZPSnapshotLayer.h"
 #include "game/scene_base/Pemmy.h"
 #include "game/scenes/kitchen_room/P004.h"
+#include "game/scenes/kitchen_room/RoomText.h"
 
 namespace {
 
@@ -58,22 +61,28 @@ TEST_F(RoomHub, BackFromKnittingStandsUpWalksToTheWardrobeAndOpensIt) {
     ASSERT_NE(walker, nullptr);
     EXPECT_LT(walker->getScaleX(), 0);
     EXPECT_EQ(walker->getPosition(), sub(room, "pemmyInSock")->getPosition());
+    EXPECT_TRUE(played("P004:sfx_10"));
     stepSeconds(0.5f);
     EXPECT_EQ(walker->getAnimationName(0), "aniSitidle");
+    // The sparkle over the desk's picture.
+    const int desk = settings()->getInt("P004Desk", 0);
+    EXPECT_GT(particlesNear(worldOf(sub(room, pemmyroom::numbered("desk%02ds", desk).c_str())), 2), 0);
     stepSeconds(0.6f);
     EXPECT_EQ(walker->getAnimationName(0), "aniSit2");
     ASSERT_TRUE(waitFor([&] { return walker->getAnimationName(0) == "aniWalk"; }, 120));
-    // Through points 3 and 4 to the wardrobe corner at 150 px/s.
+    EXPECT_TRUE(Common::sound.isPlaying("Common:footsteps"));
+    // Through points 3 and 4 to the wardrobe corner at 150 px/s, facing right all the way.
     const eng::Vec2 p3 = sub(room, "pemmyWalkPoint3")->getPosition();
     const eng::Vec2 p4 = sub(room, "pemmyWalkPoint4")->getPosition();
     const eng::Vec2 end = sub(room, "pemmyInCabin")->getPosition();
     const eng::Vec2 start = sub(room, "pemmyInSock")->getPosition();
-    const float walk = (start.distance(p3) + p3.distance(p4) + p4.distance(end)) / P004::kWalkSpeed;
-    stepSeconds(walk - 0.1f);
+    followWalk(walker, {start, p3, p4}, -1);
+    stepSeconds(p4.distance(end) / 150.0f - 0.1f);
     EXPECT_EQ(walker->getAnimationName(0), "aniWalk");
     stepSeconds(0.2f);
     EXPECT_EQ(walker->getAnimationName(0), "aniIdle");
     EXPECT_EQ(walker->getPosition(), end);
+    EXPECT_FALSE(Common::sound.isPlaying("Common:footsteps"));
     EXPECT_TRUE(played("P004:pemmy_intro03"));
     stepSeconds(4.8f);
     EXPECT_TRUE(onStage(kP004Pemmyroom));
@@ -168,4 +177,61 @@ TEST_F(RoomHub, TheRevealShowsHerDressedWhereHerPlaceholderStands) {
     const Frame revealed = drawnFrame("revealed");
     EXPECT_GT(revealed.count(wholeScreen(), cloth3, 6, &body), 200);
     EXPECT_TRUE(her.containsPoint(eng::Vec2(body.getMidX(), body.getMidY()))) << text(body);
+}
+
+TEST_F(RoomHub, CandlesBurnStarsKeepTwinklingAndTheCatCheersAfterThreeIdlesInTen) {
+    P004* room = enterRoom(P004::kVisitFresh);
+    ASSERT_NE(room, nullptr);
+    XKSkeletonAnimation* cat = room->getSceneJson()->getSubSkeleton("cat");
+    int idles = 0, cheers = 0;
+    auto next = cat->completeListener;
+    cat->completeListener = [&, next](int track, int loop) {
+        if (track == 0) ++(cat->getAnimationName(0) == "aniIdle" ? idles : cheers);
+        next(track, loop);
+    };
+    stepSeconds(0.7f);
+    for (const char* candle : {"candle01", "candle02", "candle03"})
+        EXPECT_EQ(room->getSceneJson()->getSubSkeleton(candle)->getAnimationName(0), "animation") << candle;
+    // Long after the first twinkles have ended, stars still twinkle, one or two every 1.6 s.
+    stepSeconds(3.0f);
+    int twinkled = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+        for (int n = 1; n <= 6; ++n)
+            if (room->getSceneJson()
+                    ->getSubSprite(pemmyroom::numbered("star%02d", n).c_str())
+                    ->getNumberOfRunningActions())
+                ++twinkled;
+        step(1);
+    }
+    EXPECT_GT(twinkled, 0);
+    // After an idle the cat cheers three times in ten (and purrs), else idles again.
+    stepSeconds(90);
+    EXPECT_GT(idles, 40);
+    EXPECT_GT(cheers, idles * 0.15) << cheers << " cheers after " << idles << " idles";
+    EXPECT_LT(cheers, idles * 0.45) << cheers << " cheers after " << idles << " idles";
+    EXPECT_TRUE(played("P004:sfx_11"));
+}
+
+TEST_F(RoomHub, TheCameraBelowBackTakesAPictureWithoutTheBoardAndButtons) {
+    P004* room = enterRoom(P004::kVisitFresh);
+    ASSERT_NE(room, nullptr);
+    stepSeconds(1.2f);
+    auto* camera = dynamic_cast<XKButton*>(room->getTopUILayer()->getChildByTag(PBase::kTagCamera));
+    ASSERT_NE(camera, nullptr);
+    XKButton* back = room->getBackButton();
+    EXPECT_NEAR(camera->getPositionX(), back->getPositionX() + 2, 0.5f);
+    EXPECT_NEAR(camera->getPositionY(),
+                back->getPositionY() - (back->getContentSize().height + camera->getContentSize().height * 0.25f), 0.5f);
+    eng::Node* board = sub(room, "icon");
+    tapNode(camera);
+    step(2);
+    ASSERT_TRUE(room->getSnapshotLayer()->isVisible());
+    EXPECT_FALSE(board->isVisible());
+    EXPECT_FALSE(room->getTopUILayer()->isVisible());
+    stepSeconds(1.5f);
+    tapNode(room->getSnapshotLayer()->getCloseButton());
+    stepSeconds(0.6f);
+    EXPECT_FALSE(room->getSnapshotLayer()->isVisible());
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_TRUE(room->getTopUILayer()->isVisible());
 }
