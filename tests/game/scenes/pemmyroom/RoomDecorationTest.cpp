@@ -70,11 +70,11 @@ TEST_F(RoomDecoration, DecoratingAllFivePartsShowsNextAndNextWalksHerToKnitting)
     const float iconY = sub(room, "icon")->getPositionY();
     tapNode(room->getNextButton());
     XKSkeletonAnimation* walker = room->getWalker();
-    // In through the door and by points 1, 2 and 3 at 150 px/s, facing right all the way.
+    // In through the door and by points 1, 2 and 3 at 150 px/s.
     std::vector<eng::Vec2> legs;
     for (const char* place : {"pemmyOutDoor", "pemmyWalkPoint1", "pemmyWalkPoint2", "pemmyWalkPoint3"})
         legs.push_back(sub(room, place)->getPosition());
-    followWalk(walker, legs, -1);
+    followWalk(walker, legs, sub(room, "pemmyInSock")->getPosition());
     EXPECT_FALSE(room->isEnabled());
     EXPECT_TRUE(walker->isVisible());
     EXPECT_EQ(walker->getAnimationName(0), "aniWalk");
@@ -257,4 +257,26 @@ TEST_F(RoomDecoration, ASwipeTurnsOnePageWithinTheFourAndPlaysItsSoundEvenAtAnEn
     step(2);
     tapAndStep(sub(room, "ok"), 0.7f);
     EXPECT_EQ(settings()->getInt("P004Bed", -1), 1);
+}
+
+TEST_F(RoomDecoration, EachPartsPopupShowsItsOwnCornerOfTheRoom) {
+    P004* room = enterFresh();
+    ASSERT_NE(room, nullptr);
+    // The demo pack's colours of the four default pictures.
+    const struct {
+        const char* icon;
+        eng::Rgba8 colour;
+    } parts[] = {{"bedicon", {0xd0, 0x60, 0x60, 0xff}},
+                 {"deskicon", {0xa0, 0x70, 0x40, 0xff}},
+                 {"windowicon", {0x80, 0xc0, 0xff, 0xff}},
+                 {"cabinicon", {0x90, 0x60, 0x30, 0xff}}};
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.icon);
+        openFromIcon(room, part.icon);
+        const eng::Vec2 mid = centreOf(room->getPreview());
+        const eng::Rect preview(mid.x - 170, mid.y - 126, 340, 252);
+        EXPECT_GT(drawnFrame(part.icon).count(preview, part.colour, 6), 1000);
+        testtouch::tap(eng::Vec2(60, 700)); // outside the popup
+        stepSeconds(0.8f);
+    }
 }

@@ -61,9 +61,11 @@ class RoomFixture : public HallFixture {
             collect<T>(child, out);
         }
     }
-    // Follows a walk that has just started from points[0], at 150 px/s: at the end of each leg she
-    // stands on its point, facing by the sign of `facing` (the sign of her X scale).
-    void followWalk(XKSkeletonAnimation* walker, const std::vector<eng::Vec2>& points, float facing) {
+    // Follows a walk to `destination` that has just started from points[0], at 150 px/s: at the end
+    // of each leg she stands on its point, facing the destination all the way (X scale positive when
+    // it lies to the left of the start, negative otherwise).
+    void followWalk(XKSkeletonAnimation* walker, const std::vector<eng::Vec2>& points, const eng::Vec2& destination) {
+        const float facing = points[0].x > destination.x ? 1.0f : -1.0f;
         for (size_t i = 1; i < points.size(); ++i) {
             stepSeconds(points[i].distance(points[i - 1]) / 150.0f);
             EXPECT_NEAR(walker->getPositionX(), points[i].x, 6) << "point " << i;

@@ -71,12 +71,12 @@ TEST_F(RoomHub, BackFromKnittingStandsUpWalksToTheWardrobeAndOpensIt) {
     EXPECT_EQ(walker->getAnimationName(0), "aniSit2");
     ASSERT_TRUE(waitFor([&] { return walker->getAnimationName(0) == "aniWalk"; }, 120));
     EXPECT_TRUE(Common::sound.isPlaying("Common:footsteps"));
-    // Through points 3 and 4 to the wardrobe corner at 150 px/s, facing right all the way.
+    // Through points 3 and 4 to the wardrobe corner at 150 px/s.
     const eng::Vec2 p3 = sub(room, "pemmyWalkPoint3")->getPosition();
     const eng::Vec2 p4 = sub(room, "pemmyWalkPoint4")->getPosition();
     const eng::Vec2 end = sub(room, "pemmyInCabin")->getPosition();
     const eng::Vec2 start = sub(room, "pemmyInSock")->getPosition();
-    followWalk(walker, {start, p3, p4}, -1);
+    followWalk(walker, {start, p3, p4}, end);
     stepSeconds(p4.distance(end) / 150.0f - 0.1f);
     EXPECT_EQ(walker->getAnimationName(0), "aniWalk");
     stepSeconds(0.2f);
