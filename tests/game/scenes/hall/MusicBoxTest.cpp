@@ -119,6 +119,39 @@ TEST_F(MusicBox, PlayedFromNoRecordThroughGearsCrankAndAutoplayBackToTheHall) {
     EXPECT_EQ(hall::RecordHolder::liveRecords(), live);
 }
 
+TEST_F(MusicBox, TheBoxItsAxlesAndTheSeatedGearsShowSharpOverTheBlurredRoom) {
+    drawFrames();
+    P0023* box = enterMusicBox();
+    ASSERT_NE(box, nullptr);
+    stepSeconds(3.5f);
+    ASSERT_EQ(box->getBlurSprite()->getOpacity(), 255);
+    XKLayerJson* layout = box->getSceneJson();
+    // Beside the axles, between the box's front and its open lid: the box's own brown.
+    eng::Node* body = layout->getSubSprite("box1");
+    const Vec2 onBox = body->getParent()->convertToWorldSpace(Vec2(520, 300));
+    EXPECT_TRUE(colorNear(GLFixture::readPixel(int(onBox.x), int(onBox.y)), eng::Rgba8(0xc0, 0x80, 0x40, 0xff), 12))
+        << GLFixture::readPixel(int(onBox.x), int(onBox.y));
+    // A free axle: its dark spot over the box (beside its printed number).
+    const auto spot = [](eng::Node* node) {
+        return node->convertToWorldSpace(Vec2(node->getContentSize().width * 0.8f, node->getContentSize().height / 2));
+    };
+    const Vec2 onAxle = spot(axle(box, 1));
+    const eng::Rgba8 darkened(0xc0 * 0x9f / 0xff, 0x80 * 0x9f / 0xff, 0x40 * 0x9f / 0xff, 0xff);
+    EXPECT_TRUE(colorNear(GLFixture::readPixel(int(onAxle.x), int(onAxle.y)), darkened, 12))
+        << GLFixture::readPixel(int(onAxle.x), int(onAxle.y));
+    // A seated gear: its light grey on its axle.
+    XKSprite* gear = nullptr;
+    for (const auto& g : box->getGears())
+        if (g->getName() == "gear1") gear = g.get();
+    ASSERT_NE(gear, nullptr);
+    dropGearOn(gear, axle(box, 1));
+    ASSERT_EQ(gear->getTag(), P0023::kSeated);
+    const Vec2 onGear = spot(gear);
+    EXPECT_TRUE(colorNear(GLFixture::readPixel(int(onGear.x), int(onGear.y)), eng::Rgba8(0xd0, 0xd0, 0xe0, 0xff), 12))
+        << GLFixture::readPixel(int(onGear.x), int(onGear.y));
+    clearStage();
+}
+
 TEST_F(MusicBox, TheTuneKeepsItsRhythmAndComesBackToTheStart) {
     P0023* box = enterMusicBox();
     ASSERT_NE(box, nullptr);

@@ -26,6 +26,27 @@ namespace {
 
 class Tree : public HallPlays {};
 
+// Four maps whose start is solved whatever the directions: a lamp beside the power tile.
+std::map<std::string, std::string> solvedMaps() {
+    std::string rows;
+    for (int r = 0; r < 14; ++r) {
+        for (int c = 0; c < 16; ++c)
+            rows += (r == 13 && c < 2 ? (c == 0 ? "5" : "4") : "0") + std::string(c < 15 ? "," : "");
+        rows += r < 13 ? ",\n" : "\n";
+    }
+    const std::string map = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"16\" "
+                            "height=\"14\" tilewidth=\"40\" tileheight=\"40\" infinite=\"0\">\n"
+                            " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"40\" tileheight=\"40\" tilecount=\"5\" "
+                            "columns=\"5\"/>\n <layer id=\"1\" name=\"tree\" width=\"16\" height=\"14\">\n"
+                            "  <data encoding=\"csv\">\n" +
+                            rows + "</data>\n </layer>\n</map>\n";
+    std::map<std::string, std::string> files;
+    for (int m = 1; m <= 4; ++m)
+        files["game/p002_hall/p002_hall_03/map" + std::to_string(m) + ".tmx"] = map;
+    return files;
+}
+
 } // namespace
 
 TEST_F(Tree, EveryMapTurnsTappedTilesAndLightsExactlyTheJoinedLamps) {
@@ -143,24 +164,7 @@ TEST_F(Tree, HeartsFollowThePuzzleTime) {
 }
 
 TEST_F(Tree, AStartThatIsAlreadySolvedIsSolvedAfterTheZoomWithNoPuzzleTime) {
-    // A lamp beside the power tile is lit whatever the directions: every draw starts solved.
-    std::string rows;
-    for (int r = 0; r < 14; ++r) {
-        for (int c = 0; c < 16; ++c)
-            rows += (r == 13 && c < 2 ? (c == 0 ? "5" : "4") : "0") + std::string(c < 15 ? "," : "");
-        rows += r < 13 ? ",\n" : "\n";
-    }
-    const std::string map = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"16\" "
-                            "height=\"14\" tilewidth=\"40\" tileheight=\"40\" infinite=\"0\">\n"
-                            " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"40\" tileheight=\"40\" tilecount=\"5\" "
-                            "columns=\"5\"/>\n <layer id=\"1\" name=\"tree\" width=\"16\" height=\"14\">\n"
-                            "  <data encoding=\"csv\">\n" +
-                            rows + "</data>\n </layer>\n</map>\n";
-    std::map<std::string, std::string> files;
-    for (int m = 1; m <= 4; ++m)
-        files["game/p002_hall/p002_hall_03/map" + std::to_string(m) + ".tmx"] = map;
-    overrideAssets(files);
+    overrideAssets(solvedMaps());
 
     HallData* record = new HallData();
     P0022* tree = enter<P0022>(kP002Tree, record);
@@ -180,11 +184,118 @@ TEST_F(Tree, AStartThatIsAlreadySolvedIsSolvedAfterTheZoomWithNoPuzzleTime) {
     stepSeconds(0.6f);
     EXPECT_EQ(record->potIndex, 2);
     testtouch::backKey();
-    tree->onBackClick();
     EXPECT_TRUE(tree->hasLeft());
     P002* hall = waitForScene<P002>(kP002Hall);
     ASSERT_NE(hall, nullptr);
     EXPECT_FALSE(record->treeDone);
     EXPECT_EQ(record->potIndex, 2);
     clearStage();
+}
+
+namespace {
+
+class TreeBoard : public HallPlays {
+  protected:
+    // Entered on a start that is already solved and waited until the pot board has slid in.
+    P0022* enterBoard(HallData* record) {
+        overrideAssets(solvedMaps());
+        P0022* tree = enter<P0022>(kP002Tree, record);
+        if (tree) stepSeconds(6.5f);
+        return tree;
+    }
+    void tapIcon(P0022* tree, int n) {
+        tapNode(tree->getIcons()[n - 1].get());
+        stepSeconds(0.6f);
+    }
+    static int showing(P0022* tree, int deco) {
+        int n = 0;
+        for (const auto& place : tree->getPlaces())
+            n += place->getSpriteFileName().find(hall::numbered("deco%02d.png", deco)) != std::string::npos;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(TreeBoard, AnItemWithoutItsPictureGivesTheWholeBoardBackAtOnce) {
+    overrideAssets({{"game/p002_hall/p002_hall_03/pot/pot02.png", "not a picture"},
+                    {"game/p002_hall/p002_hall_03/deco/deco02.png", "not a picture"},
+                    {"game/p002_hall/p002_hall_03/top/top02.png", "not a picture"}});
+    HallData* record = new HallData();
+    P0022* tree = enterBoard(record);
+    ASSERT_NE(tree, nullptr);
+    for (int page = P0022::kPagePot; page <= P0022::kPageTop; ++page) {
+        ASSERT_EQ(tree->getBoardPage(), page);
+        tapNode(tree->getIcons()[1].get());
+        step(2);
+        for (int n : {1, 3, 4, 5})
+            EXPECT_TRUE(tree->getIcons()[n - 1]->isEnabled()) << "page " << page << ", icon " << n;
+        stepSeconds(0.3f);
+        EXPECT_TRUE(tree->getIcons()[1]->isEnabled()) << "page " << page;
+        // The board still works: the next item comes.
+        if (page == P0022::kPageDeco) {
+            for (int i = 0; i < HallData::kHookCount; ++i)
+                tapIcon(tree, 3);
+        } else {
+            tapIcon(tree, 1);
+        }
+        tapNext(tree);
+        stepSeconds(1.1f);
+    }
+    EXPECT_EQ(record->potIndex, 1);
+    EXPECT_EQ(record->getDeco(1), 3);
+    EXPECT_EQ(record->topIndex, 1);
+    clearStage();
+    delete record;
+}
+
+TEST_F(TreeBoard, DecorationsReplaceOneAnotherWhenDroppedAndWhenTapped) {
+    HallData* record = new HallData();
+    P0022* tree = enterBoard(record);
+    ASSERT_NE(tree, nullptr);
+    tapIcon(tree, 1);
+    tapNext(tree);
+    stepSeconds(1.1f);
+    ASSERT_EQ(tree->getBoardPage(), P0022::kPageDeco);
+    ASSERT_EQ(tree->getPlaces().size(), 8u);
+    for (int i = 0; i < HallData::kHookCount; ++i)
+        tapIcon(tree, 1);
+    ASSERT_EQ(showing(tree, 1), 8);
+    // Every place decorated: a tapped decoration goes to a place that shows another one.
+    for (int i = 1; i <= HallData::kHookCount; ++i) {
+        tapIcon(tree, 2);
+        EXPECT_EQ(showing(tree, 2), i);
+    }
+    // All eight show it: any place takes it again.
+    tapIcon(tree, 2);
+    EXPECT_EQ(showing(tree, 2), 8);
+
+    // Dropped: the first place, in order, under the icon takes it.
+    XKSprite* icon = tree->getIcons()[2].get();
+    XKSprite* target = tree->getPlaces()[4].get();
+    const Vec2 from = centreOf(icon), to = target->getPositionWorld() + Vec2(30, -30);
+    testtouch::down(from);
+    step(1);
+    for (int i = 1; i <= 12; ++i) {
+        testtouch::move(from + (to - from) * (i / 12.0f));
+        step(1);
+    }
+    const eng::Rect under = icon->getContentRectInWorld();
+    XKSprite* hit = nullptr;
+    for (const auto& place : tree->getPlaces())
+        if (!hit && under.containsPoint(place->getPositionWorld())) hit = place.get();
+    ASSERT_NE(hit, nullptr);
+    const int number = std::stoi(hit->getName().substr(3));
+    eng::Node* hook = tree->getSceneJson()->getSubNode(hall::numbered("hook%02d", number));
+    ASSERT_NE(hook, nullptr);
+    const float hung = hook->getRotation();
+    testtouch::up(to);
+    stepSeconds(0.8f);
+    EXPECT_NE(hit->getSpriteFileName().find("deco03.png"), std::string::npos);
+    EXPECT_EQ(record->getDeco(number), 3);
+    EXPECT_EQ(showing(tree, 3), 1);
+    EXPECT_EQ(showing(tree, 2), 7);
+    EXPECT_NEAR(hook->getRotation() - hung, 10 - 8 - 5 + 6, 0.01f); // it swung
+    clearStage();
+    delete record;
 }
