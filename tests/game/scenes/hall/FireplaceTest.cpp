@@ -183,3 +183,43 @@ TEST_F(Fireplace, BackLeavesOnceWithTheRecordUnchangedAndSilencesTheMatch) {
     EXPECT_FALSE(played("P002:sfx_22"));
     clearStage();
 }
+
+TEST_F(Fireplace, TakenThingsFinishTheirShortMoveUnderTheFingerAndTheStruckMatchDropsEvenly) {
+    P0021* fire = enterFireplace();
+    ASSERT_NE(fire, nullptr);
+    stepSeconds(1.1f);
+    // A log taken and moved at once still finishes its 0.1 s move to where it was taken.
+    XKSprite* log = fire->getLogs()[0].get();
+    const Vec2 taken = centreOf(log);
+    takeAndMoveOnAtOnce(log, taken, Vec2(0, 150),
+                        [&] { return log->getParent()->convertToNodeSpace(taken) + Vec2(-40, 30); });
+
+    placeAllLogs(fire);
+    stepSeconds(2.6f);
+    const Vec2 finger = strike(fire, 1.2f);
+    testtouch::up(finger);
+    ASSERT_EQ(fire->getUseMatch(), P0021::kMatchBurningInHand);
+    // The struck match drops off the bottom at an even pace once its 2 s are over.
+    eng::Node* struck = fire->getSceneJson()->getChildByName("struckMatch");
+    ASSERT_NE(struck, nullptr);
+    const float rest = struck->getPositionY();
+    ASSERT_TRUE(waitFor([&] { return struck->getPositionY() < rest; }, 150));
+    std::vector<float> steps;
+    for (int i = 0; i < 10; ++i) {
+        const float before = struck->getPositionY();
+        step(1);
+        steps.push_back(before - struck->getPositionY());
+    }
+    for (float s : steps)
+        EXPECT_NEAR(s, steps[4], steps[4] * 0.05f);
+
+    // The burning match taken from the hand and moved at once also finishes its short move.
+    stepSeconds(3.6f);
+    XKSprite* match = fire->getSceneJson()->getSubSprite("match");
+    XKSprite* burning = fire->getNewMatch();
+    ASSERT_NE(burning, nullptr);
+    const Vec2 take = centreOf(match);
+    takeAndMoveOnAtOnce(burning, take, Vec2(-150, 0),
+                        [&] { return fire->getSceneJson()->convertToNodeSpace(take + Vec2(-35, 35)); });
+    clearStage();
+}

@@ -75,6 +75,21 @@ class HallPlays : public HallFixture {
         return along;
     }
 
+    // Taken at `at` and moved on by `by` in the very next frame, the node held there 0.2 s: it is
+    // expected where its short move from the touch-down has taken it, `snapped` in its parent's space.
+    // The finger is lifted again, and the node is left to settle 0.6 s.
+    void takeAndMoveOnAtOnce(eng::Node* node, const Vec2& at, const Vec2& by, const std::function<Vec2()>& snapped) {
+        testtouch::down(at);
+        step(1);
+        testtouch::move(at + by);
+        stepSeconds(0.2f);
+        const Vec2 expected = snapped();
+        EXPECT_NEAR(node->getPositionX(), expected.x, 0.5f) << node->getName();
+        EXPECT_NEAR(node->getPositionY(), expected.y, 0.5f) << node->getName();
+        testtouch::up(at + by);
+        stepSeconds(0.6f);
+    }
+
     // ---- the tree ------------------------------------------------------------------------------------------
     void TearDown() override {
         m_assets.restore();

@@ -152,6 +152,24 @@ TEST_F(MusicBox, TheBoxItsAxlesAndTheSeatedGearsShowSharpOverTheBlurredRoom) {
     clearStage();
 }
 
+TEST_F(MusicBox, AGearFinishesItsShortMoveUnderTheFingerAndIsSeatedAtItsSavedScale) {
+    P0023* box = enterMusicBox();
+    ASSERT_NE(box, nullptr);
+    stepSeconds(3.5f);
+    XKSprite* gear = box->getGears()[0].get();
+    const Vec2 taken = centreOf(gear);
+    takeAndMoveOnAtOnce(gear, taken, Vec2(-200, 0),
+                        [&] { return gear->getParent()->convertToNodeSpace(taken) + Vec2(-30, 25); });
+
+    // Released on its axle: the saved scale comes back over 0.1 s beside the turn and the glide.
+    dragTo(centreOf(gear), centreOf(axle(box, std::stoi(gear->getName().substr(4)))) + Vec2(30, -25), 12);
+    EXPECT_EQ(gear->getNumberOfRunningActions(), 3u);
+    stepSeconds(0.6f);
+    EXPECT_EQ(gear->getTag(), P0023::kSeated);
+    EXPECT_FLOAT_EQ(gear->getScaleX(), 1.0f);
+    clearStage();
+}
+
 TEST_F(MusicBox, TheTuneKeepsItsRhythmAndComesBackToTheStart) {
     P0023* box = enterMusicBox();
     ASSERT_NE(box, nullptr);
