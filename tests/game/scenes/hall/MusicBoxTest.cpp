@@ -152,6 +152,25 @@ TEST_F(MusicBox, TheBoxItsAxlesAndTheSeatedGearsShowSharpOverTheBlurredRoom) {
     clearStage();
 }
 
+TEST_F(MusicBox, OnceClosedThePlayingBoxAndItsLampsShowOverTheLid) {
+    P0023* box = enterMusicBox();
+    ASSERT_NE(box, nullptr);
+    stepSeconds(3.5f);
+    seatAllGears(box);
+    ASSERT_TRUE(waitFor([&] { return box->getStep() == 3; }, 60 * 6));
+    drawFrames();
+    step(1);
+    // The first lamp, off, where its bone holds it on the box: its blue-grey, not the lid's brown.
+    const Vec2 onLamp = centreOf(box->getSceneJson()->getSubSprite("lightoff1"));
+    EXPECT_TRUE(colorNear(GLFixture::readPixel(int(onLamp.x), int(onLamp.y)), eng::Rgba8(0x40, 0x40, 0x60, 0xff), 12))
+        << GLFixture::readPixel(int(onLamp.x), int(onLamp.y));
+    // Beside the lamps, the playing box's own brown over the lid's darker one.
+    const Vec2 onBox = box->getMusicBoxSkeleton()->convertToWorldSpace(Vec2(-90, 40));
+    EXPECT_TRUE(colorNear(GLFixture::readPixel(int(onBox.x), int(onBox.y)), eng::Rgba8(0xc0, 0x80, 0x40, 0xff), 6))
+        << GLFixture::readPixel(int(onBox.x), int(onBox.y));
+    clearStage();
+}
+
 TEST_F(MusicBox, AGearFinishesItsShortMoveUnderTheFingerAndIsSeatedAtItsSavedScale) {
     P0023* box = enterMusicBox();
     ASSERT_NE(box, nullptr);
