@@ -4,6 +4,7 @@
 // that brings a new match; the back key that leaves once and silences the match.
 #include "HallPlays.h"
 
+#include "engine/particles/ParticleSystem.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
 #include "framework/widgets/XKButton.h"
@@ -58,11 +59,15 @@ TEST_F(Fireplace, PlayedFromNoRecordToTheLitFireAndBackToTheHall) {
     EXPECT_TRUE(fire->getSceneJson()->getSubSprite("matchBox")->isVisible());
 
     // Held past MinMakeFireTime, then rubbed far enough: it lights, and the touch ends with it.
+    eng::RefPtr<XKSprite> matchBox(fire->getSceneJson()->getSubSprite("matchBox"));
     const Vec2 lastFinger = strike(fire, 1.2f);
     EXPECT_EQ(fire->getUseMatch(), P0021::kMatchBurningInHand);
     EXPECT_TRUE(played("P002:sfx_03"));
     testtouch::up(lastFinger);
     stepSeconds(3.6f);
+    // The match box has faded away and the room is sharp again.
+    EXPECT_TRUE(!matchBox->isVisible() || !matchBox->getParent());
+    EXPECT_EQ(fire->getBlurSprite()->getOpacity(), 0);
     EXPECT_TRUE(match->isVisible());
     EXPECT_TRUE(match->isEnabled());
     ASSERT_NE(match->getChildByName("smokeAndFire"), nullptr);
@@ -115,16 +120,8 @@ TEST_F(Fireplace, ABrokenMatchIsReplacedByANewOneFromTheHand) {
     // until one breaks the match, and what follows is read back.
     bool broke = false;
     for (unsigned seed = 1; seed <= 8 && !broke; ++seed) {
-        P0021* fire = enterFireplace();
+        P0021* fire = enterFireplaceAtTheMatch(0.1f, 30, 60);
         ASSERT_NE(fire, nullptr);
-        P0021::Tuning tuning = fire->getTuning();
-        tuning.minRiveMatchTime = 0.1f;
-        tuning.minMakeFireTime = 30;
-        tuning.maxMakeFireTime = 60;
-        fire->setTuning(tuning);
-        stepSeconds(1.1f);
-        placeAllLogs(fire);
-        stepSeconds(2.6f);
         std::srand(seed);
         const Vec2 finger = strike(fire, 0.3f);
         if (fire->getUseMatch() == P0021::kMatchInHand && !fire->getNewMatch()) {
@@ -141,7 +138,7 @@ TEST_F(Fireplace, ABrokenMatchIsReplacedByANewOneFromTheHand) {
             EXPECT_TRUE(match->isVisible());
             EXPECT_TRUE(match->isEnabled());
             // The new match can be struck again.
-            P0021::Tuning lit = tuning;
+            P0021::Tuning lit = fire->getTuning();
             lit.minMakeFireTime = 0.2f;
             lit.minRiveMatchTime = 0.2f; // no coin toss: past 0.2 s it lights
             fire->setTuning(lit);
@@ -168,10 +165,11 @@ TEST_F(Fireplace, BackLeavesOnceWithTheRecordUnchangedAndSilencesTheMatch) {
     const Vec2 finger = strike(fire, 1.2f);
     testtouch::up(finger);
     ASSERT_EQ(fire->getUseMatch(), P0021::kMatchBurningInHand);
+    ASSERT_TRUE(sounding("P002:sfx_03"));
     fire->onBackClick();
     fire->onBackClick();
     EXPECT_TRUE(fire->hasLeft());
-    EXPECT_EQ(stateOf("P002:sfx_03"), ConParam::Settled);
+    EXPECT_FALSE(sounding("P002:sfx_03"));
     P002* hall = waitForScene<P002>(kP002Hall);
     ASSERT_NE(hall, nullptr);
     EXPECT_EQ(hall->getRecord(), record);
@@ -221,5 +219,71 @@ TEST_F(Fireplace, TakenThingsFinishTheirShortMoveUnderTheFingerAndTheStruckMatch
     const Vec2 take = centreOf(match);
     takeAndMoveOnAtOnce(burning, take, Vec2(-150, 0),
                         [&] { return fire->getSceneJson()->convertToNodeSpace(take + Vec2(-35, 35)); });
+    clearStage();
+}
+
+TEST_F(Fireplace, HintsShowALogsWayThenTheHeldLogsPlaceAndTheWayAgainAfterTheDrop) {
+    P0021* fire = enterFireplace();
+    ASSERT_NE(fire, nullptr);
+    stepSeconds(1.1f);
+    EXPECT_NEAR(fire->getSceneJson()->getSubLayer("boardBox")->getPositionY(), 5.0f, 0.5f);
+    XKSprite* hand = fire->getHand();
+    ASSERT_NE(hand, nullptr);
+    // 3 s without a touch: the hand goes from a log on the board to that log's place.
+    stepSeconds(1.7f);
+    EXPECT_FALSE(hand->isVisible());
+    stepSeconds(0.4f);
+    EXPECT_TRUE(hand->isVisible());
+    stepSeconds(1.2f);
+    int atPlace = 0;
+    for (eng::Node* p : fire->getSceneJson()->getSubLayer("hint")->getChildren())
+        atPlace += hall::nodePointInWorld(hand).distance(hall::nodePointInWorld(p)) < 1.0f;
+    EXPECT_EQ(atPlace, 1);
+
+    // A log held 2 s: a faint copy of it blinks on its own place; dropped, the way hint is back.
+    XKSprite* log = fire->getLogs()[0].get();
+    const Vec2 at = centreOf(log);
+    testtouch::down(at);
+    stepSeconds(2.1f);
+    XKSprite* ghost = nullptr;
+    for (eng::Node* child : fire->getSceneJson()->getChildren())
+        if (child->getLocalZOrder() == P0021::kZGhost && child->getName() == log->getName())
+            ghost = dynamic_cast<XKSprite*>(child);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_LT(hall::nodePointInWorld(ghost).distance(hall::nodePointInWorld(place(fire, 1))), 1.0f);
+    stepSeconds(0.3f);
+    EXPECT_TRUE(ghost->isVisible());
+    EXPECT_GT(ghost->getOpacity(), 0);
+    testtouch::up(at);
+    step(1);
+    EXPECT_EQ(ghost->getParent(), nullptr);
+    EXPECT_EQ(fire->getTipStep(), P0021::kTipsLog);
+    clearStage();
+}
+
+TEST_F(Fireplace, AStrokeThatTookTooLongStartsOverAndTheNextOneDecides) {
+    P0021* fire = enterFireplaceAtTheMatch(0.1f, 0.2f, 0.8f);
+    ASSERT_NE(fire, nullptr);
+    // Held 1.2 s on the strip, then rubbed: older than MaxMakeFireTime, the stroke is thrown away.
+    const Vec2 finger = strike(fire, 1.2f);
+    EXPECT_EQ(fire->getUseMatch(), P0021::kMatchInHand);
+    ASSERT_NE(fire->getNewMatch(), nullptr);
+    EXPECT_LT(fire->getRubTime(), 0.2f);
+    // The head taken off the strip forgets the stroke and stops the smoke.
+    XKSprite* copy = fire->getNewMatch();
+    auto* smoke = dynamic_cast<eng::ParticleSystem*>(copy->getChildByName("smokeAndFire"));
+    ASSERT_NE(smoke, nullptr);
+    stepSeconds(0.3f);
+    moveFinger(finger, finger + Vec2(0, -150), 4);
+    step(1);
+    EXPECT_EQ(fire->getRubTime(), 0.0f);
+    EXPECT_FALSE(smoke->isActive());
+    moveFinger(finger + Vec2(0, -150), finger, 4);
+    // It starts again from there: rubbed on past MinMakeFireTime, it lights.
+    stepSeconds(0.3f);
+    moveFinger(finger, finger - Vec2(60, 0), 6);
+    EXPECT_EQ(fire->getUseMatch(), P0021::kMatchBurningInHand);
+    testtouch::up(finger - Vec2(60, 0));
+    step(2);
     clearStage();
 }

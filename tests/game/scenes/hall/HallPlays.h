@@ -41,6 +41,20 @@ class HallPlays : public HallFixture {
         for (const auto& log : fire->getLogs())
             dropLogOn(log.get(), place(fire, std::stoi(log->getName().substr(3))));
     }
+    // Entered with these striking times, the logs placed and waited until the hand has brought the match.
+    P0021* enterFireplaceAtTheMatch(float minRiveMatchTime, float minMakeFireTime, float maxMakeFireTime) {
+        P0021* fire = enterFireplace();
+        if (!fire) return nullptr;
+        P0021::Tuning tuning = fire->getTuning();
+        tuning.minRiveMatchTime = minRiveMatchTime;
+        tuning.minMakeFireTime = minMakeFireTime;
+        tuning.maxMakeFireTime = maxMakeFireTime;
+        fire->setTuning(tuning);
+        stepSeconds(1.1f);
+        placeAllLogs(fire);
+        stepSeconds(2.6f);
+        return fire;
+    }
     // The finger point that puts the carried match's head on `world` (the copy sits at finger + (-35, 35)).
     static Vec2 fingerForHead(XKSprite* copy, const Vec2& world) {
         const Vec2 head = hall::nodePointInWorld(copy->getChildByName("particle"));
