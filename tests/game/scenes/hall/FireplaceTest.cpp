@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using eng::Vec2;
@@ -63,7 +64,15 @@ TEST_F(Fireplace, PlayedFromNoRecordToTheLitFireAndBackToTheHall) {
     const Vec2 lastFinger = strike(fire, 1.2f);
     EXPECT_EQ(fire->getUseMatch(), P0021::kMatchBurningInHand);
     EXPECT_TRUE(played("P002:sfx_03"));
-    testtouch::up(lastFinger);
+    // The lit stroke ended the touch: the finger moving on carries nothing, and lifting it changes nothing.
+    eng::Node* struck = fire->getSceneJson()->getChildByName("struckMatch");
+    ASSERT_NE(struck, nullptr);
+    const float struckX = struck->getPositionX();
+    moveFinger(lastFinger, lastFinger + Vec2(-100, 0), 4);
+    EXPECT_EQ(struck->getPositionX(), struckX);
+    testtouch::up(lastFinger + Vec2(-100, 0));
+    step(1);
+    EXPECT_EQ(fire->getUseMatch(), P0021::kMatchBurningInHand);
     stepSeconds(3.6f);
     // The match box has faded away and the room is sharp again.
     EXPECT_TRUE(!matchBox->isVisible() || !matchBox->getParent());
@@ -219,6 +228,16 @@ TEST_F(Fireplace, TakenThingsFinishTheirShortMoveUnderTheFingerAndTheStruckMatch
     const Vec2 take = centreOf(match);
     takeAndMoveOnAtOnce(burning, take, Vec2(-150, 0),
                         [&] { return fire->getSceneJson()->convertToNodeSpace(take + Vec2(-35, 35)); });
+    // Carried into the band along the top of the window (160 px), it stays where it was.
+    const Vec2 lying = centreOf(burning);
+    testtouch::down(lying);
+    stepSeconds(0.2f);
+    const Vec2 kept = burning->getPosition();
+    testtouch::move(Vec2(lying.x, GLFixture::kHeight - 100));
+    step(1);
+    EXPECT_EQ(burning->getPosition(), kept);
+    testtouch::up(Vec2(lying.x, GLFixture::kHeight - 100));
+    step(1);
     clearStage();
 }
 
@@ -285,5 +304,60 @@ TEST_F(Fireplace, AStrokeThatTookTooLongStartsOverAndTheNextOneDecides) {
     EXPECT_EQ(fire->getUseMatch(), P0021::kMatchBurningInHand);
     testtouch::up(finger - Vec2(60, 0));
     step(2);
+    clearStage();
+}
+
+TEST_F(Fireplace, TheMatchHintsShowTheStrokeThenTheWayToTheFireplaceAndALetGoMatchLiesOut) {
+    P0021* fire = enterFireplaceAtTheMatch(0.5f, 1.0f, 4.0f);
+    ASSERT_NE(fire, nullptr);
+    XKSprite* hand = fire->getHand();
+    // Taken from the hand and held still off the box: 1 s later the hand shows the stroke.
+    XKSprite* match = fire->getSceneJson()->getSubSprite("match");
+    const Vec2 take = centreOf(match);
+    testtouch::down(take);
+    stepSeconds(0.9f);
+    EXPECT_FALSE(hand->isVisible());
+    stepSeconds(0.3f);
+    EXPECT_TRUE(hand->isVisible());
+    // Let go: the match lies where it was left, the hand with the box stays away.
+    testtouch::up(take);
+    step(1);
+    EXPECT_EQ(fire->getUseMatch(), P0021::kMatchOut);
+    XKSprite* lying = fire->getNewMatch();
+    ASSERT_NE(lying, nullptr);
+    EXPECT_TRUE(lying->isVisible());
+    EXPECT_FALSE(match->isVisible());
+
+    // Taken again and rubbed to and fro on the strip, too little to decide: the smoke starts again
+    // at most every 0.15 s, so it builds up between the restarts, and fully while the head rests.
+    const Vec2 again = centreOf(lying);
+    testtouch::down(again);
+    stepSeconds(0.2f);
+    const Vec2 onStrip = fingerForHead(lying, centreOf(fire->getSceneJson()->getSubSprite("strip1")));
+    moveFinger(again, onStrip + Vec2(0, 60), 10); // from above, so the stroke starts near the middle
+    moveFinger(onStrip + Vec2(0, 60), onStrip, 4);
+    auto* smoke = dynamic_cast<eng::ParticleSystem*>(lying->getChildByName("smokeAndFire"));
+    ASSERT_NE(smoke, nullptr);
+    int most = 0;
+    for (int i = 0; i < 30; ++i) {
+        testtouch::move(onStrip + Vec2(i % 2 ? 10.0f : -10.0f, 0));
+        step(1);
+        most = std::max(most, smoke->getParticleCount());
+    }
+    EXPECT_GE(most, 4);
+    EXPECT_LE(most, 8);
+    stepSeconds(0.6f);
+    EXPECT_GT(smoke->getParticleCount(), 12);
+    // Then rubbed far enough, older than MinMakeFireTime: it lights.
+    moveFinger(onStrip, onStrip - Vec2(60, 0), 6);
+    testtouch::up(onStrip - Vec2(60, 0));
+    ASSERT_EQ(fire->getUseMatch(), P0021::kMatchBurningInHand);
+    // Once the burning match is back in the hand, the hint shows the way to the fireplace.
+    stepSeconds(3.6f);
+    ASSERT_TRUE(waitFor([&] { return hand->isVisible(); }, 60 * 4));
+    stepSeconds(1.3f);
+    EXPECT_LT(hall::nodePointInWorld(hand).distance(
+                  hall::nodePointInWorld(fire->getSceneJson()->getSubLayer("fireplaceBox"))),
+              1.0f);
     clearStage();
 }

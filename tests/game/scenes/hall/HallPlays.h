@@ -68,11 +68,11 @@ class HallPlays : public HallFixture {
             testtouch::stepFrame();
         }
     }
-    // Takes the match from the hand, puts its head on the strip's right end (coming from the right, so
-    // the stroke starts there), holds it `holdSeconds`, then rubs 60 px along the strip to the left.
-    // The finger stays down (the stroke's end cancels the touch).
-    Vec2 strike(P0021* fire, float holdSeconds) {
-        XKSprite* match = fire->getSceneJson()->getSubSprite("match");
+    // Takes the match from the hand (or the given match lying out of it), puts its head on the strip's
+    // right end (coming from the right, so the stroke starts there), holds it `holdSeconds`, then rubs
+    // 60 px along the strip to the left. The finger stays down (the stroke's end cancels the touch).
+    Vec2 strike(P0021* fire, float holdSeconds, XKSprite* taken = nullptr) {
+        XKSprite* match = taken ? taken : fire->getSceneJson()->getSubSprite("match");
         const Vec2 start = centreOf(match);
         testtouch::down(start);
         stepSeconds(0.2f);

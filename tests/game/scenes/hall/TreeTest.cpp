@@ -26,25 +26,33 @@ namespace {
 
 class Tree : public HallPlays {};
 
-// Four maps whose start is solved whatever the directions: a lamp beside the power tile.
-std::map<std::string, std::string> solvedMaps() {
+// The four puzzle maps, each 16 x 14 tiles of 40 px, with the tile ids of `cell(column, row)`.
+std::map<std::string, std::string> mapsOf(const std::function<int(int, int)>& cell) {
     std::string rows;
     for (int r = 0; r < 14; ++r) {
         for (int c = 0; c < 16; ++c)
-            rows += (r == 13 && c < 2 ? (c == 0 ? "5" : "4") : "0") + std::string(c < 15 ? "," : "");
+            rows += std::to_string(cell(c, r)) + std::string(c < 15 ? "," : "");
         rows += r < 13 ? ",\n" : "\n";
     }
     const std::string map = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                             "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"16\" "
                             "height=\"14\" tilewidth=\"40\" tileheight=\"40\" infinite=\"0\">\n"
                             " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"40\" tileheight=\"40\" tilecount=\"5\" "
-                            "columns=\"5\"/>\n <layer id=\"1\" name=\"tree\" width=\"16\" height=\"14\">\n"
+                            "columns=\"5\">\n  <image source=\"" +
+                            testenv::demoAssets() +
+                            "/game/p002_hall/p002_hall_03/tileset.png\" width=\"200\" height=\"40\"/>\n"
+                            " </tileset>\n <layer id=\"1\" name=\"tree\" width=\"16\" height=\"14\">\n"
                             "  <data encoding=\"csv\">\n" +
                             rows + "</data>\n </layer>\n</map>\n";
     std::map<std::string, std::string> files;
     for (int m = 1; m <= 4; ++m)
         files["game/p002_hall/p002_hall_03/map" + std::to_string(m) + ".tmx"] = map;
     return files;
+}
+
+// Maps whose start is solved whatever the directions: a lamp beside the power tile.
+std::map<std::string, std::string> solvedMaps() {
+    return mapsOf([](int c, int r) { return r == 13 && c < 2 ? (c == 0 ? 5 : 4) : 0; });
 }
 
 } // namespace
@@ -108,6 +116,8 @@ TEST_F(Tree, PlayedFromNoRecordDecoratedAndBackToTheHallWithThreeHearts) {
     ASSERT_FALSE(tree->isSolved());
     solveByTaps(tree);
     ASSERT_TRUE(tree->isSolved());
+    stepSeconds(0.3f);
+    EXPECT_FALSE(tree->getBackButton()->isVisible() && tree->getBackButton()->isEnabled());
     const float puzzle = tree->getPuzzleTime();
     EXPECT_LE(puzzle, 15.0f);
     stepSeconds(0.5f);
@@ -298,4 +308,58 @@ TEST_F(TreeBoard, DecorationsReplaceOneAnotherWhenDroppedAndWhenTapped) {
     EXPECT_NEAR(hook->getRotation() - hung, 10 - 8 - 5 + 6, 0.01f); // it swung
     clearStage();
     delete record;
+}
+
+TEST_F(Tree, PowerPassesOnlyBetweenOpenFacingSidesAndOnlyNewlyLitLampsSound) {
+    // Column 0 from the top: the power, a corner wire, a lamp; a lamp right of the power is lit always.
+    overrideAssets(mapsOf([](int c, int r) {
+        if (c == 0) return r == 0 ? 5 : r == 1 ? 1 : r == 2 ? 4 : 0;
+        return c == 1 && r == 0 ? 4 : 0;
+    }));
+    P0022* tree = enterTree(new HallData());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->getTiles().size(), 4u);
+    TileSprite* corner = nullptr;
+    for (const auto& tile : tree->getTiles())
+        if (tile->getTileType() == TileTypeCorner) corner = tile.get();
+    ASSERT_NE(corner, nullptr);
+    // Every direction of the corner: up and right, right and down, down and left, left and up. It
+    // never opens up and down at once, so the lamp below it stays dark.
+    for (int d = 0; d < 4; ++d) {
+        corner->setNormalDirection(d);
+        tree->checkIsLight(false);
+        expectLightingMatchesFlood(tree);
+        EXPECT_EQ(corner->isLightUp(), d == 0 || d == 3) << d;
+    }
+    EXPECT_FALSE(tree->isSolved());
+    // A tap that leaves the lit lamp lit plays no lamp sound.
+    Common::sound.conParams.erase("P002:sfx_06");
+    tapNode(corner);
+    stepSeconds(0.2f);
+    EXPECT_TRUE(played("P002:sfx_05"));
+    EXPECT_FALSE(played("P002:sfx_06"));
+    HallData* record = tree->getRecord();
+    clearStage();
+    delete record;
+}
+
+TEST_F(Tree, TheHintTileTurnsAtItsFirstTapAndStaysThere) {
+    std::srand(3);
+    P0022* tree = enterTree();
+    ASSERT_NE(tree, nullptr);
+    TileSprite* hint = tree->getHintTile();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_EQ(hint->getDirection(), 1);
+    stepSeconds(0.5f);
+    EXPECT_TRUE(tree->getHand()->isVisible());
+    tapNode(hint);
+    stepSeconds(0.2f);
+    EXPECT_EQ(hint->getDirection(), 2);
+    EXPECT_FALSE(tree->getHand()->isVisible());
+    tapNode(hint);
+    stepSeconds(0.2f);
+    EXPECT_EQ(hint->getDirection(), 2);
+    stepSeconds(6.0f);
+    EXPECT_FALSE(tree->getHand()->isVisible());
+    clearStage();
 }
