@@ -118,6 +118,8 @@ TEST_F(Tree, PlayedFromNoRecordDecoratedAndBackToTheHallWithThreeHearts) {
     ASSERT_TRUE(tree->isSolved());
     stepSeconds(0.3f);
     EXPECT_FALSE(tree->getBackButton()->isVisible() && tree->getBackButton()->isEnabled());
+    for (const auto& tile : tree->getTiles())
+        EXPECT_FALSE(tile->isEnabled()) << tile->getTag();
     const float puzzle = tree->getPuzzleTime();
     EXPECT_LE(puzzle, 15.0f);
     stepSeconds(0.5f);
@@ -210,7 +212,13 @@ class TreeBoard : public HallPlays {
     P0022* enterBoard(HallData* record) {
         overrideAssets(solvedMaps());
         P0022* tree = enter<P0022>(kP002Tree, record);
-        if (tree) stepSeconds(6.5f);
+        if (!tree) return nullptr;
+        // The board waits out of sight, taking no touch, until the view has zoomed out again.
+        XKSprite* board = tree->getSceneJson()->getSubSprite("ui");
+        stepSeconds(0.6f);
+        EXPECT_FALSE(board->isEnabled());
+        EXPECT_NEAR(board->getPositionX(), board->getSavedPosition().x + 300, 0.5f);
+        stepSeconds(5.9f);
         return tree;
     }
     void tapIcon(P0022* tree, int n) {
@@ -268,9 +276,13 @@ TEST_F(TreeBoard, DecorationsReplaceOneAnotherWhenDroppedAndWhenTapped) {
     stepSeconds(1.1f);
     ASSERT_EQ(tree->getBoardPage(), P0022::kPageDeco);
     ASSERT_EQ(tree->getPlaces().size(), 8u);
-    for (int i = 0; i < HallData::kHookCount; ++i)
+    XKButton* next = tree->getNextButton();
+    for (int i = 0; i < HallData::kHookCount; ++i) {
+        EXPECT_FALSE(next->isVisible() && next->isEnabled()) << i << " decorated";
         tapIcon(tree, 1);
+    }
     ASSERT_EQ(showing(tree, 1), 8);
+    EXPECT_TRUE(next->isVisible() && next->isEnabled());
     // Every place decorated: a tapped decoration goes to a place that shows another one.
     for (int i = 1; i <= HallData::kHookCount; ++i) {
         tapIcon(tree, 2);
@@ -306,6 +318,14 @@ TEST_F(TreeBoard, DecorationsReplaceOneAnotherWhenDroppedAndWhenTapped) {
     EXPECT_EQ(showing(tree, 3), 1);
     EXPECT_EQ(showing(tree, 2), 7);
     EXPECT_NEAR(hook->getRotation() - hung, 10 - 8 - 5 + 6, 0.01f); // it swung
+    EXPECT_TRUE(icon->isEnabled());                                 // back on the board
+    // Dropped beside every place, it slides back and can be tapped again at once.
+    dragTo(centreOf(icon), Vec2(100, 100), 12);
+    stepSeconds(0.3f);
+    EXPECT_TRUE(icon->isEnabled());
+    EXPECT_EQ(icon->getPosition(), icon->getSavedPosition());
+    tapIcon(tree, 3);
+    EXPECT_EQ(showing(tree, 3), 2);
     clearStage();
     delete record;
 }
@@ -343,10 +363,19 @@ TEST_F(Tree, PowerPassesOnlyBetweenOpenFacingSidesAndOnlyNewlyLitLampsSound) {
     delete record;
 }
 
-TEST_F(Tree, TheHintTileTurnsAtItsFirstTapAndStaysThere) {
+TEST_F(Tree, TheHintTileTurnsAtItsFirstTapAndStaysThereBesideTheLitFireplace) {
     std::srand(3);
-    P0022* tree = enterTree();
+    HallData* record = new HallData();
+    record->fireDone = true;
+    P0022* tree = enterTree(record);
     ASSERT_NE(tree, nullptr);
+    // The fireplace in the room behind the tree burns, since the child lit it.
+    EXPECT_FALSE(tree->getSceneJson()->getSubSprite("bilu01")->isVisible());
+    XKSprite* lit = tree->getSceneJson()->getSubSprite("bilu02");
+    EXPECT_TRUE(lit->isVisible());
+    auto* fire = findBelow<XKSkeletonAnimation>(lit->getParent());
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->getPlayingAnimationName(0), "animation");
     TileSprite* hint = tree->getHintTile();
     ASSERT_NE(hint, nullptr);
     ASSERT_EQ(hint->getDirection(), 1);
@@ -362,4 +391,5 @@ TEST_F(Tree, TheHintTileTurnsAtItsFirstTapAndStaysThere) {
     stepSeconds(6.0f);
     EXPECT_FALSE(tree->getHand()->isVisible());
     clearStage();
+    delete record;
 }
