@@ -7,6 +7,7 @@
 #include "engine/scene/ProgressTimer.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
+#include "game/scene_base/TipArrowSprite.h"
 #include "game/scenes/lobby_hall/P002.h"
 #include "game/scenes/lobby_hall/P0023.h"
 
@@ -261,5 +262,54 @@ TEST_F(MusicBox, BackLeavesOnceWithoutMarkingTheRecord) {
     EXPECT_EQ(hall->getRecord(), record);
     EXPECT_FALSE(record->musicBoxDone);
     EXPECT_FALSE(record->cameBack);
+    clearStage();
+}
+
+TEST_F(MusicBox, HintsShowAHeldGearsAxleThenTurnTheArrowAtTheCrank) {
+    P0023* box = enterMusicBox();
+    ASSERT_NE(box, nullptr);
+    stepSeconds(3.5f);
+    // Held 2 s: a faint copy of the gear on its own axle; 3 s later another, the first blinking.
+    XKSprite* gear = box->getGears()[0].get();
+    const Vec2 at = centreOf(gear);
+    auto ghosts = [&] {
+        std::vector<eng::Node*> found;
+        for (eng::Node* child : box->getSceneJson()->getChildren())
+            if (child->getLocalZOrder() == P0023::kZGhost && child->getName() == gear->getName())
+                found.push_back(child);
+        return found;
+    };
+    testtouch::down(at);
+    stepSeconds(1.9f);
+    EXPECT_TRUE(ghosts().empty());
+    stepSeconds(0.2f);
+    ASSERT_EQ(ghosts().size(), 1u);
+    eng::Node* own = axle(box, std::stoi(gear->getName().substr(4)));
+    EXPECT_LT(hall::nodePointInWorld(ghosts()[0]).distance(hall::nodePointInWorld(own)), 1.0f);
+    stepSeconds(0.3f);
+    EXPECT_GT(ghosts()[0]->getOpacity(), 0);
+    stepSeconds(2.8f);
+    EXPECT_EQ(ghosts().size(), 2u);
+    testtouch::up(at);
+    stepSeconds(0.6f);
+
+    // A seated gear's axle is taken: another gear dropped there goes straight home, without a wobble.
+    dropGearOn(gear, own);
+    ASSERT_EQ(gear->getTag(), P0023::kSeated);
+    XKSprite* other = box->getGears()[1].get();
+    const Vec2 home = other->getPosition();
+    dragTo(centreOf(other), centreOf(own) + Vec2(30, -25), 12);
+    stepSeconds(0.3f);
+    EXPECT_EQ(other->getPosition(), home);
+    EXPECT_FLOAT_EQ(other->getRotation(), 0.0f);
+    stepSeconds(0.3f);
+    seatAllGears(box);
+    ASSERT_EQ(box->getStep(), 2);
+    // The crank stage: 3 s without a touch turn the arrow at the crank, once at a time.
+    ASSERT_TRUE(waitFor([&] { return box->getTipStep() == P0023::kTipsCrank; }, 60 * 8));
+    stepSeconds(1.0f);
+    EXPECT_FALSE(box->getArrow()->isPlayTipAni());
+    stepSeconds(2.2f);
+    EXPECT_TRUE(box->getArrow()->isPlayTipAni());
     clearStage();
 }

@@ -250,10 +250,14 @@ TEST_F(TreeBoard, AnItemWithoutItsPictureGivesTheWholeBoardBackAtOnce) {
             EXPECT_TRUE(tree->getIcons()[n - 1]->isEnabled()) << "page " << page << ", icon " << n;
         stepSeconds(0.3f);
         EXPECT_TRUE(tree->getIcons()[1]->isEnabled()) << "page " << page;
-        // The board still works: the next item comes.
+        // The board still works: the next item comes (a pot dropped anywhere on the tree counts).
         if (page == P0022::kPageDeco) {
             for (int i = 0; i < HallData::kHookCount; ++i)
                 tapIcon(tree, 3);
+        } else if (page == P0022::kPagePot) {
+            XKSprite* treeFront = tree->getSceneJson()->getSubSprite("treeFront");
+            dragTo(centreOf(tree->getIcons()[0].get()), centreOf(treeFront) + Vec2(0, 100), 12);
+            stepSeconds(0.6f);
         } else {
             tapIcon(tree, 1);
         }
@@ -272,6 +276,8 @@ TEST_F(TreeBoard, DecorationsReplaceOneAnotherWhenDroppedAndWhenTapped) {
     P0022* tree = enterBoard(record);
     ASSERT_NE(tree, nullptr);
     tapIcon(tree, 1);
+    // The flown pot lands in the tree's own pot slot; the plain pot picture goes.
+    EXPECT_FALSE(tree->getSceneJson()->getSubSprite("pot")->isVisible());
     tapNext(tree);
     stepSeconds(1.1f);
     ASSERT_EQ(tree->getBoardPage(), P0022::kPageDeco);
