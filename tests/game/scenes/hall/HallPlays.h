@@ -246,6 +246,14 @@ class HallPlays : public HallFixture {
         for (const auto& gear : box->getGears())
             dropGearOn(gear.get(), axle(box, std::stoi(gear->getName().substr(4))));
     }
+    // Entered, the gears seated and waited until the crank takes touches (null when it never does).
+    P0023* enterMusicBoxAtTheCrank() {
+        P0023* box = enterMusicBox();
+        if (!box) return nullptr;
+        stepSeconds(3.5f);
+        seatAllGears(box);
+        return waitFor([&] { return box->getTipStep() == P0023::kTipsCrank; }, 60 * 8) ? box : nullptr;
+    }
     static Vec2 crankCentre(P0023* box) { return hall::nodePointInWorld(box->getSceneJson()->getSubSprite("handle")); }
     static Vec2 around(const Vec2& centre, float radius, float angle) {
         return centre + Vec2(std::cos(angle), std::sin(angle)) * radius;

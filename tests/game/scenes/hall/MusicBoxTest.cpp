@@ -323,11 +323,8 @@ TEST_F(MusicBox, HintsShowAHeldGearsAxleThenTurnTheArrowAtTheCrank) {
 }
 
 TEST_F(MusicBox, TheCrankFollowsOnlyForwardTurnsAwayFromItsCentre) {
-    P0023* box = enterMusicBox();
+    P0023* box = enterMusicBoxAtTheCrank();
     ASSERT_NE(box, nullptr);
-    stepSeconds(3.5f);
-    seatAllGears(box);
-    ASSERT_TRUE(waitFor([&] { return box->getTipStep() == P0023::kTipsCrank; }, 60 * 8));
     XKSprite* handle = box->getSceneJson()->getSubSprite("handle");
     const Vec2 centre = crankCentre(box);
     auto moveTo = [&](float radius, float angle) {
@@ -364,11 +361,8 @@ TEST_F(MusicBox, TheCrankFollowsOnlyForwardTurnsAwayFromItsCentre) {
 }
 
 TEST_F(MusicBox, NotesWaitForAFullTurnTheBarClimbsAtItsPaceAndTheVoiceComesOnce) {
-    P0023* box = enterMusicBox();
+    P0023* box = enterMusicBoxAtTheCrank();
     ASSERT_NE(box, nullptr);
-    stepSeconds(3.5f);
-    seatAllGears(box);
-    ASSERT_TRUE(waitFor([&] { return box->getTipStep() == P0023::kTipsCrank; }, 60 * 8));
     eng::LogCapture log;
     const Vec2 centre = crankCentre(box);
     float angle = -1.5708f;
