@@ -103,6 +103,7 @@ TEST_F(MusicBox, PlayedFromNoRecordThroughGearsCrankAndAutoplayBackToTheHall) {
     EXPECT_TRUE(lamp(box, 3)->isVisible());
     EXPECT_EQ(box->getStep(), 4);
     EXPECT_NE(XKUtils::s_currentBGMusic.find("P002_music"), std::string::npos) << XKUtils::s_currentBGMusic;
+    EXPECT_FALSE(box->getBackButton()->isVisible() && box->getBackButton()->isEnabled());
     EXPECT_FALSE(box->getSceneJson()->getSubSprite("handle")->isEnabled());
     const float crankAt = box->getSceneJson()->getSubSprite("handle")->getRotation();
     stepSeconds(0.7f);
