@@ -158,6 +158,18 @@ void playAndCompare(const std::string& name, const std::string& input, int frame
                            log);
     ASSERT_EQ(rc, 0) << "script " << name << ": pemmy_game failed; its log: " << log;
 
+    // A file the game asks for and the pack lacks only logs a line: the child sees a hole.
+    std::string played, missing;
+    ASSERT_TRUE(readText(log, played)) << log;
+    std::istringstream lines(played);
+    for (std::string line; std::getline(lines, line);)
+        for (const char* sign : {"file not found", "Not found sound file", "\" not found", "no such file"})
+            if (line.find(sign) != std::string::npos) {
+                missing += "\n  " + line;
+                break;
+            }
+    EXPECT_TRUE(missing.empty()) << "script " << name << " asked for files the pack lacks:" << missing;
+
     eng::SettingsStore* store = eng::SettingsStore::getInstance();
     ASSERT_TRUE(store->openAt(data + "/")) << "script " << name << ": no settings store in " << data;
     for (const Expectation& e : expect.keys) {
