@@ -141,6 +141,13 @@ TEST_F(PemmyTest, TheWornPartIsDrawnOnItsSlot) {
     EXPECT_EQ(atBody.a, 255);
 }
 
+TEST_F(PemmyTest, IsDrawnAroundWhereSheIsPlacedAtEveryScale) {
+    // Nothing worn: her skeleton's feet stand 35 above its origin, her hat ends 396 above it and her
+    // hands reach 70 to each side; the house map's layout draws her at half that size.
+    expectDrawnAroundWhereItIsPlaced([this] { return makePemmy(kP004Pemmyroom, false); }, eng::Rect(-70, 35, 140, 361));
+    expectDrawnAroundWhereItIsPlaced([this] { return makePemmy(kP031Main, false); }, eng::Rect(-35, 17.5f, 70, 180.5f));
+}
+
 TEST_F(PemmyTest, DefaultClothesStoreNothingWornAndShowTheZeroPieces) {
     store("hat", 3);
     store("head", 1);

@@ -130,6 +130,14 @@ TEST_F(VampireTest, CreatedClearedHeShowsTheZeroClothAndItemAndHisOwnHatAndHead)
     EXPECT_TRUE(keeps->isDressUpMode());
 }
 
+TEST_F(VampireTest, IsDrawnAroundWhereHeIsPlacedAtEveryScale) {
+    // Nothing worn: his feet stand 30 above his skeleton's origin, his hat ends 430 above it, his
+    // cape reaches 79 to the left and the zero item in his right hand 108 to the right; the house
+    // map's layout draws him at half that size.
+    expectDrawnAroundWhereItIsPlaced([] { return Vampire::create(kP006Dadroom); }, eng::Rect(-79, 30, 187, 400));
+    expectDrawnAroundWhereItIsPlaced([] { return Vampire::create(kP031Main); }, eng::Rect(-39.5f, 15, 93.5f, 200));
+}
+
 TEST_F(VampireTest, ThePiecesNameGivesTheItemNumber) {
     RecordingVampire* dad = RecordingVampire::create();
     ASSERT_NE(dad, nullptr);
