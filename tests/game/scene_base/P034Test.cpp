@@ -364,7 +364,7 @@ TEST_F(RewardPopupPicture, EachPieceShowsWhereAndWhenItShould) {
         const eng::Vec2 ribbon = frontSk->getBoneWorldPosition("ribbon"); // grown in by now
         {
             DrawnFrame f;
-            EXPECT_TRUE(colorNear(f.at(151, 384), kRim, 3)) << f.at(151, 384);
+            EXPECT_TRUE(colorNear(f.at(184, 384), kRim, 3)) << f.at(184, 384);
             EXPECT_GE(f.gridNear({260, 420}, kBoard), 6) << f.at(260, 420);
             EXPECT_TRUE(colorNear(f.at(ribbon + eng::Vec2(250, 0)), kRibbon, 3)) << f.at(ribbon + eng::Vec2(250, 0));
             EXPECT_FALSE(colorNear(f.at(face), kFace, 10)) << "the heroine grows in after 1 s";
@@ -394,8 +394,8 @@ TEST_F(RewardPopupPicture, EachPieceShowsWhereAndWhenItShould) {
             int inside = 0, outside = 0;
             for (int y = 280; y < 740; ++y) {
                 for (int x = 140; x < 1222; ++x) {
-                    const float u = (x - 681.5f) / 500.0f, v = (y - 384.5f) / 320.0f;
-                    const float b = (x - 681.5f) / 517.0f, w = (y - 384.5f) / 327.0f;
+                    const float u = (x - 681.5f) / 475.0f, v = (y - 384.5f) / 315.0f;
+                    const float b = (x - 681.5f) / 487.0f, w = (y - 384.5f) / 327.0f;
                     const bool inStencil = u * u + v * v < 0.98f, onBoard = b * b + w * w < 1.0f;
                     if (!isFlake(f.at(x, y))) continue;
                     if (inStencil && x < 370) ++inside;
