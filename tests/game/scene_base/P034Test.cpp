@@ -3,6 +3,8 @@
 // flags, the light-up step, the last played game), with layouts that lack pieces.
 #include "game/scene_base/P034.h"
 
+#include "framework/services/XKUtils.h"
+
 #include "PopupFixture.h"
 #include "engine/base/Clock.h"
 #include "engine/core/Director.h"
@@ -18,6 +20,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/tables/P033AchieveTemplate.h"
+#include "skeleton/SkeletonRuntime.h"
 #include "support/GLFixture.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +139,9 @@ TEST_F(RewardPopup, OpensOverTheSceneAndDropsOneHeartPerHeartEarned) {
             }
         }
 
+        // The decorations idle once started.
+        for (const char* name : {"front", "backSk"})
+            EXPECT_EQ(popup->getFinishJson()->getSubSkeleton(name)->getAnimationName(0), "aniIdle") << name;
         // The OK button stays away for 3 s, then pops in.
         stepSeconds(2.9f - 1.15f - t);
         EXPECT_EQ(ok(popup)->getScaleX(), 0.0f);
@@ -167,10 +173,42 @@ TEST_F(RewardPopup, TheHeroineWearsARandomOutfitAndTheStoredOneStays) {
     EXPECT_EQ(heroine->getPosition(), place->getPosition());
     EXPECT_FLOAT_EQ(heroine->getSavedScaleX(), place->getScaleX());
 
-    // The snow falls inside the back shape, already warmed up.
+    // The snow falls inside the back shape, already warmed up, and moves with its emitter.
     eng::Node* snowNode = popup->getFinishJson()->getSubNode("snowNode");
     ASSERT_NE(snowNode, nullptr);
-    EXPECT_NE(dynamic_cast<eng::ClippingNode*>(snowNode->getParent()), nullptr);
+    auto* clip = dynamic_cast<eng::ClippingNode*>(snowNode->getParent());
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FLOAT_EQ(clip->getAlphaThreshold(), 0.1f);
+    EXPECT_FALSE(clip->isInverted());
+    eng::ParticleSystem* snow = nullptr;
+    for (eng::Node* child : clip->getChildren())
+        if (auto* p = dynamic_cast<eng::ParticleSystem*>(child)) snow = p;
+    ASSERT_NE(snow, nullptr);
+    EXPECT_EQ(snow->getPositionType(), eng::ParticleSystem::PositionType::GROUPED);
+    EXPECT_GT(snow->getParticleCount(), 100) << "falling everywhere from the first frame";
+}
+
+TEST_F(RewardPopup, EveryPopupsHeroineWearsAPieceOfEachTypeOneToNine) {
+    // Read back from the slots she shows: the hat and the cloth have a "00" piece, which would show
+    // for a draw of 0.
+    for (int i = 0; i < 30; ++i) {
+        eng::clock::advanceMs(1000); // the heroine seeds the draws from the clock's seconds
+        P034* popup = P034::create(1, 1, kP001Lobby);
+        ASSERT_NE(popup, nullptr);
+        XKSkeletonAnimation* skeleton = popup->getHeroine()->getSkeleton();
+        for (const auto& [slot, prefix] : {std::pair<const char*, std::string>{"hat", "hat"}, {"body", "cloth"}}) {
+            const skel::Slot* shown = skeleton->findSlot(slot);
+            ASSERT_TRUE(shown && shown->attachment() && shown->attachment()->type() == skel::AttachmentType::Region);
+            const auto* region = static_cast<const skel::RegionAttachment*>(shown->attachment())->region;
+            ASSERT_TRUE(region && region->page);
+            const std::string picture = region->page->name;
+            const size_t at = picture.rfind("/" + prefix);
+            ASSERT_NE(at, std::string::npos) << picture;
+            const int item = std::atoi(picture.c_str() + at + 1 + prefix.size());
+            EXPECT_GE(item, 1) << picture;
+            EXPECT_LE(item, 9) << picture;
+        }
+    }
 }
 
 TEST_F(RewardPopup, OkAddsThePendingHeartsAdvancesTheRoomAndGoesToTheHouseMap) {
@@ -186,6 +224,12 @@ TEST_F(RewardPopup, OkAddsThePendingHeartsAdvancesTheRoomAndGoesToTheHouseMap) {
     ASSERT_NE(popup, nullptr);
     stepSeconds(3.5f);
     Common::sound.unloadAll();
+    // The "ok" debounce is shared: an OK tapped elsewhere just before keeps this one from counting.
+    ASSERT_TRUE(XKUtils::canClick("ok", 500));
+    tapNode(ok(popup));
+    EXPECT_EQ(progress->getTempHeartNum(), 7);
+    EXPECT_EQ(g_houseMapsMade, 0);
+    stepSeconds(0.55f);
     tapNode(ok(popup));
     EXPECT_TRUE(hasSound("Common:button"));
     EXPECT_EQ(progress->getTempHeartNum(), 3) << "an assignment, not a sum";

@@ -7,6 +7,7 @@
 #include "engine/base/Clock.h"
 #include "engine/render/Renderer.h"
 #include "framework/core/XKLayerJson.h"
+#include "framework/core/XKSkeletonDataCache.h"
 #include "framework/core/XKSprite.h"
 #include "game/scene_base/ParticleSystemQuadEx.h"
 #include "game/scene_base/ThoughtBubble.h"
@@ -405,6 +406,34 @@ TEST_F(PemmyTest, MissingLayoutsSkeletonsAndPicturesGiveALogLineAndASafeResult) 
     pemmy->onWearMultiple(piece(3), "shoes");
     EXPECT_EQ(storedInt("pemmy_select_shoes"), 3);
     EXPECT_EQ(shownPicture(pemmy->getSkeleton(), "body"), kImage + "cloth/image/cloth00_body.png");
+}
+
+TEST_F(PemmyTest, ASlotWithoutASetupPictureTakesNoPart) {
+    // The hat slot has no setup picture, the pj slot names one that no skin holds.
+    const std::string file = "game/skeleton/pemmy/pemmy.json";
+    std::string skeleton = eng::FileUtils::getInstance()->getStringFromFile(testenv::demoAssets() + "/" + file);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"\"bone\": \"head\",\n   \"attachment\": \"hat\"", "\"bone\": \"head\""},
+          {"\"bone\": \"body\",\n   \"attachment\": \"pj\"", "\"bone\": \"body\",\n   \"attachment\": \"nothing\""}}) {
+        ASSERT_NE(skeleton.find(from), std::string::npos) << from;
+        skeleton.replace(skeleton.find(from), from.size(), to);
+    }
+    // Read again from the override, and forgotten again whatever the test's end.
+    XKSkeletonDataCache::getInstance()->removeSkeletonData(file);
+    struct Forget {
+        std::string file;
+        ~Forget() { XKSkeletonDataCache::getInstance()->removeSkeletonData(file); }
+    } forget{file};
+    overrideAssets({{file, skeleton}});
+    store("hat", 3);
+    store("item", 1);
+    store("cloth", 2);
+    Pemmy* pemmy = makePemmy(kP004Pemmyroom);
+    ASSERT_NE(pemmy, nullptr);
+    EXPECT_EQ(shownPicture(pemmy->getSkeleton(), "hat"), "");
+    EXPECT_EQ(shownPicture(pemmy->getSkeleton(), "pj"), "");
+    EXPECT_EQ(shownPicture(pemmy->getSkeleton(), "body"), kImage + "cloth/image/cloth02_body.png");
+    pemmy->removeFromParent();
 }
 
 } // namespace

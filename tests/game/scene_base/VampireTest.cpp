@@ -279,6 +279,8 @@ TEST_F(VampireTest, AnUnknownItemNumberIsStoredAndShowsNothing) {
     Vampire* dad = Vampire::create(true, true);
     ASSERT_NE(dad, nullptr);
     eng::LogCapture log;
+    dad->onWearMultiple(piece("hat12"), "hat"); // every digit counts
+    EXPECT_EQ(storedInt("vampire_select_hat"), 12);
     dad->onWearMultiple(piece("hat99999999999999"), "hat"); // far too many digits: no overflow
     EXPECT_GT(storedInt("vampire_select_hat"), 0);
     EXPECT_EQ(shownPicture(dad->getSkeleton(), "hat"), "");
