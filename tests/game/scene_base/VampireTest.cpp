@@ -29,7 +29,7 @@ class RecordingVampire : public Vampire {
     static RecordingVampire* create() {
         return eng::createAutoreleased<RecordingVampire>([](RecordingVampire* dad) {
             dad->dressUpMode = true;
-            return dad->XKLayer::init() && dad->initSceneJson(true);
+            return dad->DressUpCharacter::init() && dad->initSceneJson(true);
         });
     }
     void loadVampireSkin(bool worn, const std::string& type) override {
