@@ -105,6 +105,109 @@ TEST_F(Lobby, ShoesMissingEveryFootprintFlyBackAndAPairOfAnotherKindCountsWrong)
     EXPECT_TRUE(worldOf(a).distance(worldOf(node(("footprint_" + a->getName().substr(4)).c_str()))) < 1.0f);
 }
 
+eng::Node* footprintOf(P001* lobby, XKSprite* shoe) {
+    return lobby->getSceneJson()->getSubNode(("footprint_" + shoe->getName().substr(4)).c_str());
+}
+
+// Shoes dragged one by one onto the footprint of their own pair and side until `count` lie there.
+void placeShoes(LobbyFixture* f, P001* lobby, int count) {
+    for (int attempt = 0; attempt < 30 && count > 0; ++attempt) {
+        XKSprite* shoe = takeableShoe(lobby);
+        ASSERT_NE(shoe, nullptr);
+        bool took = false;
+        dragShoe(f, lobby, shoe, LobbyFixture::worldOf(footprintOf(lobby, shoe)), &took);
+        if (shoe->getUserTag() == 2) --count;
+    }
+    ASSERT_EQ(count, 0);
+}
+
+// Once the step is over every shoe lies still on its own footprint, without a body or a touch.
+void expectShoesAtRest(P001* lobby, const std::vector<eng::RefPtr<XKSprite>>& shoes) {
+    EXPECT_EQ(lobby->getCurStep(), P001::kStepSocks);
+    EXPECT_EQ(lobby->getSocks().size(), 8u) << "the socks step was entered more than once";
+    for (const auto& shoe : shoes) {
+        EXPECT_FALSE(shoe->isEnabled()) << shoe->getName();
+        EXPECT_EQ(P001::bodyOf(shoe.get()), nullptr) << shoe->getName();
+        EXPECT_LT(LobbyFixture::worldOf(shoe.get()).distance(LobbyFixture::worldOf(footprintOf(lobby, shoe.get()))),
+                  1.0f)
+            << shoe->getName();
+    }
+}
+
+TEST_F(Lobby, AShoeHeldAsTheLastFootprintFillsGoesBackThereBeforeTheStepEnds) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
+    ASSERT_NO_FATAL_FAILURE(placeShoes(this, lobby, 7));
+    const std::vector<eng::RefPtr<XKSprite>> shoes = lobby->getShoes();
+    XKSprite* last = takeableShoe(lobby);
+    ASSERT_NE(last, nullptr);
+    XKSprite* again = shoes.front().get() == last ? shoes.back().get() : shoes.front().get();
+
+    // The last shoe is let go on its footprint; during its flight the child picks one up again.
+    const eng::Vec2 from = worldOf(last);
+    testtouch::down(from);
+    step(1);
+    moveAndLift(from, worldOf(footprintOf(lobby, last)), 12, 30);
+    testtouch::down(worldOf(again));
+    step(1);
+    ASSERT_EQ(lobby->getHeldShoe(), again);
+    stepSeconds(0.5f);
+    EXPECT_EQ(last->getUserTag(), 2);
+    EXPECT_EQ(lobby->getCurStep(), P001::kStepShoes) << "the step ended under the child's finger";
+
+    // Held long enough for the socks to have fallen, then let go beside the box: home it goes.
+    moveAndLift(worldOf(again), eng::Vec2(1000, 420), 12, 150);
+    stepSeconds(0.5f);
+    ASSERT_NO_FATAL_FAILURE(expectShoesAtRest(lobby, shoes));
+    ASSERT_TRUE(stepUntil([&] { return lobby->getSocks().front()->isEnabled(); }, 4));
+    EXPECT_EQ(lobby->getCurTipStep(), P001::kTipSock);
+    stepSeconds(3.1f);
+    EXPECT_GT(lobby->getTipArrow()->getNumberOfRunningActions(), 0u) << "the socks step shows its hint";
+}
+
+// Two shoes on their way at once when the last footprint fills: the step ends once, after both.
+class LobbyTwoFlights : public LobbyFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LobbyTwoFlights, TheStepEndsOnceBothShoesHaveLanded) {
+    const bool secondReturnsHome = GetParam();
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
+    ASSERT_NO_FATAL_FAILURE(placeShoes(this, lobby, secondReturnsHome ? 7 : 6));
+    const std::vector<eng::RefPtr<XKSprite>> shoes = lobby->getShoes();
+    XKSprite* first = takeableShoe(lobby);
+    ASSERT_NE(first, nullptr);
+    const eng::Vec2 from = worldOf(first);
+    testtouch::down(from);
+    step(1);
+    moveAndLift(from, worldOf(footprintOf(lobby, first)), 12, 30);
+
+    XKSprite* second = nullptr;
+    for (const auto& s : shoes)
+        if (s.get() != first && !second && (s->getUserTag() == 2) == secondReturnsHome) second = s.get();
+    ASSERT_NE(second, nullptr);
+    const eng::Vec2 at = worldOf(second);
+    testtouch::down(at);
+    step(1);
+    ASSERT_EQ(lobby->getHeldShoe(), second);
+    eng::Vec2 to = at + eng::Vec2(0, 30); // off its footprint, outside the box: it flies back
+    if (!secondReturnsHome) {
+        // A quick finger: the shoe reaches its footprint within the first one's flight.
+        to = worldOf(footprintOf(lobby, second));
+        lobby->updateBodyTransiform(P001::bodyOf(second), to, 0);
+    }
+    testtouch::move(to);
+    step(1);
+    testtouch::up(to);
+    step(1);
+    EXPECT_FALSE(second->isEnabled()) << "on its way";
+    stepSeconds(1.0f);
+    expectShoesAtRest(lobby, shoes);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondShoe, LobbyTwoFlights, ::testing::Values(false, true), [](const auto& info) {
+    return info.param ? std::string("ReturningToItsFootprint") : std::string("AcceptedOnItsFootprint");
+});
+
 TEST_F(Lobby, ADraggedShoeLeavesTheWallsOutOfItsMaskAndGetsThemBackWhenDropped) {
     ASSERT_NE(enterLobby(), nullptr);
     ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
