@@ -22,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -29,6 +30,10 @@
 namespace {
 
 eng::Vec2 lerp(const eng::Vec2& a, const eng::Vec2& b, float t) { return a + (b - a) * t; }
+
+// The corners of a sweep that takes the cleaner's check area over every drop area of the rubbish,
+// inside the arm's cone all the way.
+const eng::Vec2 kCleanerSweep[] = {{425, 200}, {935, 200}, {935, 300}, {425, 300}};
 
 } // namespace
 
@@ -170,22 +175,32 @@ void LobbyFixture::playCleaner() {
     auto* cleaner = dynamic_cast<XKBase*>(lobby->getSceneJson()->getSubBase("cleaner"));
     ASSERT_NE(cleaner, nullptr);
     ASSERT_TRUE(stepUntil([&] { return cleaner->isEnabled(); }, 5)) << "the cleaner never became ready";
-    eng::Node* head = node("cleaner");
-    const eng::Vec2 grab = centreOf(node("touchLayer"));
-    testtouch::down(grab);
-    step(1);
-    for (int i = 1; i <= 8; ++i) {
-        testtouch::move(grab + eng::Vec2(2.0f * i, -2.0f * i));
-        step(1);
-    }
     auto floorClean = [&] {
         for (const auto& piece : lobby->getRubbish())
             if (piece->isVisible()) return false;
         return true;
     };
-    EXPECT_TRUE(stepUntil(floorClean, 5)) << "rubbish left on the floor";
-    testtouch::up(worldOf(head));
+    const eng::Vec2 grab = centreOf(node("touchLayer"));
+    testtouch::down(grab);
+    step(1);
+    const eng::Vec2 finger = sweepCleaner(grab, floorClean);
+    EXPECT_TRUE(stepUntil(floorClean, 1)) << "rubbish left on the floor";
+    testtouch::up(finger);
     ASSERT_TRUE(stepUntil([&] { return lobby->getCurStep() == P001::kStepMat; }, 4));
+}
+
+eng::Vec2 LobbyFixture::sweepCleaner(eng::Vec2 finger, const std::function<bool()>& done) {
+    // As a child sweeps the floor: along the front rows, then back along the rear ones.
+    for (const eng::Vec2& to : kCleanerSweep) {
+        const int moves = std::max(1, int(finger.distance(to) / 3));
+        const eng::Vec2 from = finger;
+        for (int i = 1; i <= moves && !done(); ++i) {
+            finger = lerp(from, to, float(i) / moves);
+            testtouch::move(finger);
+            step(1);
+        }
+    }
+    return finger;
 }
 
 void LobbyFixture::playMatAndNext() {

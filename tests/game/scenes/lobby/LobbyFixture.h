@@ -45,6 +45,9 @@ class LobbyFixture : public AppFixture {
     XKSprite* grabFirst(const std::vector<eng::RefPtr<XKSprite>>& pieces, const std::function<bool(XKSprite*)>& ready,
                         const std::function<XKSprite*(XKSprite*)>& taken, eng::Vec2* from);
     void playSocks();
+    // The held cleaner swept over every drop area of the rubbish, 3 px a frame, until `done`;
+    // answers where the finger is.
+    eng::Vec2 sweepCleaner(eng::Vec2 finger, const std::function<bool()>& done);
     void playCleaner();
     void playMatAndNext();
     // The reward popups the scene has opened.

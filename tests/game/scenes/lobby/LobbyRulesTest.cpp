@@ -374,18 +374,15 @@ TEST_F(LobbyCleaner, SucksOnlyWhileHeldInsideTheConeAndOnlyUnderItsCheckArea) {
     step(1);
     EXPECT_TRUE(lobby->isScheduled("absorbRubbishSchedule"));
     EXPECT_TRUE(Common::sound.isPlaying("P001:sfx_02"));
-    for (int i = 1; i <= 6; ++i) {
-        testtouch::move(grab + eng::Vec2(2.0f * i, -2.0f * i));
-        step(1);
-    }
-    ASSERT_TRUE(stepUntil([&] { return visibleRubbish() == 1; }, 4));
+    const eng::Vec2 finger = sweepCleaner(grab, [&] { return visibleRubbish() == 1; });
+    ASSERT_TRUE(stepUntil([&] { return visibleRubbish() == 1; }, 2));
     step(30);
     EXPECT_TRUE(far->isVisible());
     EXPECT_EQ(far->getTag(), 1);
     EXPECT_EQ(lobby->getCurStep(), P001::kStepRubbish) << "one piece is left";
 
     // Leaving the cone more than 100 px from the head ends the touch: suction and sound stop.
-    testtouch::move(eng::Vec2(60, worldOf(head).y));
+    testtouch::move(eng::Vec2(60, finger.y));
     step(3);
     EXPECT_FALSE(lobby->isScheduled("absorbRubbishSchedule"));
     EXPECT_FALSE(Common::sound.isPlaying("P001:sfx_02"));
@@ -404,6 +401,114 @@ TEST_F(LobbyCleaner, TheVacuumSoundStopsWhenTheFingerLifts) {
     EXPECT_FALSE(Common::sound.isPlaying("P001:sfx_02"));
     EXPECT_FALSE(lobby->isScheduled("absorbRubbishSchedule"));
     EXPECT_EQ(lobby->getSceneJson()->getSubSkeleton("cleanerAni")->getPlayingAnimationName(0), "");
+}
+
+// Every start of the keyed sound, frame by frame: each start that gets through its blockers is a
+// new effect.
+class SoundStarts {
+  public:
+    explicit SoundStarts(const char* key) : m_key(key) { m_last = id(); }
+    int count() {
+        const int now = id();
+        if (now != m_last && now != -1) ++m_count;
+        m_last = now;
+        return m_count;
+    }
+
+  private:
+    int id() const {
+        auto it = Common::sound.conParams.find(m_key);
+        return it == Common::sound.conParams.end() ? -1 : it->second.effectId;
+    }
+    std::string m_key;
+    int m_last = -1;
+    int m_count = 0;
+};
+
+TEST_F(LobbyCleaner, ASweepSucksEachPieceAsTheHeadReachesItAndEachOneIsHeard) {
+    // Parked away from the floor until the head waits at the row's left end.
+    auto park = [&](XKSprite* piece, const eng::Vec2& world) {
+        piece->setPosition(lobby->getSceneJson()->convertToNodeSpace(world));
+    };
+    for (const auto& piece : lobby->getRubbish())
+        park(piece.get(), eng::Vec2(60, 700));
+    eng::Vec2 finger = centreOf(node("touchLayer"));
+    testtouch::down(finger);
+    step(1);
+    const eng::Vec2 start(380, 200), end(990, 200);
+    for (int i = 1; i <= 40; ++i) {
+        testtouch::move(finger + (start - finger) * (i / 40.0f));
+        step(1);
+    }
+    finger = start;
+    // A row along the sweep, 45 px apart, the first just beyond the check area: at 1.2 px a frame
+    // the head reaches one about every half second.
+    for (size_t i = 0; i < lobby->getRubbish().size(); ++i)
+        park(lobby->getRubbish()[i].get(), eng::Vec2(560 + 45.0f * i, 200));
+    step(1);
+    for (const auto& piece : lobby->getRubbish())
+        EXPECT_EQ(piece->getActionByTag(P001::kWiggleActionTag), nullptr) << "the check area reaches far off";
+    SoundStarts sucks("P001:sfx_03");
+    std::vector<int> heardAt; // visible pieces left at each start
+    while (finger.x < end.x && visibleRubbish() > 0) {
+        finger.x += 1.2f;
+        testtouch::move(finger);
+        step(1);
+        if (sucks.count() > static_cast<int>(heardAt.size())) heardAt.push_back(visibleRubbish());
+    }
+    EXPECT_EQ(visibleRubbish(), 0);
+    // One suck heard for each piece, half a second apart.
+    EXPECT_EQ(heardAt, (std::vector<int>{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    testtouch::up(finger);
+    step(1);
+}
+
+TEST_F(LobbyCleaner, SuctionStepsGrowByHalfEveryFrameIntoTheMouthAndStartOverOutsideTheArea) {
+    for (const auto& piece : lobby->getRubbish())
+        piece->setPosition(lobby->getSceneJson()->convertToNodeSpace(eng::Vec2(60, 700)));
+    const eng::Vec2 grab = centreOf(node("touchLayer"));
+    testtouch::down(grab);
+    step(10);
+    const eng::Vec2 mouth = worldOf(node("absortLayer"));
+    XKSprite* piece = lobby->getRubbish().front().get();
+    piece->setPosition(lobby->getSceneJson()->convertToNodeSpace(mouth + eng::Vec2(-100, 0)));
+
+    // The lengths of the steps it makes towards the mouth, until it stops or vanishes.
+    auto steps = [&](int most) {
+        std::vector<float> lengths;
+        eng::Vec2 at = worldOf(piece);
+        for (int frame = 0; frame < 120 && piece->isVisible() && int(lengths.size()) < most; ++frame) {
+            step(1);
+            const eng::Vec2 now = worldOf(piece);
+            if (now.distance(at) > 1e-3f) lengths.push_back(now.distance(at));
+            at = now;
+        }
+        return lengths;
+    };
+    auto expectGrowing = [](const std::vector<float>& lengths) {
+        float expected = 1;
+        for (float length : lengths) {
+            expected *= 1.5f;
+            EXPECT_NEAR(length, expected, 1e-3f * expected);
+        }
+    };
+    const std::vector<float> first = steps(4);
+    ASSERT_EQ(first.size(), 4u);
+    expectGrowing(first);
+
+    // The head moves on, the piece is left outside the area: it rests; back inside it starts over.
+    testtouch::move(grab + eng::Vec2(40, 0));
+    step(2);
+    EXPECT_EQ(piece->getTag(), 1);
+    EXPECT_FLOAT_EQ(piece->getUserTag(), 1);
+    // Back in, 105 px from the mouth: its ninth step would carry it past the mouth's middle.
+    testtouch::move(grab + eng::Vec2(105 - mouth.distance(worldOf(piece)), 0));
+    const std::vector<float> again = steps(100);
+    EXPECT_FALSE(piece->isVisible()) << "swallowed";
+    ASSERT_EQ(again.size(), 9u);
+    expectGrowing(again);
+    testtouch::up(grab);
+    step(1);
 }
 
 TEST_F(Lobby, HintsComeAfterThreeIdleSecondsAndStopOnATouch) {
