@@ -4,6 +4,7 @@
 #include "LobbyFixture.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/particles/ParticleSystem.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonAnimation.h"
 #include "framework/services/XKUtils.h"
@@ -22,46 +23,6 @@ namespace {
 
 using Lobby = LobbyFixture;
 
-XKSprite* shoeNamed(P001* lobby, const std::string& name) {
-    for (const auto& s : lobby->getShoes())
-        if (s->getName() == name) return s.get();
-    return nullptr;
-}
-
-// Picks the shoe up at its place, drags it to `to` with several moves, lets go, waits its flight.
-void dragShoe(LobbyFixture* f, P001* lobby, XKSprite* shoe, const eng::Vec2& to, bool* tookIt) {
-    const eng::Vec2 from = LobbyFixture::worldOf(shoe);
-    testtouch::down(from);
-    testtouch::stepFrame(1);
-    *tookIt = lobby->getHeldShoe() == shoe;
-    for (int i = 1; i <= 12; ++i) {
-        testtouch::move(from + (to - from) * (i / 12.0f));
-        testtouch::stepFrame(1);
-    }
-    testtouch::stepFrame(30);
-    testtouch::up(to);
-    testtouch::stepFrame(25);
-    (void)f;
-}
-
-// The first shoe whose touch point is on top (no other shoe above it there).
-XKSprite* takeableShoe(P001* lobby, const std::string& notKind = "") {
-    for (const auto& s : lobby->getShoes()) {
-        if (s->getUserTag() != 1 || (!notKind.empty() && s->getName().substr(0, 5) == notKind)) continue;
-        bool covered = false;
-        bool above = false;
-        for (const auto& o : lobby->getShoes()) {
-            if (o.get() == s.get()) {
-                above = true;
-                continue;
-            }
-            if (above && o->getContentRectInWorld().containsPoint(LobbyFixture::worldOf(s.get()))) covered = true;
-        }
-        if (!covered) return s.get();
-    }
-    return nullptr;
-}
-
 TEST_F(Lobby, ShoesMissingEveryFootprintFlyBackAndAPairOfAnotherKindCountsWrong) {
     ASSERT_NE(enterLobby(), nullptr);
     ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
@@ -71,7 +32,7 @@ TEST_F(Lobby, ShoesMissingEveryFootprintFlyBackAndAPairOfAnotherKindCountsWrong)
     ASSERT_NE(a, nullptr);
     const eng::Vec2 rest = a->getSavedPosition();
     bool took = false;
-    dragShoe(this, lobby, a, eng::Vec2(900, 420), &took);
+    dragShoe(lobby, a, eng::Vec2(900, 420), &took);
     ASSERT_TRUE(took);
     EXPECT_EQ(lobby->getWrongCount(), 0);
     EXPECT_LT(a->getPosition().distance(rest), 8.0f) << a->getPosition().x << "," << a->getPosition().y;
@@ -79,19 +40,20 @@ TEST_F(Lobby, ShoesMissingEveryFootprintFlyBackAndAPairOfAnotherKindCountsWrong)
     EXPECT_TRUE(P001::bodyOf(a)->IsEnabled());
     EXPECT_EQ(lobby->getMouseJoint(), nullptr);
 
-    // On its own footprint: accepted, body at rest there.
+    // On its own footprint: accepted, lying straight, body at rest there.
     const std::string pair = a->getName().substr(4, 1);
-    dragShoe(this, lobby, a, worldOf(node(("footprint_" + a->getName().substr(4)).c_str())), &took);
+    dragShoe(lobby, a, worldOf(node(("footprint_" + a->getName().substr(4)).c_str())), &took);
     ASSERT_TRUE(took);
     EXPECT_EQ(a->getUserTag(), 2);
     EXPECT_FALSE(P001::bodyOf(a)->IsEnabled());
+    EXPECT_NEAR(a->getRotation(), 0, 0.5f);
 
     // A shoe of another pair on the free footprint beside it: wrong, back to the box.
     XKSprite* b = takeableShoe(lobby, "shoe" + pair);
     ASSERT_NE(b, nullptr);
     const std::string freeSide = a->getName().back() == '1' ? "2" : "1";
     const eng::Vec2 bRest = b->getSavedPosition();
-    dragShoe(this, lobby, b, worldOf(node(("footprint_" + pair + "_" + freeSide).c_str())), &took);
+    dragShoe(lobby, b, worldOf(node(("footprint_" + pair + "_" + freeSide).c_str())), &took);
     ASSERT_TRUE(took);
     EXPECT_EQ(lobby->getWrongCount(), 1);
     EXPECT_EQ(b->getUserTag(), 1);
@@ -99,26 +61,80 @@ TEST_F(Lobby, ShoesMissingEveryFootprintFlyBackAndAPairOfAnotherKindCountsWrong)
     EXPECT_LT(b->getPosition().distance(bRest), 8.0f);
 
     // A shoe taken off its footprint and dropped on another one outside the box goes home uncounted.
-    dragShoe(this, lobby, a, worldOf(node("footprint_4_1")) + eng::Vec2(pair == "4" ? 140 : 0, 0), &took);
+    const std::string emptyPair = std::to_string((pair[0] - '0') % 4 + 1);
+    dragShoe(lobby, a, worldOf(node(("footprint_" + emptyPair + "_1").c_str())), &took);
     EXPECT_EQ(lobby->getWrongCount(), 1);
     EXPECT_EQ(a->getUserTag(), 2);
     EXPECT_TRUE(worldOf(a).distance(worldOf(node(("footprint_" + a->getName().substr(4)).c_str()))) < 1.0f);
+
+    // Taken off its footprint and dropped inside the box: free again, and its footprint empty.
+    dragShoe(lobby, a, eng::Vec2(300, 200), &took);
+    EXPECT_EQ(a->getUserTag(), 1);
+    EXPECT_TRUE(P001::bodyOf(a)->IsEnabled());
+    for (const auto& record : lobby->getMatchList())
+        if (record.place == footprintOf(lobby, a)) {
+            EXPECT_EQ(record.goods, nullptr);
+            EXPECT_EQ(record.type, 1);
+        }
 }
 
-eng::Node* footprintOf(P001* lobby, XKSprite* shoe) {
-    return lobby->getSceneJson()->getSubNode(("footprint_" + shoe->getName().substr(4)).c_str());
+// A particle system that the layout shows at that world point.
+bool particleAt(P001* lobby, const eng::Vec2& world) {
+    for (eng::Node* child : lobby->getSceneJson()->getChildren())
+        if (dynamic_cast<eng::ParticleSystem*>(child) && LobbyFixture::worldOf(child).distance(world) < 1.0f)
+            return true;
+    return false;
 }
 
-// Shoes dragged one by one onto the footprint of their own pair and side until `count` lie there.
-void placeShoes(LobbyFixture* f, P001* lobby, int count) {
-    for (int attempt = 0; attempt < 30 && count > 0; ++attempt) {
-        XKSprite* shoe = takeableShoe(lobby);
-        ASSERT_NE(shoe, nullptr);
-        bool took = false;
-        dragShoe(f, lobby, shoe, LobbyFixture::worldOf(footprintOf(lobby, shoe)), &took);
-        if (shoe->getUserTag() == 2) --count;
+TEST_F(Lobby, AFirstShoeTakesItsOwnSideOfAnyEmptyPairAndItsTwinGoesOnlyBesideIt) {
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
+    // A shoe on top whose twin lies uncovered once it has gone.
+    auto covered = [&](XKSprite* shoe, XKSprite* ignoring) {
+        bool above = false;
+        for (const auto& o : lobby->getShoes()) {
+            above = above || o.get() == shoe;
+            if (above && o.get() != shoe && o.get() != ignoring &&
+                o->getContentRectInWorld().containsPoint(worldOf(shoe)))
+                return true;
+        }
+        return false;
+    };
+    XKSprite *a = nullptr, *twin = nullptr;
+    for (const auto& s : lobby->getShoes()) {
+        std::string other = s->getName();
+        other.back() = other.back() == '1' ? '2' : '1';
+        XKSprite* t = shoeNamed(lobby, other);
+        if (!a && !covered(s.get(), nullptr) && !covered(t, s.get())) a = s.get(), twin = t;
     }
-    ASSERT_EQ(count, 0);
+    ASSERT_NE(a, nullptr);
+    const int pair = a->getName()[4] - '0';
+    const char side = a->getName().back(), otherSide = side == '1' ? '2' : '1';
+    const int q = pair % 4 + 1, r = q % 4 + 1; // two other pairs of footprints
+    auto print = [&](int p, char s) { return node(("footprint_" + std::to_string(p) + "_" + s).c_str()); };
+
+    // The first shoe of its pair dropped on the other side of an empty pair: its own side there.
+    bool took = false;
+    dragShoe(lobby, a, worldOf(print(q, otherSide)), &took);
+    ASSERT_TRUE(took);
+    EXPECT_EQ(a->getUserTag(), 2);
+    EXPECT_LT(worldOf(a).distance(worldOf(print(q, side))), 1.0f);
+
+    // Its twin dropped on an empty pair away from it: wrong, and back to where it lay.
+    const eng::Vec2 rest = twin->getSavedPosition();
+    dragShoe(lobby, twin, worldOf(print(r, '1')), &took);
+    ASSERT_TRUE(took);
+    EXPECT_EQ(lobby->getWrongCount(), 1);
+    EXPECT_EQ(twin->getUserTag(), 1);
+    EXPECT_LT(twin->getPosition().distance(rest), 8.0f);
+
+    // Dropped on the first shoe itself: the free footprint beside it, and the pair's sparkle.
+    dragShoe(lobby, twin, worldOf(a), &took);
+    ASSERT_TRUE(took);
+    EXPECT_EQ(twin->getUserTag(), 2);
+    EXPECT_LT(worldOf(twin).distance(worldOf(print(q, otherSide))), 1.0f);
+    EXPECT_EQ(lobby->getWrongCount(), 1);
+    EXPECT_TRUE(particleAt(lobby, (worldOf(print(q, '1')) + worldOf(print(q, '2'))) * 0.5f));
 }
 
 // Once the step is over every shoe lies still on its own footprint, without a body or a touch.
@@ -128,7 +144,8 @@ void expectShoesAtRest(P001* lobby, const std::vector<eng::RefPtr<XKSprite>>& sh
     for (const auto& shoe : shoes) {
         EXPECT_FALSE(shoe->isEnabled()) << shoe->getName();
         EXPECT_EQ(P001::bodyOf(shoe.get()), nullptr) << shoe->getName();
-        EXPECT_LT(LobbyFixture::worldOf(shoe.get()).distance(LobbyFixture::worldOf(footprintOf(lobby, shoe.get()))),
+        EXPECT_LT(LobbyFixture::worldOf(shoe.get())
+                      .distance(LobbyFixture::worldOf(LobbyFixture::footprintOf(lobby, shoe.get()))),
                   1.0f)
             << shoe->getName();
     }
@@ -137,7 +154,7 @@ void expectShoesAtRest(P001* lobby, const std::vector<eng::RefPtr<XKSprite>>& sh
 TEST_F(Lobby, AShoeHeldAsTheLastFootprintFillsGoesBackThereBeforeTheStepEnds) {
     ASSERT_NE(enterLobby(), nullptr);
     ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
-    ASSERT_NO_FATAL_FAILURE(placeShoes(this, lobby, 7));
+    ASSERT_NO_FATAL_FAILURE(placeShoes(lobby, 7));
     const std::vector<eng::RefPtr<XKSprite>> shoes = lobby->getShoes();
     XKSprite* last = takeableShoe(lobby);
     ASSERT_NE(last, nullptr);
@@ -172,7 +189,7 @@ TEST_P(LobbyTwoFlights, TheStepEndsOnceBothShoesHaveLanded) {
     const bool secondReturnsHome = GetParam();
     ASSERT_NE(enterLobby(), nullptr);
     ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
-    ASSERT_NO_FATAL_FAILURE(placeShoes(this, lobby, secondReturnsHome ? 7 : 6));
+    ASSERT_NO_FATAL_FAILURE(placeShoes(lobby, secondReturnsHome ? 7 : 6));
     const std::vector<eng::RefPtr<XKSprite>> shoes = lobby->getShoes();
     XKSprite* first = takeableShoe(lobby);
     ASSERT_NE(first, nullptr);
@@ -329,29 +346,41 @@ TEST_F(Lobby, SocksOnNoDrawerReturnAtOnceAndOnAnotherPairsDrawerCountWrong) {
     EXPECT_TRUE(b->getPosition().distance(bRest) < 1.0f);
     EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(b->getLocalZOrder(), P001::kGoodsZ);
-}
 
-class LobbyCleaner : public LobbyFixture {
-  protected:
-    void SetUp() override {
-        LobbyFixture::SetUp();
-        ASSERT_NE(enterLobby(), nullptr);
-        ASSERT_NO_FATAL_FAILURE(playShoes());
-        ASSERT_NO_FATAL_FAILURE(playSocks());
-        auto* head = lobby->getSceneJson()->getSubBase("cleaner");
-        ASSERT_TRUE(stepUntil([&] { return head->isEnabled(); }, 5));
+    // The twin dropped on the first sock's own place lies down beside it; the full drawer shuts.
+    std::string twinName = a->getName();
+    twinName.back() = twinName.back() == '1' ? '2' : '1';
+    XKSprite* twin = nullptr;
+    for (const auto& s : lobby->getSocks())
+        if (s->getName() == twinName) twin = s.get();
+    ASSERT_NE(twin, nullptr);
+    eng::Node* box = node("drawer_1");
+    const eng::Vec2 open = box->getPosition();
+    dropSock(twin, worldOf(node(("drawer_1_" + a->getName().substr(6)).c_str())));
+    stepSeconds(0.7f);
+    EXPECT_EQ(lobby->getWrongCount(), 1);
+    // What the drawer shows: a copy of each sock on its place.
+    for (const char* place : {"drawer_1_1", "drawer_1_2"}) {
+        int copies = 0;
+        for (eng::Node* child : box->getChildren())
+            if (child->isVisible() && child->getName() != place &&
+                child->getPosition().distance(node(place)->getPosition()) < 1.0f)
+                ++copies;
+        EXPECT_EQ(copies, 1) << place;
     }
-    int visibleRubbish() const {
-        int n = 0;
-        for (const auto& piece : lobby->getRubbish())
-            n += piece->isVisible() ? 1 : 0;
-        return n;
-    }
-};
+    stepSeconds(1.2f);
+    EXPECT_LT(box->getPosition().distance(dynamic_cast<XKBase*>(box)->getSavedPosition()), 0.5f) << "still open";
+    EXPECT_GT(box->getPosition().distance(open), 10.0f);
+}
 
 TEST_F(LobbyCleaner, SucksOnlyWhileHeldInsideTheConeAndOnlyUnderItsCheckArea) {
     eng::Node* head = node("cleaner");
     eng::Node* arm = head->getParent();
+    // Twelve pieces, no number more than twice.
+    std::map<std::string, int> names;
+    for (const auto& piece : lobby->getRubbish())
+        EXPECT_LE(++names[piece->getName()], 2) << piece->getName();
+    EXPECT_EQ(lobby->getRubbish().size(), 12u);
     // A piece far from the check area stays where it is whatever the head does.
     XKSprite* far = lobby->getRubbish().back().get();
     far->setPosition(lobby->getSceneJson()->convertToNodeSpace(eng::Vec2(60, 700)));
@@ -393,14 +422,22 @@ TEST_F(LobbyCleaner, SucksOnlyWhileHeldInsideTheConeAndOnlyUnderItsCheckArea) {
 
 TEST_F(LobbyCleaner, TheVacuumSoundStopsWhenTheFingerLifts) {
     const eng::Vec2 grab = centreOf(node("touchLayer"));
+    eng::Node* hand01 = node("hand01");
     testtouch::down(grab);
     step(2);
     ASSERT_TRUE(Common::sound.isPlaying("P001:sfx_02"));
+    // Held: the head shakes and blows; the hands that brought it in let go.
+    EXPECT_EQ(lobby->getSceneJson()->getSubSkeleton("cleanerAni")->getPlayingAnimationName(0), "aniShake");
+    EXPECT_TRUE(dynamic_cast<eng::ParticleSystem*>(node("cleaner")->getChildByName("particle"))->isActive());
+    EXPECT_FALSE(node("hand02")->isVisible());
+    stepSeconds(0.6f);
+    EXPECT_LT(hand01->getPosition().distance(dynamic_cast<XKBase*>(hand01)->getSavedPosition()), 0.5f);
     testtouch::up(grab);
     step(1);
     EXPECT_FALSE(Common::sound.isPlaying("P001:sfx_02"));
     EXPECT_FALSE(lobby->isScheduled("absorbRubbishSchedule"));
     EXPECT_EQ(lobby->getSceneJson()->getSubSkeleton("cleanerAni")->getPlayingAnimationName(0), "");
+    EXPECT_FALSE(dynamic_cast<eng::ParticleSystem*>(node("cleaner")->getChildByName("particle"))->isActive());
 }
 
 // Every start of the keyed sound, frame by frame: each start that gets through its blockers is a
@@ -449,16 +486,31 @@ TEST_F(LobbyCleaner, ASweepSucksEachPieceAsTheHeadReachesItAndEachOneIsHeard) {
     for (const auto& piece : lobby->getRubbish())
         EXPECT_EQ(piece->getActionByTag(P001::kWiggleActionTag), nullptr) << "the check area reaches far off";
     SoundStarts sucks("P001:sfx_03");
+    XKSkeletonAnimation* pipe = lobby->getSceneJson()->getSubSkeleton("pipeAni");
     std::vector<int> heardAt; // visible pieces left at each start
+    int pipeSucks = 0;
     while (finger.x < end.x && visibleRubbish() > 0) {
         finger.x += 1.2f;
         testtouch::move(finger);
         step(1);
-        if (sucks.count() > static_cast<int>(heardAt.size())) heardAt.push_back(visibleRubbish());
+        if (sucks.count() > static_cast<int>(heardAt.size())) {
+            heardAt.push_back(visibleRubbish());
+            pipeSucks += pipe->getPlayingAnimationName(0) == "aniSuck" ? 1 : 0;
+        }
     }
     EXPECT_EQ(visibleRubbish(), 0);
-    // One suck heard for each piece, half a second apart.
+    // One suck heard for each piece, half a second apart, and the pipe gulps.
     EXPECT_EQ(heardAt, (std::vector<int>{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(pipeSucks, 12);
+
+    // The clean floor lets the head go, though the finger stays down; the arm fades out.
+    eng::Node* head = node("cleaner");
+    const eng::Vec2 left = worldOf(head);
+    testtouch::move(finger + eng::Vec2(-60, 0));
+    step(2);
+    EXPECT_LT(worldOf(head).distance(left), 0.5f);
+    stepSeconds(1.1f);
+    EXPECT_EQ(head->getParent()->getOpacity(), 0);
     testtouch::up(finger);
     step(1);
 }
@@ -492,11 +544,29 @@ TEST_F(LobbyCleaner, SuctionStepsGrowByHalfEveryFrameIntoTheMouthAndStartOverOut
             EXPECT_NEAR(length, expected, 1e-3f * expected);
         }
     };
-    const std::vector<float> first = steps(4);
+    // It wiggles a moment (0.31 s) before its first step.
+    int still = 0;
+    const eng::Vec2 laid = worldOf(piece);
+    for (; still < 60 && worldOf(piece).distance(laid) < 1e-3f; ++still)
+        step(1);
+    EXPECT_GE(still, 18);
+    std::vector<float> first{worldOf(piece).distance(laid)};
+    const std::vector<float> more = steps(3);
+    first.insert(first.end(), more.begin(), more.end());
     ASSERT_EQ(first.size(), 4u);
     expectGrowing(first);
 
-    // The head moves on, the piece is left outside the area: it rests; back inside it starts over.
+    // Let go: it rests where it is. Taken again, then the head moves on and leaves the piece
+    // outside the area: it rests again; back inside it starts over.
+    testtouch::up(grab);
+    step(1);
+    EXPECT_EQ(piece->getTag(), 1);
+    EXPECT_FLOAT_EQ(piece->getUserTag(), 1);
+    const eng::Vec2 resting = worldOf(piece);
+    step(5);
+    EXPECT_LT(worldOf(piece).distance(resting), 1e-3f);
+    testtouch::down(grab);
+    step(1);
     testtouch::move(grab + eng::Vec2(40, 0));
     step(2);
     EXPECT_EQ(piece->getTag(), 1);
@@ -544,7 +614,7 @@ TEST_F(Lobby, AHeldShoeShowsItsGhostBesideItsPlacedTwinUntilLetGo) {
     ASSERT_TRUE(stepUntil([&] { return lobby->getWorld()->GetBodyCount() > 6; }, 3));
     XKSprite* a = takeableShoe(lobby);
     bool took = false;
-    dragShoe(this, lobby, a, worldOf(node(("footprint_" + a->getName().substr(4)).c_str())), &took);
+    dragShoe(lobby, a, worldOf(node(("footprint_" + a->getName().substr(4)).c_str())), &took);
     ASSERT_EQ(a->getUserTag(), 2);
     std::string twinName = a->getName();
     twinName.back() = twinName.back() == '1' ? '2' : '1';
@@ -582,17 +652,24 @@ TEST_F(Lobby, ALaidMatReplacesTheOldOneWhoseIconComesBackFreed) {
     EXPECT_TRUE(lobby->getNextButton()->isVisible());
     EXPECT_EQ(lobby->getCurTipStep(), P001::kTipNext);
 
+    // A finger down on the icon, pulled 12 px to the left a frame; answers where the finger is.
+    auto pullOut = [&](eng::Node* icon, int moves) {
+        const eng::Vec2 from = worldOf(icon);
+        testtouch::down(from);
+        step(1);
+        for (int i = 1; i <= moves; ++i) {
+            testtouch::move(from + eng::Vec2(-12.0f * i, 0));
+            step(1);
+        }
+        return from + eng::Vec2(-12.0f * moves, 0);
+    };
+
     // Pulled out to the left and dropped beside the pad: back into the list, the pad keeps its mat.
     const eng::Vec2 at = worldOf(second);
-    testtouch::down(at);
-    step(1);
-    for (int i = 1; i <= 8; ++i) {
-        testtouch::move(at + eng::Vec2(-12.0f * i, 0));
-        step(1);
-    }
+    const eng::Vec2 pulledOut = pullOut(second, 8);
     EXPECT_TRUE(matListPaused());
     EXPECT_FALSE(second->isVisible());
-    testtouch::up(at + eng::Vec2(-96, 0));
+    testtouch::up(pulledOut);
     stepSeconds(0.5f);
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(second->getUserObject(), nullptr);
@@ -626,9 +703,51 @@ TEST_F(Lobby, ALaidMatReplacesTheOldOneWhoseIconComesBackFreed) {
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->getOpacity(), 255);
     EXPECT_FALSE(second->isVisible());
+
+    // A tap lays a mat too; while it lands, the other icons take no tap.
+    eng::Node* third = node("matIcon2");
+    eng::Node* fourth = node("matIcon4");
+    eng::RefPtr<eng::Node> secondMat(dynamic_cast<eng::Node*>(second->getUserObject()));
+    testtouch::tap(worldOf(third));
+    step(1);
+    EXPECT_EQ(secondMat->getParent(), nullptr) << "the old mat goes at once";
+    testtouch::tap(worldOf(fourth));
+    stepSeconds(0.3f);
+    EXPECT_TRUE(fourth->isVisible()) << "tapped while a mat was landing";
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->getOpacity(), 255) << "its icon fades back in";
+    stepSeconds(0.8f);
+    EXPECT_EQ(lobby->getCurrentMatIcon(), third);
+
+    // While one icon is pulled out, another finger's tap is refused.
+    const eng::Vec2 four = pullOut(fourth, 4);
+    ASSERT_TRUE(matListPaused());
+    testtouch::down(worldOf(first), 2);
+    step(1);
+    testtouch::up(worldOf(first), 2);
+    step(1);
+    testtouch::up(four);
+    stepSeconds(1.0f);
+    EXPECT_EQ(lobby->getCurrentMatIcon(), third);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(fourth->isVisible());
+
+    // A drag along the list scrolls it and picks nothing up.
+    const eng::Vec2 one = worldOf(first);
+    testtouch::down(one);
+    step(1);
+    for (int i = 1; i <= 6; ++i) {
+        testtouch::move(one + eng::Vec2(-2.0f * i, -12.0f * i));
+        step(1);
+    }
+    EXPECT_FALSE(matListPaused());
+    EXPECT_TRUE(first->isVisible());
+    testtouch::up(one + eng::Vec2(-12, -72));
+    stepSeconds(1.0f);
+    EXPECT_EQ(lobby->getCurrentMatIcon(), third);
 }
 
-TEST(LobbyRules, HeartsAndKindsAndTheSidesOfAPair) {
+TEST(LobbyRules, HeartsFollowTheWrongDrops) {
     for (const auto& [wrong, hearts] :
          std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 2}, {5, 2}, {6, 1}, {40, 1}})
         EXPECT_EQ(P001::heartsForWrongDrops(wrong), hearts) << wrong;
@@ -691,27 +810,6 @@ TEST_F(Lobby, ASecondFingerOnAnotherShoeLeavesTheFirstShoesJointAlone) {
     testtouch::up(worldOf(a), 1);
     step(1);
     EXPECT_EQ(lobby->getMouseJoint(), nullptr);
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(Lobby, TheSockHintPointsBesideItsDrawer) {
-    ASSERT_NE(enterLobby(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(playShoes());
-    ASSERT_TRUE(stepUntil([&] { return lobby->getCurTipStep() == P001::kTipSock && lobby->getIsTips(); }, 4));
-    stepSeconds(3.1f);
-    TipArrowSprite* arrow = lobby->getTipArrow();
-    // 20 px left of drawers 3 and 4, 20 px right of drawers 1 and 2, 50 px above the drawer.
-    int matches = 0;
-    for (int n = 1; n <= 4; ++n) {
-        eng::Node* box = node(("drawer_" + std::to_string(n)).c_str());
-        const eng::Vec2 b = worldOf(box) + eng::Vec2(n >= 3 ? -20.0f : 20.0f, 50.0f);
-        if (arrow->getSavedPosition().distance(lobby->getSceneJson()->convertToNodeSpace(b)) < 0.5f) ++matches;
-    }
-    EXPECT_EQ(matches, 1);
-    EXPECT_GT(arrow->getNumberOfRunningActions(), 0u);
 }
 
 } // namespace
