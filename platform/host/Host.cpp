@@ -11,6 +11,7 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/TouchInput.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/render/GLContext.h"
@@ -229,6 +230,10 @@ bool readInputScript(const HostOptions& options, std::vector<InputEvent>& script
         logPrint(LogPriority::Error, "host", "input script: %s", error.c_str());
         return false;
     }
+    if (!options.shots.empty() && !FileUtils::createDirectory(fromWorkingFolder(options.shots))) {
+        logPrint(LogPriority::Error, "host", "cannot create the shots folder: %s", options.shots.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -296,21 +301,38 @@ void sendPointer(GLView* view, const SDL_Event& ev, const HostOptions& options) 
         view->handleTouchesMove(1, &id, &x, &y);
 }
 
-void onWindowEvent(const SDL_WindowEvent& ev, Application* app, bool& background) {
-    if (ev.event == SDL_WINDOWEVENT_FOCUS_LOST && !background) {
+// ---- the app's life cycle -------------------------------------------------------------------------
+// The window's focus and the input script's background and foreground lines take this one path.
+struct LifeCycle {
+    Application* app = nullptr;
+    bool background = false;
+
+    void toBackground() {
+        if (background) return;
         background = true;
+        // A phone lifts the fingers that are down when the app goes away: nothing stays pressed.
+        TouchInput::instance().cancelAll();
         app->applicationDidEnterBackground();
-    } else if (ev.event == SDL_WINDOWEVENT_FOCUS_GAINED && background) {
+    }
+    void toForeground() {
+        if (!background) return;
         background = false;
         app->applicationWillEnterForeground();
         // What the engine tells its nodes when the app is back (GL objects may be rebuilt).
         Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("event_come_to_foreground");
     }
+};
+
+void onWindowEvent(const SDL_WindowEvent& ev, LifeCycle& life) {
+    if (ev.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        life.toBackground();
+    else if (ev.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        life.toForeground();
 }
 
-// The window's events of one frame; answers false once the window is closed.
-bool pollWindow(SdlWindowContext* window, GLView* view, const HostOptions& options, Application* app,
-                bool& background) {
+// The window's events of one frame; answers false once the window is closed. An app in the
+// background gets no touches or keys.
+bool pollWindow(SdlWindowContext* window, GLView* view, const HostOptions& options, LifeCycle& life) {
     bool open = true;
     SDL_Event ev;
     while (window && SDL_PollEvent(&ev)) {
@@ -324,16 +346,17 @@ bool pollWindow(SdlWindowContext* window, GLView* view, const HostOptions& optio
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION:
-            sendPointer(view, ev, options);
+            if (!life.background) sendPointer(view, ev, options);
             break;
         case SDL_KEYUP:
+            if (life.background) break;
             if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)
                 sendKey(KeyCode::Back);
             else if (ev.key.keysym.sym == SDLK_MENU || ev.key.keysym.sym == SDLK_F1)
                 sendKey(KeyCode::Menu);
             break;
         case SDL_WINDOWEVENT:
-            onWindowEvent(ev.window, app, background);
+            onWindowEvent(ev.window, life);
             break;
         default:
             break;
@@ -342,15 +365,39 @@ bool pollWindow(SdlWindowContext* window, GLView* view, const HostOptions& optio
     return open;
 }
 
-void playScript(const std::vector<InputEvent>& script, size_t& nextEvent, int frame, GLView* view) {
-    while (nextEvent < script.size() && script[nextEvent].frame <= frame) {
-        const InputEvent& e = script[nextEvent++];
-        if (e.kind == InputEvent::Kind::KeyBack)
-            sendKey(KeyCode::Back);
-        else if (e.kind == InputEvent::Kind::KeyMenu)
-            sendKey(KeyCode::Menu);
-        else
-            sendTouch(view, e.kind, e.id, e.point);
+// The script's lines of one frame that come before drawing it (all but the shots).
+void playScript(const std::vector<InputEvent>& script, size_t& nextEvent, int frame, GLView* view, LifeCycle& life) {
+    for (; nextEvent < script.size() && script[nextEvent].frame <= frame; ++nextEvent) {
+        const InputEvent& e = script[nextEvent];
+        switch (e.kind) {
+        case InputEvent::Kind::Background:
+            life.toBackground();
+            break;
+        case InputEvent::Kind::Foreground:
+            life.toForeground();
+            break;
+        case InputEvent::Kind::Shot:
+            break;
+        case InputEvent::Kind::KeyBack:
+        case InputEvent::Kind::KeyMenu:
+            if (!life.background) sendKey(e.kind == InputEvent::Kind::KeyBack ? KeyCode::Back : KeyCode::Menu);
+            break;
+        default:
+            if (!life.background) sendTouch(view, e.kind, e.id, e.point);
+            break;
+        }
+    }
+}
+
+// The script's shots of a drawn frame, numbered in the order they are taken.
+void takeShots(const std::vector<InputEvent>& script, size_t& nextShot, int frame, const HostOptions& options,
+               const GLContext& ctx, int& taken) {
+    for (; nextShot < script.size() && script[nextShot].frame <= frame; ++nextShot) {
+        const InputEvent& e = script[nextShot];
+        if (e.kind != InputEvent::Kind::Shot || options.shots.empty()) continue;
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d-", ++taken);
+        writeScreenshot(ctx, fromWorkingFolder(options.shots) + "/" + number + e.name + ".png");
     }
 }
 
@@ -380,19 +427,22 @@ void waitForFrameEnd(const std::chrono::steady_clock::time_point& last) {
 void runFrames(const HostOptions& options, const std::vector<InputEvent>& script, SdlWindowContext* window,
                GLContext& ctx, GLView* view, Application* app) {
     Director* director = Director::getInstance();
-    size_t nextEvent = 0;
+    size_t nextEvent = 0, nextShot = 0;
+    int shotsTaken = 0;
     bool quit = false;
-    bool background = false;
+    LifeCycle life;
+    life.app = app;
     auto last = std::chrono::steady_clock::now();
     for (int frame = 0; !quit && (options.frames == 0 || frame < options.frames); ++frame) {
         if (g_stopRequested) {
             logPrint(LogPriority::Info, "host", "stopped by a signal at frame %d", frame);
             break;
         }
-        quit = !pollWindow(window, view, options, app, background);
-        playScript(script, nextEvent, frame, view);
+        quit = !pollWindow(window, view, options, life);
+        playScript(script, nextEvent, frame, view, life);
         director->mainLoop(frameStep(options, last));
         if (director->isEnding()) quit = true;
+        takeShots(script, nextShot, frame, options, ctx, shotsTaken);
         if (!options.screenshot.empty() && hasNumberFormat(options.screenshot) && (frame + 1) % options.every == 0)
             writeScreenshot(ctx, numbered(options.screenshot, frame + 1));
         ctx.swapBuffers();

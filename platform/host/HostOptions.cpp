@@ -54,6 +54,9 @@ bool parseHostOptions(int argc, const char* const argv[], HostOptions& out, std:
         } else if (a == "--input") {
             if (!value(v)) return false;
             out.input = v;
+        } else if (a == "--shots") {
+            if (!value(v)) return false;
+            out.shots = v;
         } else if (a == "--size") {
             if (!value(v)) return false;
             int w = 0, h = 0;
@@ -88,7 +91,14 @@ std::string hostUsage(const std::string& program) {
            "  --screenshot PATH   a PNG at the end; a PATH with a printf number (shot%04d.png)\n"
            "                      writes one every --every frames, numbered by frame\n"
            "  --every N           interval of numbered screenshots, in frames (default 60)\n"
-           "  --input FILE        script of touches and keys by frame number\n"
+           "  --input FILE        script of touches and keys by frame number, one line each:\n"
+           "                        <frame> tap X Y | drag X1 Y1 X2 Y2 [FRAMES] | down|move|up ID X Y\n"
+           "                        <frame> key back|menu\n"
+           "                        <frame> background | foreground   the app goes away and comes back\n"
+           "                          (fingers that are down are cancelled; input is dropped until it is back)\n"
+           "                        <frame> shot NAME   with --shots, the drawn frame as DIR/NN-NAME.png\n"
+           "                      X Y in design units (1363x768, origin bottom-left); '#' comments\n"
+           "  --shots DIR         folder for the script's shot lines (made when missing)\n"
            "  --size WxH          window size in pixels (default 1363x768)\n"
            "  --help              this text\n";
 }

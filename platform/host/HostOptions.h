@@ -8,6 +8,8 @@
 //                       writes one every --every frames (default 60)
 //   --every N           interval of numbered screenshots, in frames
 //   --input FILE        script of touches and keys by frame number (see InputScript.h)
+//   --shots DIR         folder for the input script's named shots (made when missing); without it
+//                       the script's shot lines write nothing
 //   --size WxH          window size in pixels (default 1363x768)
 //   --help              prints the usage and exits
 // Relative paths are relative to the working folder.
@@ -27,6 +29,7 @@ struct HostOptions {
     std::string screenshot;
     int every = 60;
     std::string input;
+    std::string shots;
     int width = 1363;
     int height = 768;
 };

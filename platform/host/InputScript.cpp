@@ -1,6 +1,7 @@
 #include "host/InputScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 namespace eng {
@@ -12,6 +13,23 @@ bool atEnd(std::istringstream& in) {
     in.clear();
     std::string rest;
     return !(in >> rest);
+}
+
+InputEvent event(int frame, InputEvent::Kind kind, int id = 0, Vec2 point = {}) {
+    InputEvent e;
+    e.frame = frame;
+    e.kind = kind;
+    e.id = id;
+    e.point = point;
+    return e;
+}
+
+// A shot's name becomes part of a file name: nothing that could leave the shots' folder.
+bool isShotName(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name[0] == '.') return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return false;
+    return true;
 }
 } // namespace
 
@@ -38,8 +56,8 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
             float x, y;
             ok = ok && static_cast<bool>(in >> x >> y);
             if (ok) {
-                events.push_back({frame, InputEvent::Kind::Down, 0, {x, y}});
-                events.push_back({frame + 1, InputEvent::Kind::Up, 0, {x, y}});
+                events.push_back(event(frame, InputEvent::Kind::Down, 0, {x, y}));
+                events.push_back(event(frame + 1, InputEvent::Kind::Up, 0, {x, y}));
             }
         } else if (verb == "drag") {
             float x1, y1, x2, y2;
@@ -48,12 +66,13 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
             if (ok && !(in >> steps)) steps = 10;
             ok = ok && steps >= 1 && steps <= 10000;
             if (ok) {
-                events.push_back({frame, InputEvent::Kind::Down, 0, {x1, y1}});
+                events.push_back(event(frame, InputEvent::Kind::Down, 0, {x1, y1}));
                 for (int s = 1; s <= steps; ++s) {
                     float t = static_cast<float>(s) / static_cast<float>(steps);
-                    events.push_back({frame + s, InputEvent::Kind::Move, 0, {x1 + (x2 - x1) * t, y1 + (y2 - y1) * t}});
+                    events.push_back(
+                        event(frame + s, InputEvent::Kind::Move, 0, {x1 + (x2 - x1) * t, y1 + (y2 - y1) * t}));
                 }
-                events.push_back({frame + steps + 1, InputEvent::Kind::Up, 0, {x2, y2}});
+                events.push_back(event(frame + steps + 1, InputEvent::Kind::Up, 0, {x2, y2}));
             }
         } else if (verb == "down" || verb == "move" || verb == "up") {
             int id;
@@ -62,16 +81,23 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
             InputEvent::Kind k = verb == "down"   ? InputEvent::Kind::Down
                                  : verb == "move" ? InputEvent::Kind::Move
                                                   : InputEvent::Kind::Up;
-            if (ok) events.push_back({frame, k, id, {x, y}});
+            if (ok) events.push_back(event(frame, k, id, {x, y}));
         } else if (verb == "key") {
             std::string which;
             in >> which;
             if (which == "back")
-                events.push_back({frame, InputEvent::Kind::KeyBack, 0, {}});
+                events.push_back(event(frame, InputEvent::Kind::KeyBack, 0, {}));
             else if (which == "menu")
-                events.push_back({frame, InputEvent::Kind::KeyMenu, 0, {}});
+                events.push_back(event(frame, InputEvent::Kind::KeyMenu, 0, {}));
             else
                 ok = false;
+        } else if (verb == "background" || verb == "foreground") {
+            const auto kind = verb == "background" ? InputEvent::Kind::Background : InputEvent::Kind::Foreground;
+            if (ok) events.push_back(event(frame, kind));
+        } else if (verb == "shot") {
+            InputEvent shot = event(frame, InputEvent::Kind::Shot);
+            ok = ok && static_cast<bool>(in >> shot.name) && isShotName(shot.name);
+            if (ok) events.push_back(std::move(shot));
         } else {
             ok = false;
         }

@@ -2,6 +2,7 @@
 // "game/p009_ski/p009config.plist" (a dictionary; a missing key reads as 0).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct SkiTuning {
@@ -18,11 +19,15 @@ struct SkiTuning {
     float rightX1 = 0, rightX2 = 0, rightY1 = 0, rightY2 = 0;
     // Integers in the file, kept as floats like the rest.
     float roadCount = 0, treeHeight = 0, treeWidth = 0;
+    // One bit per key, in file order, for each key the file lacks (its value stays 0). Nothing has
+    // been read yet: every key counts as missing.
+    uint32_t missingKeys = ~0u;
 
     // Every key of the file; false (all values 0, a log line) when the file is missing or no dictionary.
     bool readFile(const std::string& file = kFile);
-    // The first key that cannot drive a run: missing (read as 0), not positive, or "roadCount" below
-    // 4. "" when every value can.
+    // The first key, in file order, that cannot drive a run: missing, not finite, 0 or less where
+    // it divides or bounds a speed, a length or a count, or "roadCount" below 4. "" when every
+    // value can. Offsets and factors may be 0 or negative.
     std::string invalidKey() const;
     // x of the road's left edge at the top of the road: (1363 - roadWidth) / 2.
     float roadLeftX() const { return (kDesignWidth - roadWidth) * 0.5f; }

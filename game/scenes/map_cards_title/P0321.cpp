@@ -169,7 +169,7 @@ void P0321::initPencils() {
     pencilLayer = m_sceneJson->getSubLayer("pencil");
     initPanel(pencilLayer.get());
     for (int n = 1; n <= kPencilCount; ++n) {
-        XKBase* pencil = m_sceneJson->getSubBase(numbered("pencil", n));
+        XKBase* pencil = XKBase::convertToXKBase(pencilNode(n));
         if (!pencil) continue;
         pencil->nodeInstance()->setTag(n);
         pencil->noClickMoveEffect();
@@ -178,6 +178,10 @@ void P0321::initPencils() {
         pencil->setVerticalMove(false);
         pencil->setOnTouchAble([this](eng::Node* p, XKTouchEvent* e) { return onPenTouchAble(p, e); });
     }
+}
+
+eng::Node* P0321::pencilNode(int n) const {
+    return m_sceneJson ? m_sceneJson->getSubNode(numbered("pencil", n)) : nullptr;
 }
 
 // ---- 3. entry and panels ------------------------------------------------------------------------------------
@@ -234,8 +238,7 @@ void P0321::hideDecoLayer() {
 
 void P0321::showPenLayer() {
     slidePanel(pencilLayer.get(), true, [this] {
-        if (pencilLayer)
-            if (eng::Node* first = pencilLayer->getChildByName("pencil1")) onPenClick(first, nullptr);
+        if (eng::Node* first = pencilNode(1)) onPenClick(first, nullptr);
         setNextEnabled(true);
     });
 }

@@ -73,6 +73,8 @@ class P0321 : public PBase {
     void initDrawLayer();
     bool onPenTouchAble(eng::Node* node, XKTouchEvent* event);
     void onPenClick(eng::Node* pencil, XKTouchEvent* event);
+    // Pencil n (1 to 7, 7 the eraser) as the layout's name registry finds it, wherever it is nested.
+    eng::Node* pencilNode(int n) const;
 
     int getCardNumber() const { return cardNumber; }
     const std::string& getRecipient() const { return recipient; }

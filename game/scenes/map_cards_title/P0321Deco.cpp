@@ -183,8 +183,8 @@ void P0321::onPenClick(eng::Node* pencil, XKTouchEvent* event) {
     if (event) Common::sound.play("Common:button");
     InteractiveAnimation::move(pencil, ZPAniTypeMoveMediumGlide, chosen->getSavedPosition() - eng::Vec2(kPencilOut, 0),
                                0, 0, eng::Vec2(), 1);
-    if (currentPencil > 0 && pencilLayer)
-        if (eng::Node* old = pencilLayer->getChildByName("pencil" + std::to_string(currentPencil)))
+    if (currentPencil > 0)
+        if (eng::Node* old = pencilNode(currentPencil))
             if (XKBase* oldBase = XKBase::convertToXKBase(old))
                 InteractiveAnimation::move(old, ZPAniTypeMoveMediumGlide, oldBase->getSavedPosition(), 0, 0,
                                            eng::Vec2(), 1);

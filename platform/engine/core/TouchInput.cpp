@@ -30,6 +30,17 @@ std::vector<Touch*> TouchInput::getAllTouches() const {
     return out;
 }
 
+void TouchInput::cancelAll() {
+    if (m_fingers.empty()) return;
+    std::vector<intptr_t> ids;
+    std::vector<Vec2> points;
+    for (const Finger& f : m_fingers) {
+        ids.push_back(f.platformId);
+        points.push_back(f.touch->getLocation());
+    }
+    report(Phase::Cancelled, static_cast<int>(ids.size()), ids.data(), points.data());
+}
+
 void TouchInput::reset() {
     auto fingers = std::move(m_fingers);
     m_fingers.clear();

@@ -30,6 +30,9 @@ class TouchInput {
 
     // The touches currently down, in the order their fingers went down.
     std::vector<Touch*> getAllTouches() const;
+    // Cancels every finger that is down, in the order they went down, as one cancel report (what a
+    // phone does when the app goes away with a finger on the screen).
+    void cancelAll();
     // Forgets every touch without dispatching anything (tests, shutdown).
     void reset();
 

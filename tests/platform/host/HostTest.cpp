@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,18 @@ Rgba8 pixelAt(const std::string& png, int x, int yFromTop) {
     return c;
 }
 
+// Every pixel of two PNG files, or false when either cannot be read.
+bool samePictures(const std::string& a, const std::string& b) {
+    bool same = false;
+    {
+        RefPtr<Image> x = Image::create(), y = Image::create();
+        same = x->initWithImageFile(a) && y->initWithImageFile(b) && x->getDataLen() == y->getDataLen() &&
+               std::equal(x->getData(), x->getData() + x->getDataLen(), y->getData());
+    }
+    AutoreleasePool::instance().drain();
+    return same;
+}
+
 bool near(const Rgba8& a, const Rgba8& b, int tol = 6) {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
 }
@@ -58,6 +71,7 @@ TEST(HostOptionsTest, ParsesEveryOptionAndRejectsBadOnes) {
     HostOptions o;
     std::string err;
     ASSERT_TRUE(parseHostOptions(16, argv, o, err)) << err;
+    EXPECT_TRUE(o.shots.empty());
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 12);
     EXPECT_EQ(o.every, 5);
@@ -96,6 +110,23 @@ TEST(InputScriptTest, ExpandsTapsAndDragsIntoFrameOrderedEvents) {
                              "3 down 1 2 3 4\n", "3 key back now\n"})
         EXPECT_FALSE(parseInputScript(junk, ev, err)) << junk;
     EXPECT_TRUE(parseInputScript("3 tap 1 2   # fine\n3 drag 0 0 1 1 4\t\n", ev, err)) << err;
+}
+
+TEST(InputScriptTest, LifeCycleAndShotLines) {
+    std::vector<InputEvent> ev;
+    std::string err;
+    ASSERT_TRUE(parseInputScript("9 shot popup-3.hearts_2\n4 background\n6 foreground\n", ev, err)) << err;
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0].kind, InputEvent::Kind::Background);
+    EXPECT_EQ(ev[0].frame, 4);
+    EXPECT_EQ(ev[1].kind, InputEvent::Kind::Foreground);
+    EXPECT_EQ(ev[2].kind, InputEvent::Kind::Shot);
+    EXPECT_EQ(ev[2].name, "popup-3.hearts_2");
+    // A name that could leave the shots' folder, or none, or junk after a line.
+    for (const char* bad : {"1 shot\n", "1 shot ../up\n", "1 shot a/b\n", "1 shot .hidden\n", "1 shot a b\n",
+                            "1 background now\n", "1 foreground 2\n", "-1 background\n"})
+        EXPECT_FALSE(parseInputScript(bad, ev, err)) << bad;
+    EXPECT_FALSE(parseInputScript("1 shot " + std::string(65, 'a') + "\n", ev, err));
 }
 
 TEST(HostOptionsTest, HelpAndTheDefaultDataFolder) {
@@ -142,16 +173,54 @@ TEST(HostRun, HeadlessScreenshotShowsTheDemoScene) {
     EXPECT_TRUE(near(pixelAt(png, 681, 384), Rgba8(0xff, 0xcc, 0x00, 255))) << "star";
 }
 
+// Plays `script` on the demo scene for `frames` frames; answers the star's middle pixel at the end
+// (each tap on the star toggles it between white and red), black when the run failed.
+Rgba8 starAfter(const std::string& script, int frames) {
+    const std::string dir = tempDir();
+    std::ofstream(dir + "/input.txt") << script;
+    const std::string png = dir + "/out.png";
+    if (runHostExe("--headless --frames " + std::to_string(frames) + " --data '" + dir + "/data' --input '" + dir +
+                   "/input.txt' --screenshot '" + png + "'") != 0)
+        return Rgba8(0, 0, 0, 255);
+    return pixelAt(png, 681, 384);
+}
+
 TEST(HostRun, InputScriptTapReachesTheStarsTouchListener) {
-    std::string dir = tempDir();
-    std::string script = dir + "/input.txt";
-    std::ofstream(script) << "30 tap 681 384\n";
-    std::string png = dir + "/tapped.png";
-    ASSERT_EQ(runHostExe("--headless --frames 60 --data '" + dir + "/data' --input '" + script + "' --screenshot '" +
-                         png + "'"),
-              0);
     // The tap turned the star red (the node colour multiplies the yellow texture).
-    EXPECT_TRUE(near(pixelAt(png, 681, 384), Rgba8(0xff, 0x00, 0x00, 255)));
+    EXPECT_TRUE(near(starAfter("30 tap 681 384\n", 60), Rgba8(0xff, 0x00, 0x00, 255)));
+}
+
+// A finger held down when the app goes away is cancelled, so its later lift is no tap; touches
+// while it is away reach nothing; once back, a tap counts again.
+TEST(HostRun, BackgroundCancelsTheHeldFingerAndDropsInputUntilForeground) {
+    const Rgba8 star = starAfter("30 down 0 681 384\n40 background\n45 tap 681 384\n50 foreground\n"
+                                 "60 up 0 681 384\n70 tap 681 384\n",
+                                 90);
+    // Only the last tap toggled the star: white to red.
+    EXPECT_TRUE(near(star, Rgba8(0xff, 0x00, 0x00, 255)));
+}
+
+// Shots are numbered in the order taken and show the drawn frame; in the background the frame
+// loop stands still, so a shot then shows the last frame drawn before it.
+TEST(HostRun, ShotLinesWriteNamedFramesIntoTheShotsFolder) {
+    const std::string dir = tempDir();
+    const std::string script = dir + "/input.txt";
+    std::ofstream(script) << "19 shot before\n20 background\n40 shot away\n50 foreground\n59 shot back\n";
+    ASSERT_EQ(runHostExe("--headless --frames 70 --data '" + dir + "/data' --input '" + script + "' --shots '" + dir +
+                         "/shots'"),
+              0);
+    const std::string before = dir + "/shots/01-before.png", away = dir + "/shots/02-away.png",
+                      back = dir + "/shots/03-back.png";
+    for (const std::string& png : {before, away, back})
+        EXPECT_EQ(access(png.c_str(), R_OK), 0) << png;
+    EXPECT_TRUE(samePictures(before, away)) << "the turning star moved while the app was away";
+    EXPECT_FALSE(samePictures(before, back)) << "the star stands still after the app came back";
+
+    // Without --shots the lines write nothing, in the working folder or anywhere else.
+    const std::string cmd = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" + PEMMY_HOST_EXE + "' --assets '" +
+                            testenv::demoAssets() + "' --headless --frames 70 --data data --input '" + script +
+                            "' >log.txt 2>&1 && ls *.png";
+    EXPECT_NE(std::system(cmd.c_str()), 0) << "a shot was written without --shots";
 }
 
 TEST(HostRun, HelpPrintsTheUsageAndSucceeds) {
@@ -160,7 +229,8 @@ TEST(HostRun, HelpPrintsTheUsageAndSucceeds) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(dir + "/out.txt");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const char* option : {"usage:", "--assets", "--data", "--headless", "--frames", "--screenshot", "--input"})
+    for (const char* option : {"usage:", "--assets", "--data", "--headless", "--frames", "--screenshot", "--input",
+                               "background", "foreground", "shot NAME", "--shots"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

@@ -13,8 +13,14 @@
 #include "framework/widgets/XKScrollLayer.h"
 #include "game/scenes/map_cards_title/P0321.h"
 #include "game/shell/tables/CommonTemplate.h"
+#include "support/AssetOverrides.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <cstdlib>
+#include <functional>
 
 using cardtest::callsOf;
 using cardtest::CardsFixture;
@@ -27,6 +33,33 @@ namespace {
 bool near(const Rgba8& a, const Rgba8& b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
            std::abs(a.a - b.a) <= tolerance;
+}
+
+// The demo card layout with the pencils one level deeper: inside a box node of the "pencil" panel.
+std::string layoutWithNestedPencils() {
+    rapidjson::Document doc;
+    doc.Parse(eng::FileUtils::getInstance()->getStringFromFile(P0321::kLayoutFile).c_str());
+    auto& alloc = doc.GetAllocator();
+    std::function<bool(rapidjson::Value&)> nest = [&](rapidjson::Value& n) {
+        if (!n.HasMember("Children")) return false;
+        if (n.HasMember("Name") && std::string(n["Name"].GetString()) == "pencil") {
+            rapidjson::Value box(rapidjson::kObjectType);
+            box.AddMember("ctype", "SingleNodeObjectData", alloc);
+            box.AddMember("Name", "pencilBox", alloc);
+            box.AddMember("Children", n["Children"], alloc); // moves them
+            n["Children"].SetArray();
+            n["Children"].PushBack(box, alloc);
+            return true;
+        }
+        for (auto& child : n["Children"].GetArray())
+            if (nest(child)) return true;
+        return false;
+    };
+    if (!nest(doc["Content"]["Content"]["ObjectData"])) return std::string();
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    doc.Accept(writer);
+    return out.GetString();
 }
 
 class CardMaking : public CardsFixture {
@@ -116,6 +149,28 @@ class CardMaking : public CardsFixture {
         step(1);
     }
 };
+
+// Pencils nested deeper than the panel's own children are still chosen: the first on arrival (drawing
+// on), and a tapped one sends the one chosen before back to its place.
+TEST_F(CardMaking, PencilsNestedDeeperInTheirPanelAreChosen) {
+    const std::string nested = layoutWithNestedPencils();
+    ASSERT_FALSE(nested.empty());
+    testenv::AssetOverrides assets;
+    assets.put({{P0321::kLayoutFile, nested}});
+    P0321* m = enterStickers(0);
+    ASSERT_NE(m, nullptr);
+    eng::Node* pencil1 = m->getSceneJson()->getSubNode("pencil1");
+    ASSERT_NE(pencil1, nullptr);
+    ASSERT_NE(pencil1->getParent(), m->getPencilLayer()) << "the layout nests them";
+    ASSERT_TRUE(toPencils(m));
+    EXPECT_TRUE(m->getCanvas()->isTouchDrawEnabled());
+    stepSeconds(0.5f);
+    EXPECT_EQ(pencil1->getPosition(), dynamic_cast<XKBase*>(pencil1)->getSavedPosition() - Vec2(50, 0));
+    testtouch::tap(worldCentre(m->getSceneJson()->getSubNode("pencil4")));
+    EXPECT_EQ(m->getCurrentPencil(), 4);
+    stepSeconds(0.5f);
+    EXPECT_EQ(pencil1->getPosition(), dynamic_cast<XKBase*>(pencil1)->getSavedPosition()) << "back in the panel";
+}
 
 TEST_F(CardMaking, TheSelectionChoosesTheCardAndTheGreeting) {
     struct Case {

@@ -121,6 +121,16 @@ TEST_F(SkiItems, AFlagTurnsGreenScoresOnceAndSilencesTheReminder) {
     putBoardAt(ski, at);
     step(10);
     EXPECT_EQ(ski->getFlagsPassed(), 1) << "a passed flag counts once";
+    // The praise voice comes at the latest with the third flag since the last one.
+    forget("Pemmy:tone");
+    for (int n = 2; n <= 4 && !played("Pemmy:tone"); ++n) {
+        stepUntil([ski] { return firstItem(ski->getTrack()->flagSprites) != nullptr; }, 60 * 10);
+        XKSprite* next = firstItem(ski->getTrack()->flagSprites);
+        ASSERT_NE(next, nullptr) << "a flag ahead with its body";
+        putBoardAt(ski, bodyPosition(next));
+        ASSERT_LE(stepUntil([ski, n] { return ski->getFlagsPassed() == n; }, 10), 10);
+    }
+    EXPECT_TRUE(played("Pemmy:tone"));
     stepSeconds(6);
     EXPECT_FALSE(played("P009:pemmy_intro02"));
 }

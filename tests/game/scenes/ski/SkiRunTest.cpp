@@ -63,6 +63,24 @@ TEST_F(SkiRun, SlideInAndCountdownLeadToGo) {
     EXPECT_EQ(skier->getPosition(), skier->getSavedPosition());
     EXPECT_FALSE(ski->getTrail().empty());
     EXPECT_FALSE(Common::sound.isPlaying("P009:sfx_02"));
+    // The banners scroll with the road as copies drawn above the skier; the layout's own are hidden.
+    for (const char* name : {"start", "finish"}) {
+        SCOPED_TRACE(name);
+        eng::Node* banner = ski->getSceneJson()->getSubNode(name);
+        ASSERT_NE(banner, nullptr);
+        EXPECT_FALSE(banner->isVisible());
+        int copies = 0;
+        for (eng::Node* c : ski->getBackground()->getParent()->getChildren())
+            if (c != banner && c->isVisible() && c->getLocalZOrder() == skier->getLocalZOrder() + 1 &&
+                worldOf(c).distance(worldOf(banner)) < 1)
+                ++copies;
+        EXPECT_EQ(copies, 1);
+    }
+    // The score bar comes down from above the screen.
+    stepSeconds(0.6f);
+    XKLayer* ui = ski->getSceneJson()->getSubLayer("uiLayer");
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->getPosition(), ui->getSavedPosition());
 
     // 3, 2, 1, go; the finger steers only from go on.
     std::vector<int> shown;
@@ -114,6 +132,16 @@ TEST_F(SkiRun, AFingerHeldStillSteersUntilTheBoardReachesIt) {
     EXPECT_LT(worldOf(ski->getBoard()).x, x0 + 160) << "the steering stopped at the finger";
     EXPECT_LE(stepUntil([ski] { return ski->getSideSpeed() == 0; }, 60), 60) << "and she runs straight again";
     testtouch::up(Vec2(x0 + 120, kFingerY));
+    EXPECT_FLOAT_EQ(ski->getSkier()->getPositionY(), ski->getBoard()->getPositionY() - 50) << "she stands below it";
+
+    // Lifting the finger before the board is there ends the steering at once.
+    const float x1 = worldOf(ski->getBoard()).x;
+    testtouch::down(Vec2(x1, kFingerY));
+    testtouch::move(Vec2(x1 + 200, kFingerY));
+    step(1);
+    ASSERT_TRUE(ski->isSteeringRight());
+    testtouch::up(Vec2(x1 + 200, kFingerY));
+    EXPECT_FALSE(ski->isSteeringRight());
 }
 
 TEST_F(SkiRun, SteeredToTheFlagsWithACrashEndsWithTheHeartsOfTheirShare) {
@@ -148,6 +176,14 @@ TEST_F(SkiRun, SteeredToTheFlagsWithACrashEndsWithTheHeartsOfTheirShare) {
     EXPECT_FALSE(ski->isSteeringRight()) << "the finger must touch again";
     testtouch::up(Vec2(1300, kFingerY));
     step(1);
+    // A new finger steers nothing while the crash plays.
+    ASSERT_EQ(ski->getSkier()->getPlayingAnimationName(0), "aniCrashleft");
+    testtouch::down(Vec2(600, kFingerY));
+    testtouch::move(Vec2(900, kFingerY));
+    step(1);
+    EXPECT_FALSE(ski->isSteeringRight());
+    testtouch::up(Vec2(900, kFingerY));
+    step(1);
 
     // Then one finger follows the flags to the finish.
     steerToFlags(ski, 60 * 40);
@@ -178,6 +214,7 @@ TEST_F(SkiRun, SteeredToTheFlagsWithACrashEndsWithTheHeartsOfTheirShare) {
     EXPECT_EQ(reward->getGameNo(), kP009Ski);
     stepSeconds(1.5f);
     EXPECT_FALSE(ski->isRunning()) << "the step stops 3 s after the end";
+    EXPECT_FALSE(played("P009:sfx_02")) << "nor when she skis on after the speed-up";
     EXPECT_EQ(countBelow<P034>(scene()), 1) << "the game ends once";
 
     // The reward's OK leads to the house map and leaves the hearts and the achievement.
@@ -198,10 +235,23 @@ TEST_F(SkiRun, WithoutATouchTheEdgesBringHerToTheFinish) {
         P009* ski = enterSki();
         ASSERT_NE(ski, nullptr);
         untilRunning(ski);
+        const size_t edgesAtStart = ski->getTrack()->leftEdgeBodies.size();
         const int frames = stepUntil([ski] { return ski->isFinished(); }, 60 * 60);
         EXPECT_LE(frames, 60 * 60);
         EXPECT_TRUE(ski->isEnded());
         EXPECT_GT(ski->getBackground()->getPositionY(), ski->getRoadLength() * 0.8f);
+        // What scrolled out at the top is gone: trail marks, the segments' edge bodies; the three
+        // backgrounds were put below again.
+        const float top = eng::Director::getInstance()->getWinSize().height;
+        for (const auto& mark : ski->getTrail())
+            EXPECT_LT(worldOf(mark.get()).y, top);
+        EXPECT_LT(ski->getTrack()->leftEdgeBodies.size(), edgesAtStart);
+        EXPECT_LT(ski->getTrack()->rightEdgeBodies.size(), edgesAtStart);
+        for (int n = 1; n <= P009::kBackgroundCount; ++n) {
+            eng::Node* bg = ski->getSceneJson()->getSubNode(XKUtils::stringAddInt("bg_", n, 2));
+            ASSERT_NE(bg, nullptr);
+            EXPECT_LT(worldOf(bg).y, top) << "bg_" << n;
+        }
         ski->removeFromParent();
         step(1);
     }

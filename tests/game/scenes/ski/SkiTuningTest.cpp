@@ -36,6 +36,8 @@ TEST_F(SkiTuningFile, AMissingOrBadValueOrNodeLeavesForTheHouseMap) {
         {"treeHeight zero", SkiTuning::kFile, tuningWith("treeHeight", "0")},
         {"lineRoadHeight negative", SkiTuning::kFile, tuningWith("lineRoadHeight", "-768")},
         {"roadCount 3", SkiTuning::kFile, tuningWith("roadCount", "3")},
+        {"maxVelocityY infinite", SkiTuning::kFile, tuningWith("maxVelocityY", "inf")},
+        {"lineX1 missing", SkiTuning::kFile, tuningWith("lineX1", "")},
         {"a layout without the board", P009::kLayoutFile, noBoard},
     };
     for (const Case& c : cases) {
@@ -55,6 +57,28 @@ TEST_F(SkiTuningFile, AMissingOrBadValueOrNodeLeavesForTheHouseMap) {
         EXPECT_FALSE(ski->isRunning());
         // The loading screen's road (its fades, the map's preload); the scene is gone after this.
         EXPECT_TRUE(stepUntilReal(onHouseMap));
+        restoreAssets();
+    }
+}
+
+// Offsets and factors where 0 or a negative value faults nothing: the run is built and goes on.
+TEST_F(SkiTuningFile, OffsetsAndFactorsOfZeroOrLessStillDriveARun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"lineX1", "0"},          {"leftY1", "0"},        {"lineY3", "0"},           {"rightX2", "-40"},
+        {"curveRoadOffset", "0"}, {"maxScaleRatio", "0"}, {"minJumpVelocityY", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.second);
+        overrideAssets({{SkiTuning::kFile, tuningWith(c.first, c.second)}});
+        SkiTuning tuning;
+        ASSERT_TRUE(tuning.readFile());
+        EXPECT_EQ(tuning.invalidKey(), "");
+        eng::Director::getInstance()->replaceScene(eng::Scene::create());
+        step(2);
+        P009* ski = enterSki();
+        ASSERT_NE(ski, nullptr);
+        EXPECT_TRUE(ski->isPlayable());
+        EXPECT_NE(ski->getTrack(), nullptr);
         restoreAssets();
     }
 }
