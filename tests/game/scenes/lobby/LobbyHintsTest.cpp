@@ -173,9 +173,12 @@ TEST_F(LobbyCleaner, TheCleanerHintPulsesItWithTheNearestPieceStillOnTheFloorWit
     for (const auto& piece : lobby->getRubbish())
         if (piece->isVisible())
             piece->setPosition(lobby->getSceneJson()->convertToNodeSpace(worldOf(head) + eng::Vec2(-1000, 0)));
-    stepSeconds(3.2f);
-    EXPECT_FALSE(pulsing(head));
-    EXPECT_TRUE(pulsingPieces().empty());
+    bool pulsed = false;
+    for (int frame = 0; frame < 200; ++frame) {
+        step(1);
+        pulsed = pulsed || pulsing(head) || !pulsingPieces().empty();
+    }
+    EXPECT_FALSE(pulsed);
 }
 
 TEST_F(LobbyHand, TheMatHandGoesFromThePanelToThePadAndOnceAMatLiesTheNextButtonPulses) {
