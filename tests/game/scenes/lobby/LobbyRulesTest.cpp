@@ -312,6 +312,7 @@ TEST_F(Lobby, SocksOnNoDrawerReturnAtOnceAndOnAnotherPairsDrawerCountWrong) {
     EXPECT_FALSE(first->isEnabled());
     ASSERT_TRUE(stepUntil([&] { return first->isEnabled(); }, 4));
     stepSeconds(0.4f);
+    EXPECT_EQ(Common::sound.conParams.count("P001:sfx_01"), 1u) << "the drawers slid open without a sound";
 
     auto dropSock = [&](XKSprite* sock, const eng::Vec2& to) {
         const eng::Vec2 from = worldOf(sock);
@@ -330,8 +331,12 @@ TEST_F(Lobby, SocksOnNoDrawerReturnAtOnceAndOnAnotherPairsDrawerCountWrong) {
     EXPECT_TRUE(a->isEnabled());
 
     // Into drawer 1 (its own side), then a sock of another pair onto the free place beside it.
-    dropSock(a, worldOf(node(("drawer_1_" + a->getName().substr(6)).c_str())));
-    stepSeconds(0.8f);
+    eng::Node* ownPlace = node(("drawer_1_" + a->getName().substr(6)).c_str());
+    dropSock(a, worldOf(ownPlace));
+    step(27); // its turn towards the drawer, the pause, then half its way onto the place
+    EXPECT_EQ(a->getParent(), ownPlace->getParent()) << "it goes into the drawer, moving with it";
+    EXPECT_LT(worldOf(a).distance(worldOf(ownPlace)), 100.0f) << "on its way onto its place";
+    stepSeconds(0.4f);
     EXPECT_FALSE(a->isVisible()) << "a copy lies in the drawer instead";
     XKSprite* b = nullptr;
     for (const auto& s : lobby->getSocks())
