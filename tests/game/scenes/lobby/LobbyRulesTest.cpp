@@ -530,39 +530,40 @@ TEST_F(LobbyCleaner, SuctionStepsGrowByHalfEveryFrameIntoTheMouthAndStartOverOut
     XKSprite* piece = lobby->getRubbish().front().get();
     piece->setPosition(lobby->getSceneJson()->convertToNodeSpace(mouth + eng::Vec2(-100, 0)));
 
-    // The lengths of the steps it makes towards the mouth, until it stops or vanishes.
-    auto steps = [&](int most) {
+    // How many frames it lies still (wiggling), then the lengths of up to `most` steps it makes
+    // towards the mouth, until it vanishes.
+    struct Suction {
+        int still = 0;
         std::vector<float> lengths;
+    };
+    auto suck = [&](int most) {
+        Suction s;
         eng::Vec2 at = worldOf(piece);
-        for (int frame = 0; frame < 120 && piece->isVisible() && int(lengths.size()) < most; ++frame) {
+        for (int frame = 0; frame < 120 && piece->isVisible() && int(s.lengths.size()) < most; ++frame) {
             step(1);
             const eng::Vec2 now = worldOf(piece);
-            if (now.distance(at) > 1e-3f) lengths.push_back(now.distance(at));
+            if (now.distance(at) > 1e-3f)
+                s.lengths.push_back(now.distance(at));
+            else if (s.lengths.empty())
+                ++s.still;
             at = now;
         }
-        return lengths;
+        return s;
     };
-    auto expectGrowing = [](const std::vector<float>& lengths) {
+    // Steps of 1.5, 2.25, 3.375 ... px after a wiggle of 0.31 s.
+    auto expectSucked = [](const Suction& s, size_t count) {
+        EXPECT_GE(s.still, 18) << "no wiggle first";
+        ASSERT_EQ(s.lengths.size(), count);
         float expected = 1;
-        for (float length : lengths) {
+        for (float length : s.lengths) {
             expected *= 1.5f;
             EXPECT_NEAR(length, expected, 1e-3f * expected);
         }
     };
-    // It wiggles a moment (0.31 s) before its first step.
-    int still = 0;
-    const eng::Vec2 laid = worldOf(piece);
-    for (; still < 60 && worldOf(piece).distance(laid) < 1e-3f; ++still)
-        step(1);
-    EXPECT_GE(still, 18);
-    std::vector<float> first{worldOf(piece).distance(laid)};
-    const std::vector<float> more = steps(3);
-    first.insert(first.end(), more.begin(), more.end());
-    ASSERT_EQ(first.size(), 4u);
-    expectGrowing(first);
+    expectSucked(suck(4), 4);
 
-    // Let go: it rests where it is. Taken again, then the head moves on and leaves the piece
-    // outside the area: it rests again; back inside it starts over.
+    // Let go: it rests where it is. Taken again it wiggles and starts over; then the head moves
+    // on and leaves it outside the area: it rests again; back inside it wiggles and starts over.
     testtouch::up(grab);
     step(1);
     EXPECT_EQ(piece->getTag(), 1);
@@ -571,17 +572,15 @@ TEST_F(LobbyCleaner, SuctionStepsGrowByHalfEveryFrameIntoTheMouthAndStartOverOut
     step(5);
     EXPECT_LT(worldOf(piece).distance(resting), 1e-3f);
     testtouch::down(grab);
-    step(1);
-    testtouch::move(grab + eng::Vec2(40, 0));
+    expectSucked(suck(2), 2);
+    testtouch::move(grab + eng::Vec2(60, 0));
     step(2);
     EXPECT_EQ(piece->getTag(), 1);
     EXPECT_FLOAT_EQ(piece->getUserTag(), 1);
     // Back in, 105 px from the mouth: its ninth step would carry it past the mouth's middle.
     testtouch::move(grab + eng::Vec2(105 - mouth.distance(worldOf(piece)), 0));
-    const std::vector<float> again = steps(100);
+    expectSucked(suck(100), 9);
     EXPECT_FALSE(piece->isVisible()) << "swallowed";
-    ASSERT_EQ(again.size(), 9u);
-    expectGrowing(again);
     testtouch::up(grab);
     step(1);
 }
