@@ -674,7 +674,11 @@ TEST_F(Lobby, ALaidMatReplacesTheOldOneWhoseIconComesBackFreed) {
     EXPECT_TRUE(matListPaused());
     EXPECT_FALSE(second->isVisible());
     testtouch::up(pulledOut);
+    step(1);
+    // While it flies back the list is still held: another icon takes no tap.
+    testtouch::tap(worldOf(node("matIcon4")));
     stepSeconds(0.5f);
+    EXPECT_TRUE(node("matIcon4")->isVisible());
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(second->getUserObject(), nullptr);
     EXPECT_FALSE(matListPaused());
@@ -722,19 +726,6 @@ TEST_F(Lobby, ALaidMatReplacesTheOldOneWhoseIconComesBackFreed) {
     EXPECT_EQ(second->getOpacity(), 255) << "its icon fades back in";
     stepSeconds(0.8f);
     EXPECT_EQ(lobby->getCurrentMatIcon(), third);
-
-    // While one icon is pulled out, another finger's tap is refused.
-    const eng::Vec2 four = pullOut(fourth, 4);
-    ASSERT_TRUE(matListPaused());
-    testtouch::down(worldOf(first), 2);
-    step(1);
-    testtouch::up(worldOf(first), 2);
-    step(1);
-    testtouch::up(four);
-    stepSeconds(1.0f);
-    EXPECT_EQ(lobby->getCurrentMatIcon(), third);
-    EXPECT_TRUE(first->isVisible());
-    EXPECT_TRUE(fourth->isVisible());
 
     // A drag along the list scrolls it and picks nothing up.
     const eng::Vec2 one = worldOf(first);
