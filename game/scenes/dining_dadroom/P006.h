@@ -136,6 +136,8 @@ class P006 : public PBase {
     int getFinishedHearts() const { return finishedHearts; }
     // The item the last idle hint pulsed (null before the first).
     XKSprite* getLastHinted() const { return lastHinted; }
+    TipArrowSprite* getTipArrow() const { return tipArrow.get(); }
+    XKSprite* getHintCircle() const { return hintCircle.get(); }
 
     P006() = default;
 

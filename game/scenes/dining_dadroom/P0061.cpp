@@ -378,9 +378,12 @@ void P0061::onTouchEnded(eng::Node* n, XKTouchEvent*, touchType type) {
         loadNormalAndDisabled(n);
         return;
     }
+    XKBase* base = XKBase::convertToXKBase(n);
+    // The press grew the item by its current scale: a touch that was neither a tap nor a drag-out
+    // would otherwise leave it grown, and the next press would grow it further.
+    if (base) n->setScale(base->getSavedScaleX(), base->getSavedScaleY());
     XKSprite* copy = getDragCopy(n);
     if (!copy) return;
-    XKBase* base = XKBase::convertToXKBase(n);
     XKSkeletonAnimation* body = dad ? dad->getSkeleton() : nullptr;
     if (body && copy->getContentRectInWorld().intersectsRect(body->getContentRectInWorld())) {
         eng::RefPtr<XKSprite> hold(copy);

@@ -108,7 +108,8 @@ bool P003::init() {
         m_ingredientBag.filterList = {{1, false}, {2, false}, {3, false}};
         m_arrowShown = true;
         initSceneJson(kLayoutDough);
-        if (!m_sceneJson) break;
+        // The arrow stands on the mixer head, so it waits for the same check as the stage.
+        if (!doughNodesPresent()) break;
         initArrow();
         initMakeCake();
         scheduleUpdate();
@@ -206,9 +207,11 @@ void P003::arrowRoatationEnd() { arrowEnd(); }
 void P003::putDownArrowTip() {
     m_arrowShown = true;
     if (!m_arrow) return;
-    const float x = inLayout(node("blenderLayerPos")).x + 200;
-    const float y = m_arrow->getPositionY() + 100;
-    m_arrow->updatePosition(eng::Vec2(x, y));
+    // The rest place lies another 100 above where the arrow is moved, so the downward slide ends
+    // on the head instead of below it.
+    const eng::Vec2 moved(inLayout(node("blenderLayerPos")).x + 200, m_arrow->getPositionY() + 100);
+    m_arrow->setPosition(moved);
+    m_arrow->setSavedPosition(moved + eng::Vec2(0, 100));
     m_arrow->setRotation(-90);
     m_arrow->saveCurrentRotation();
     arrowBegin(2, 0.5f, 0);

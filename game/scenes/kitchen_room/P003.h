@@ -167,6 +167,7 @@ class P003 : public PBase {
     bool isMixerRunning() const { return m_mixerRunning; }
     bool isReleasedEarly() const { return m_releasedEarly; }
     int getPouredCount() const { return m_pouredCount; }
+    const PemmyUnits::P004Filter& getIngredientBag() const { return m_ingredientBag; }
     bool isPourBusy() const { return m_pourBusy; }
     eng::ProgressTimer* getMixBar() const { return m_mixBar.get(); }
     eng::ProgressTimer* getMouldBar() const { return m_mouldBar.get(); }
@@ -189,6 +190,8 @@ class P003 : public PBase {
     // Every node the stage looks up is in its layout; false (and a log line) when one is missing,
     // so that a broken layout shows an idle scene instead of crashing.
     bool stageNodesPresent(const char* const* names, int count) const;
+    // Every node of the dough stage, both steps (the mixer head's picture for the arrow among them).
+    bool doughNodesPresent() const;
     eng::Node* node(const char* name) const;
     XKSprite* sprite(const char* name) const;
     XKLayer* layer(const char* name) const;

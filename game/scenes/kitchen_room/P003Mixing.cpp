@@ -69,8 +69,11 @@ const P003::Ingredient* P003::ingredientFor(const char* name) {
 
 // ---- set-up ---------------------------------------------------------------------------------------
 
+bool P003::doughNodesPresent() const {
+    return stageNodesPresent(kDoughNodes, sizeof(kDoughNodes) / sizeof(kDoughNodes[0]));
+}
+
 void P003::initMakeCake() {
-    if (!stageNodesPresent(kDoughNodes, sizeof(kDoughNodes) / sizeof(kDoughNodes[0]))) return;
     m_mixerLayer = layer("blenderLayer");
     m_head = layer("headLayer");
     m_whisk = m_sceneJson->getSubSkeleton("blenderB");

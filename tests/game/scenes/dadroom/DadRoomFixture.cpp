@@ -1,17 +1,22 @@
 #include "DadRoomFixture.h"
 
 #include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
 #include "framework/core/XKLayerJson.h"
+#include "framework/core/XKSkeletonAnimation.h"
 #include "framework/core/XKSprite.h"
 #include "framework/services/JavaSide.h"
 #include "framework/widgets/XKButton.h"
 #include "game/scene_base/P034.h"
+#include "game/scene_base/ParticleSystemQuadEx.h"
 #include "game/scenes/dining_dadroom/P0061.h"
 #include "game/scenes/dining_dadroom/P0062.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
+#include "support/GLFixture.h"
 #include "support/TouchHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -88,22 +93,76 @@ void DadRoomFixture::dragItemTo(XKSprite* item, const Vec2& target, int holdFram
     testtouch::stepFrame();
 }
 
+bool DadRoomFixture::putAway(XKSprite* item) {
+    const bool sundry =
+        std::find(room->getSundries().begin(), room->getSundries().end(), item) != room->getSundries().end();
+    eng::Node* target = sundry ? room->getMoveToPointLayer(item) : node("trash");
+    if (!target) return false;
+    if (sundry)
+        dragItemTo(item, worldOf(target));
+    else
+        dragItemTo(item, centre(target), 2);
+    if (item->getOpacity() != 0) return false;
+    step(sundry ? 40 : 30);
+    return true;
+}
+
 bool DadRoomFixture::tidyUp() {
-    for (const auto& item : room->getSundries()) {
-        eng::Node* place = room->getMoveToPointLayer(item.get());
-        if (!place) return false;
-        dragItemTo(item.get(), worldOf(place));
-        if (item->getOpacity() != 0) return false;
-        step(40);
-    }
-    eng::Node* trash = node("trash");
-    if (!trash) return false;
-    for (const auto& piece : room->getRubbish()) {
-        dragItemTo(piece.get(), centre(trash), 2);
-        if (piece->getOpacity() != 0) return false;
-        step(30);
-    }
-    return room->checkIsFinished() && until([&]() { return room->isDadMovedIn(); }, 120);
+    return tidyUpAllBut({}) && room->checkIsFinished() && until([&]() { return room->isDadMovedIn(); }, 120);
+}
+
+bool DadRoomFixture::tidyUpAllBut(std::initializer_list<XKSprite*> kept) {
+    for (const auto* items : {&room->getSundries(), &room->getRubbish()})
+        for (const auto& item : *items)
+            if (std::find(kept.begin(), kept.end(), item.get()) == kept.end() && !putAway(item.get())) return false;
+    return true;
+}
+
+XKSprite* DadRoomFixture::sundryOf(const char* kind) const {
+    for (const auto& item : room->getSundries())
+        if (P006::kindOf(item->getName()) == kind) return item.get();
+    return nullptr;
+}
+
+namespace {
+
+std::vector<uint8_t> drawnFrame(eng::Scene* scene) {
+    GLFixture::clearScreen();
+    eng::Renderer& renderer = eng::Renderer::instance();
+    renderer.clear();
+    scene->visit(&renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
+    renderer.render();
+    return GLFixture::readFrame(eng::RowOrder::BottomRowFirst);
+}
+
+} // namespace
+
+eng::Rect DadRoomFixture::drawnBoxOf(eng::Scene* scene, eng::Node* n) {
+    const bool shown = n->isVisible();
+    n->setVisible(true);
+    const std::vector<uint8_t> with = drawnFrame(scene);
+    n->setVisible(false);
+    const std::vector<uint8_t> without = drawnFrame(scene);
+    n->setVisible(shown);
+    int left = GLFixture::kWidth, right = -1, bottom = GLFixture::kHeight, top = -1;
+    for (int y = 0; y < GLFixture::kHeight; ++y)
+        for (int x = 0; x < GLFixture::kWidth; ++x) {
+            const size_t at = (static_cast<size_t>(y) * GLFixture::kWidth + x) * 4;
+            if (std::equal(with.begin() + at, with.begin() + at + 4, without.begin() + at)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::min(bottom, y);
+            top = std::max(top, y);
+        }
+    if (right < 0) return eng::Rect();
+    return eng::Rect(left, bottom, right - left + 1, top - bottom + 1);
+}
+
+int DadRoomFixture::particlesIn(eng::Node* parent) {
+    int count = 0;
+    for (eng::Node* child : parent->getChildren())
+        count += dynamic_cast<ParticleSystemQuadEx*>(child) != nullptr;
+    return count;
 }
 
 bool DadRoomFixture::untilLeftFor(GameNumber game, int limit) {
@@ -244,12 +303,24 @@ bool DadRoomFixture::tapNext(PBase* scene) {
 
 bool DadRoomFixture::packPresent(P0062* packing, int gift, int paper, int ribbon) {
     if (!untilGiftsReady(packing)) return false;
+    // A new box: nothing of the last one's wrapping, the guest picture on its lid.
+    eng::Node* box = part(packing, "boxLayer");
+    for (eng::Node* child : box->getChildren())
+        EXPECT_TRUE(child->getName() != "ornamentPaper" && child->getName() != "ornamentBlet");
+    EXPECT_EQ(packing->getLidSkeleton()->getSlotOpacity("paper"), 255);
     const int before = packing->getPackedCount();
     dragFinger(centre(packing->getGifts()[gift].get()), centre(part(packing, "contactBox")));
     if (!closeLid(packing)) return false;
     if (!until([&]() { return packing->getOrnamentStep() == P0062::kOrnamentPaper; }, 300)) return false;
-    if (!wrapWith(packing, paper) || !tapNext(packing)) return false;
+    if (!wrapWith(packing, paper) || !showsWrapping(packing, "ornamentPaper", "/paperA0") || !tapNext(packing))
+        return false;
     if (!until([&]() { return packing->getOrnamentStep() == P0062::kOrnamentRibbon; }, 300)) return false;
-    if (!wrapWith(packing, ribbon) || !tapNext(packing)) return false;
+    if (!wrapWith(packing, ribbon) || !showsWrapping(packing, "ornamentBlet", "/ribbonA0") || !tapNext(packing))
+        return false;
     return packing->getPackedCount() == before + 1;
+}
+
+bool DadRoomFixture::showsWrapping(P0062* packing, const char* name, const char* picture) {
+    auto* applied = dynamic_cast<XKSprite*>(part(packing, "boxLayer")->getChildByName(name));
+    return applied && applied->getSpriteFileName().find(picture) != std::string::npos;
 }

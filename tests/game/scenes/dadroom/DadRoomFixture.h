@@ -9,6 +9,7 @@
 #include "support/RoomSceneFixture.h"
 
 #include <functional>
+#include <initializer_list>
 
 class P0061;
 class P0062;
@@ -40,8 +41,14 @@ class DadRoomFixture : public roomtest::RoomSceneFixture {
     // A finger on the item, moved so that the picked copy lands at `target` (world), then held
     // with small moves for `holdFrames`, then lifted; the way there takes `steps` move events.
     void dragItemTo(XKSprite* item, const eng::Vec2& target, int holdFrames = 30, int steps = 10);
+    // The sundry to its place or the piece of rubbish into the bin, then a pause for the put-away.
+    bool putAway(XKSprite* item);
     // Each sundry to its place and each piece of rubbish into the bin.
     bool tidyUp();
+    // Every sundry and piece of rubbish put away but those given.
+    bool tidyUpAllBut(std::initializer_list<XKSprite*> kept);
+    // The first sundry of that kind (null when none).
+    XKSprite* sundryOf(const char* kind) const;
     // Frames until the room has gone on to the scene (a stand-in made for it, or the scene itself
     // on stage once the fade has ended).
     bool untilLeftFor(GameNumber game, int limit = 1200);
@@ -51,6 +58,12 @@ class DadRoomFixture : public roomtest::RoomSceneFixture {
 
     // Frames until the dress-up's bar takes touches on every icon but the current slot's.
     bool untilShelfOpen(P0061* dressUp, const char* slot);
+
+    // The box around what the node adds to the drawn scene: the pixels that change when it is
+    // hidden (an empty rectangle when none).
+    static eng::Rect drawnBoxOf(eng::Scene* scene, eng::Node* node);
+    // The particle systems among the node's children.
+    static int particlesIn(eng::Node* parent);
 
     // ---- the present packing ---------------------------------------------------------------------
     // The packing made by its registration with the argument and put on stage.
@@ -70,6 +83,8 @@ class DadRoomFixture : public roomtest::RoomSceneFixture {
     bool closeLid(P0062* packing);
     // The bar's icon `index` dragged onto the box; frames until the next button may be tapped.
     bool wrapWith(P0062* packing, int index);
+    // The box wears a paper or ribbon of that name showing that picture.
+    static bool showsWrapping(P0062* packing, const char* name, const char* picture);
     bool tapNext(PBase* scene);
     // The index in the packing's gifts of the current guest's own gift (-1 when none).
     static int ownGift(P0062* packing);

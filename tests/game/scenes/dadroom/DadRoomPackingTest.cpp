@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <vector>
 
 TEST_F(DadRoomFixture, FourPresentsPackedSetTheRecordAndLeadBackToTheRoom) {
     eng::RefPtr<DadRoomData> record(DadRoomData::create());
@@ -46,6 +48,19 @@ TEST_F(DadRoomFixture, FourPresentsPackedSetTheRecordAndLeadBackToTheRoom) {
     EXPECT_EQ(running<P006>()->getRoomData(), record.get());
 }
 
+TEST_F(DadRoomFixture, EachEntryOfThePackingShufflesTheGuestsAnew) {
+    std::set<std::vector<int>> orders;
+    for (int entry = 0; entry < 3; ++entry) {
+        eng::RefPtr<DadRoomData> record(DadRoomData::create());
+        P0062* packing = enterPacking(record.get());
+        ASSERT_NE(packing, nullptr);
+        orders.insert(packing->getGuestOrder());
+        packing->removeFromParent();
+        step(2);
+    }
+    EXPECT_GT(orders.size(), 1u);
+}
+
 namespace {
 
 class PackingFixture : public DadRoomFixture {
@@ -55,6 +70,7 @@ class PackingFixture : public DadRoomFixture {
         record = DadRoomData::create();
         packing = enterPacking(record.get());
         ASSERT_NE(packing, nullptr);
+        boxDownChildren = part("boxDown")->getChildrenCount();
     }
     eng::Node* part(const char* name) const { return packing->getSceneJson()->getSubNode(name); }
     XKSprite* icon(int index) const {
@@ -74,8 +90,17 @@ class PackingFixture : public DadRoomFixture {
         return toTheLid(gift) && closeLid(packing) &&
                until([&]() { return packing->getOrnamentStep() == P0062::kOrnamentPaper; }, 300);
     }
+    // Frames until a gift has gone into the box, watching for a sparkle over the lid meanwhile.
+    bool packedWithSparkle(int gift) {
+        dragFinger(centre(packing->getGifts()[gift].get()), centre(part("contactBox")));
+        bool sparkle = false;
+        for (int i = 0; i < 90; ++i, step(1))
+            sparkle = sparkle || particlesIn(packing->getLidSkeleton()->getParent()) > 0;
+        return sparkle;
+    }
     eng::RefPtr<DadRoomData> record;
     P0062* packing = nullptr;
+    size_t boxDownChildren = 0;
 };
 
 std::string lastPart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -122,7 +147,13 @@ TEST_F(PackingFixture, AWrongGiftIsPackedButTheGuestStaysWaiting) {
     ASSERT_GE(own, 0);
     auto* guest = packing->getSceneJson()->getSubSprite("paper1");
     EXPECT_NE(lastPart(guest->getSpriteFileName()).find("_a.png"), std::string::npos);
-    ASSERT_TRUE(toTheLid(own == 0 ? 1 : 0));
+    // Packed with its sound, without the tone or a sparkle.
+    forget("Pemmy:tone");
+    forget("P006:sfx_07");
+    EXPECT_FALSE(packedWithSparkle(own == 0 ? 1 : 0));
+    EXPECT_FALSE(played("Pemmy:tone"));
+    EXPECT_TRUE(played("P006:sfx_07"));
+    ASSERT_TRUE(until([&]() { return packing->getBoxStep() == P0062::kFlap1; }, 300));
     EXPECT_NE(lastPart(guest->getSpriteFileName()).find("_a.png"), std::string::npos) << guest->getSpriteFileName();
     // Every gift waits above the screen for the next box, the packed one too.
     for (const auto& gift : packing->getGifts()) {
@@ -134,7 +165,10 @@ TEST_F(PackingFixture, AWrongGiftIsPackedButTheGuestStaysWaiting) {
 TEST_F(PackingFixture, TheGuestsOwnGiftMakesTheGuestHappy) {
     ASSERT_TRUE(untilGiftsReady(packing));
     const std::string name = lastPart(packing->getSceneJson()->getSubSprite("paper1")->getSpriteFileName());
-    ASSERT_TRUE(toTheLid(ownGift(packing)));
+    forget("Pemmy:tone");
+    EXPECT_TRUE(packedWithSparkle(ownGift(packing)));
+    EXPECT_TRUE(played("Pemmy:tone"));
+    ASSERT_TRUE(until([&]() { return packing->getBoxStep() == P0062::kFlap1; }, 300));
     const std::string happy = lastPart(packing->getSceneJson()->getSubSprite("paper1")->getSpriteFileName());
     EXPECT_EQ(happy, name.substr(0, name.size() - 6) + "_b.png");
 }
@@ -143,7 +177,17 @@ TEST_F(PackingFixture, GiftsLetGoOutsideTheBoxFlyHome) {
     ASSERT_TRUE(untilGiftsReady(packing));
     XKSprite* gift = packing->getGifts()[2].get();
     const eng::Vec2 home = gift->getSavedPosition();
-    dragFinger(centre(gift), eng::Vec2(1250, 600));
+    // Picked up, it jumps to sit a little up and left of the finger.
+    const eng::Vec2 picked = centre(gift);
+    testtouch::down(picked);
+    testtouch::stepFrame(8);
+    EXPECT_LT(worldOf(gift).distance(picked + eng::Vec2(-40, 40)), 1);
+    for (int i = 1; i <= 10; ++i) {
+        testtouch::move(picked + (eng::Vec2(1250, 600) - picked) * (i / 10.0f));
+        testtouch::stepFrame();
+    }
+    testtouch::up(eng::Vec2(1250, 600));
+    testtouch::stepFrame();
     EXPECT_FALSE(gift->isEnabled());
     stepSeconds(0.4f);
     EXPECT_LT(gift->getPosition().distance(home), 0.5f);
@@ -174,6 +218,10 @@ TEST_F(PackingFixture, GiftsLetGoOutsideTheBoxFlyHome) {
 
 TEST_F(PackingFixture, ASecondPaperReplacesTheFirstAndAStrayIconFliesHome) {
     ASSERT_TRUE(toThePapers(0));
+    // The closed lid took the packed gift out of sight.
+    EXPECT_EQ(part("boxDown")->getChildrenCount(), boxDownChildren);
+    const auto unwrapped = [&]() { return part("boxLayer")->getChildrenCount() - particlesIn(part("boxLayer")); };
+    const size_t bare = unwrapped();
     ASSERT_TRUE(wrapWith(packing, 0));
     XKSprite* first = icon(0);
     EXPECT_FALSE(first->isVisible());
@@ -189,9 +237,20 @@ TEST_F(PackingFixture, ASecondPaperReplacesTheFirstAndAStrayIconFliesHome) {
     for (eng::Node* child : part("boxLayer")->getChildren())
         papers += child->getName() == "ornamentPaper";
     EXPECT_EQ(papers, 1);
-    // An icon let go beside the box goes back to its hook, its enlargement undone.
+    // An icon picked up grows; let go beside the box it is its own size at once and goes back to
+    // its hook.
     XKSprite* stray = icon(1);
-    dragFinger(centre(stray), eng::Vec2(100, 100));
+    const eng::Vec2 hook = centre(stray);
+    testtouch::down(hook);
+    testtouch::stepFrame(2);
+    EXPECT_NEAR(stray->getScale(), stray->getSavedScale() * 1.1f, 1e-4f);
+    for (int i = 1; i <= 10; ++i) {
+        testtouch::move(hook + (eng::Vec2(100, 100) - hook) * (i / 10.0f));
+        testtouch::stepFrame();
+    }
+    testtouch::up(eng::Vec2(100, 100));
+    testtouch::stepFrame();
+    EXPECT_FLOAT_EQ(stray->getScale(), stray->getSavedScale());
     stepSeconds(0.4f);
     EXPECT_TRUE(stray->isVisible());
     EXPECT_TRUE(stray->isEnabled());
@@ -199,6 +258,14 @@ TEST_F(PackingFixture, ASecondPaperReplacesTheFirstAndAStrayIconFliesHome) {
     EXPECT_LT(stray->getPosition().distance(stray->getSavedPosition()), 0.5f);
     EXPECT_EQ(stray->getUserRef(), nullptr);
     EXPECT_EQ(packing->getAppliedIcon(), icon(2));
+    // On the next box the guest picture is back on the lid and the last wrapping is gone.
+    ASSERT_TRUE(tapNext(packing));
+    ASSERT_TRUE(until([&]() { return packing->getOrnamentStep() == P0062::kOrnamentRibbon; }, 300));
+    ASSERT_TRUE(wrapWith(packing, 0));
+    ASSERT_TRUE(tapNext(packing));
+    ASSERT_TRUE(untilGiftsReady(packing));
+    EXPECT_EQ(packing->getLidSkeleton()->getSlotOpacity("paper"), 255);
+    EXPECT_EQ(unwrapped(), bare);
 }
 
 TEST_F(PackingFixture, TheBackKeyLeavesForTheMapAndDropsTheRecord) {
@@ -213,20 +280,35 @@ TEST_F(PackingFixture, TheBackKeyLeavesForTheMapAndDropsTheRecord) {
 }
 
 TEST_F(PackingFixture, TheHandHintsTheGiftAfterThreeIdleSecondsAndTheFlapAtOnce) {
-    ASSERT_TRUE(untilGiftsReady(packing));
     XKSprite* hand = packing->getHand();
     ASSERT_NE(hand, nullptr);
-    // The gifts take touches 0.7 s after the drop began; three idle seconds from then.
-    stepSeconds(1.5f);
+    // The idle count starts when the gifts take touches, 0.7 s after the drop began (which is not
+    // when the last one has landed: the drop's random waits run up to 0.9 s).
+    EXPECT_FALSE(packing->getGifts()[0]->isEnabled());
+    const int frames = stepUntil([&]() { return packing->getTipStep() == P0062::kTipGift; }, 120);
+    EXPECT_NEAR(frames / 60.0f, 0.7f, 0.05f);
+    EXPECT_TRUE(packing->getGifts()[0]->isEnabled());
+    stepSeconds(2.9f);
     EXPECT_FALSE(hand->isVisible());
-    stepSeconds(1.5f);
+    stepSeconds(0.2f);
     EXPECT_TRUE(hand->isVisible());
+    // 0.2 s of fading in and 1 s on the way from the fixed point to above the box, where it
+    // fades out for 0.2 s.
     const eng::Vec2 aboveBox = worldOf(part("boxLayer")) + eng::Vec2(0, 80);
-    stepSeconds(1.1f);
+    stepSeconds(1.2f);
+    EXPECT_TRUE(hand->isVisible());
     EXPECT_LT(worldOf(hand).distance(aboveBox), 1);
     // The box in the middle: the first flap's swipe is shown on the next frame.
     ASSERT_TRUE(toTheLid(0));
     step(2);
     EXPECT_TRUE(hand->isVisible());
     EXPECT_LT(worldOf(hand).distance(worldOf(part("point01"))), 30);
+    // Once the first flap has closed, the second's swipe shows at once, from its own start.
+    const eng::Vec2 middle = centre(part("boxLayer"));
+    swipe(middle, -30);
+    ASSERT_EQ(packing->getBoxStep(), P0062::kFlap4);
+    ASSERT_TRUE(until([&]() { return XKBase::convertToXKBase(part("boxLayer"))->isEnabled(); }, 120));
+    step(2);
+    EXPECT_TRUE(hand->isVisible());
+    EXPECT_LT(worldOf(hand).distance(worldOf(part("point02"))), 30);
 }

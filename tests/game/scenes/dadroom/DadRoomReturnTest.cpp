@@ -3,6 +3,7 @@
 // the record's hearts); a walk whose voice cannot play; how long the record lives.
 #include "DadRoomFixture.h"
 
+#include "audio/AudioEngine.h"
 #include "engine/io/SettingsStore.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonAnimation.h"
@@ -51,6 +52,9 @@ TEST_F(DadRoomFixture, BackFromPackingTheRoomIsTidyAndTheDadWalksToTheDressUp) {
     auto record = recordWith(2, true, false);
     ASSERT_NE(enterRoom(record.get()), nullptr);
     eng::RefPtr<P006> keep(room); // read after it has left
+    eng::Node* fixed = node("fixedSundries");
+    const Vec2 drawerTravel = fixed->getChildByName("closeDrawerPoint")->getPosition() -
+                              fixed->getChildByName("openDrawerPoint")->getPosition();
     // Before any frame: every sundry in its place (drawer things inside the closed drawer), the
     // rubbish in the bin, the tidy desk, the dad at his desk.
     for (const auto& item : room->getSundries()) {
@@ -59,6 +63,9 @@ TEST_F(DadRoomFixture, BackFromPackingTheRoomIsTidyAndTheDadWalksToTheDressUp) {
         const std::string kind = P006::kindOf(item->getName());
         if (kind != "sock" && kind != "belt") {
             EXPECT_LT(worldOf(item.get()).distance(worldOf(place)), 1) << item->getName();
+        } else {
+            // Put in while the drawer stood open, and moved with it as it closed.
+            EXPECT_LT(worldOf(item.get()).distance(worldOf(place) + drawerTravel), 1) << item->getName();
         }
         EXPECT_FALSE(item->isEnabled());
     }
@@ -72,13 +79,27 @@ TEST_F(DadRoomFixture, BackFromPackingTheRoomIsTidyAndTheDadWalksToTheDressUp) {
     XKSkeletonAnimation* dad = room->getWalkingDad();
     ASSERT_NE(dad, nullptr);
     EXPECT_LT(dad->getPosition().distance(node("vampirePos_1")->getPosition()), 1);
+    EXPECT_FLOAT_EQ(dad->getScaleX(), -1.12f);
+    EXPECT_FLOAT_EQ(dad->getScaleY(), 1.12f);
 
     step(2);
     EXPECT_EQ(dad->getAnimationName(0), "aniHappy01");
+    EXPECT_GE(particlesIn(fixed), 1);
     const unsigned held = record->getReferenceCount();
     EXPECT_LT(dad->getPosition().distance(node("vampirePos_1")->getPosition()), 1);
+    // Happy at his desk for 0.8 s, then off to the dress-up spot.
+    stepSeconds(0.7f);
+    EXPECT_LT(dad->getPosition().distance(node("vampirePos_1")->getPosition()), 1);
+    stepSeconds(0.2f);
+    EXPECT_EQ(dad->getAnimationName(0), "aniWalk");
     ASSERT_TRUE(until([&]() { return record->getReferenceCount() > held; }, 60 * 10));
     EXPECT_LT(dad->getPosition().distance(node("vampirePos_2")->getPosition()), 1);
+    // He stands there at his dress-up size, still and quiet.
+    EXPECT_FLOAT_EQ(dad->getScaleX(), -1.28f);
+    EXPECT_FLOAT_EQ(dad->getScaleY(), 1.28f);
+    EXPECT_EQ(dad->getAnimationName(0), "aniIdle01");
+    EXPECT_NE(eng::audio::AudioEngine::getState(Common::sound.conParams["Common:footsteps"].effectId),
+              eng::audio::AudioState::Playing);
     // No tidy-up ran: nothing dropped, no play time.
     EXPECT_EQ(room->getPlayTime(), 0);
     EXPECT_EQ(room->getLastHinted(), nullptr);
@@ -107,8 +128,14 @@ TEST_F(DadRoomFixture, BackFromTheDressUpTheOutfitShowsAndTheGameEndsOnce) {
     EXPECT_TRUE(room->getDressedDad()->isVisible());
     EXPECT_FALSE(room->getPlainDad()->isVisible());
     EXPECT_EQ(room->getDressedDad()->getItemSelect("hat"), 2);
+    // He cheers in his new outfit among sparkles.
+    EXPECT_EQ(room->getDressedDad()->getSkeleton()->getAnimationName(0), "aniHappy");
+    EXPECT_GE(particlesIn(room), 2);
     EXPECT_EQ(room->getFinishCount(), 0);
-    stepSeconds(2.5f);
+    // The game ends 3 s after the room came back.
+    stepSeconds(2.3f);
+    EXPECT_EQ(room->getFinishCount(), 0);
+    stepSeconds(0.2f);
     EXPECT_EQ(room->getFinishCount(), 1);
     EXPECT_EQ(room->getFinishedHearts(), 2);
     ASSERT_TRUE(tapRewardOk());

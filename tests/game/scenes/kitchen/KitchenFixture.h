@@ -81,7 +81,6 @@ class KitchenFixture : public AppFixture {
         AppFixture::SetUp();
         if (!GLFixture::context()) GTEST_SKIP() << "no GL";
         eng::Renderer::instance().reset();
-        eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
         ASSERT_FALSE(testenv::openFreshSettings("kitchen").empty());
         XKUtils::start();
         ZPToolbar::setBackKeyEnabled(true);
@@ -107,6 +106,17 @@ class KitchenFixture : public AppFixture {
     eng::Vec2 centre(const char* name) const { return kitchentest::centreOf(sub(name)); }
     eng::Vec2 worldOfPoint(const char* name, const eng::Vec2& local) const {
         return sub(name)->convertToWorldSpace(local);
+    }
+
+    // Frames are drawn only where a test reads what the child sees: the software renderer's
+    // drawing is most of a frame's cost. This one frame is drawn, then the pixel at p is read.
+    eng::Rgba8 pixelAt(const eng::Vec2& p) {
+        eng::Director::getInstance()->setRenderer(&eng::Renderer::instance());
+        step(1);
+        const eng::Rgba8 c = GLFixture::readPixel(int(p.x), int(p.y));
+        eng::Director::getInstance()->setRenderer(nullptr);
+        eng::Renderer::instance().reset();
+        return c;
     }
 
     // Frames until pred holds (checked after each frame); false when it never did.
@@ -146,8 +156,9 @@ class KitchenFixture : public AppFixture {
         dragHead(Vec2(-10, 10));
         stepSeconds(1.1f);
     }
-    // Down on the ingredient and moves toward the bowl opening until the drop takes it.
-    void pour(const char* name) {
+    // Down on the ingredient and moves toward the bowl opening until the drop takes it; the pour
+    // is still running after this.
+    void startPour(const char* name) {
         const Vec2 from = centre(name), to = kitchentest::centreOf(sub("conLayer"));
         testtouch::down(from);
         step(1);
@@ -159,6 +170,10 @@ class KitchenFixture : public AppFixture {
         }
         testtouch::up(at);
         ASSERT_TRUE(kitchen()->isPourBusy()) << name;
+    }
+    // The whole pour, until the next ingredient may be taken.
+    void pour(const char* name) {
+        ASSERT_NO_FATAL_FAILURE(startPour(name));
         ASSERT_TRUE(stepUntil([this] { return !kitchen()->isPourBusy(); }, 400)) << name;
     }
     void pourAll() {
@@ -182,14 +197,20 @@ class KitchenFixture : public AppFixture {
     }
     // Tilts the bowl with one small move and holds until the bar shows at least `percent`.
     void pourMould(float percent, const std::function<void()>& beforeRelease = {}) {
+        const Vec2 finger = tiltBowl();
+        ASSERT_TRUE(stepUntil([&] { return kitchen()->getMouldBar()->getPercentage() >= percent; }, 900));
+        if (beforeRelease) beforeRelease();
+        testtouch::up(finger);
+        step(1);
+    }
+    // Down on the bowl and the one small move that starts its tilt; the finger stays down. Answers
+    // where the finger is.
+    Vec2 tiltBowl() {
         const Vec2 at = kitchentest::centreOf(sub("bowlPic"));
         testtouch::down(at);
         step(1);
         testtouch::move(at + Vec2(3, 0));
-        ASSERT_TRUE(stepUntil([&] { return kitchen()->getMouldBar()->getPercentage() >= percent; }, 900));
-        if (beforeRelease) beforeRelease();
-        testtouch::up(at + Vec2(3, 0));
-        step(1);
+        return at + Vec2(3, 0);
     }
     // Until the bowl takes touches and a mould stands under it.
     bool untilBowlReady() {

@@ -5,6 +5,7 @@
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/text/Label.h"
 #include "framework/widgets/XKButton.h"
+#include "game/shell/Common.h"
 
 using eng::Vec2;
 
@@ -25,7 +26,20 @@ TEST_F(KitchenOven, TheMouldsFlyInAndTheSwitchBlinksAfterTheDoorHasClosed) {
     for (eng::ParticleSystemQuad* heat : oven->getHeatParticles())
         EXPECT_FALSE(heat->isActive());
     EXPECT_EQ(oven->getHeatParticles().size(), 3u);
-    stepSeconds(4.5f);
+    // The door opens after 1 s; the first mould leaves its place at 2 s, in front of the oven.
+    XKSkeletonAnimation* ovenSkeleton = layout()->getSubSkeleton("roasterSpine");
+    eng::Node* first = sub("gingermold01");
+    const Vec2 mouldFrom = first->getPosition();
+    stepSeconds(0.9f);
+    EXPECT_NE(ovenSkeleton->getAnimationName(0), "aniOpen");
+    stepSeconds(0.2f);
+    EXPECT_EQ(ovenSkeleton->getAnimationName(0), "aniOpen");
+    stepSeconds(0.8f);
+    EXPECT_EQ(first->getPosition(), mouldFrom);
+    stepSeconds(0.2f);
+    EXPECT_NE(first->getPosition(), mouldFrom);
+    EXPECT_EQ(first->getLocalZOrder(), ovenSkeleton->getLocalZOrder() + 5);
+    stepSeconds(2.4f);
     EXPECT_EQ(button()->getNumberOfRunningActions(), 0u);
     untilSwitchBlinks();
     const int ovenZ = sub("roasterSpine")->getLocalZOrder();
@@ -47,6 +61,14 @@ TEST_F(KitchenOven, OnePressBakesForFiveSecondsAndTheBakingTimeIsTakenWhenTheGlo
     EXPECT_FALSE(button()->isEnabled());
     press(); // a second press changes nothing
     step(1);
+    // The fan turns 4 degrees a frame in the first second; the biscuits brown with the glow.
+    const float fanAt = sub("roasterfan")->getRotation();
+    step(1);
+    EXPECT_FLOAT_EQ(sub("roasterfan")->getRotation() - fanAt, 4);
+    EXPECT_TRUE(Common::sound.isPlaying("P003:sfx_08"));
+    stepSeconds(0.5f);
+    EXPECT_EQ(sub("gingerfin01")->getOpacity(), glow()->getOpacity());
+    EXPECT_GT(glow()->getOpacity(), 20);
     for (eng::ParticleSystemQuad* heat : oven->getHeatParticles())
         EXPECT_TRUE(heat->isActive());
     int highest = 0, lowest = 9;
@@ -64,6 +86,16 @@ TEST_F(KitchenOven, OnePressBakesForFiveSecondsAndTheBakingTimeIsTakenWhenTheGlo
     EXPECT_GE(XKUtils::millisecond() - pressedAt, 5000);
     EXPECT_EQ(glow()->getOpacity(), 255);
     EXPECT_EQ(sub("gingerfin01")->getOpacity(), 255); // browned
+    // The first frame after the countdown: the ding, the baking hum stops; the glow fades 3 a frame
+    // while the fan slows from 10 degrees a frame.
+    step(1);
+    EXPECT_EQ(Common::sound.conParams.count("P003:sfx_09"), 1u);
+    EXPECT_FALSE(Common::sound.isPlaying("P003:sfx_08"));
+    const float fanCooling = sub("roasterfan")->getRotation();
+    const int glowBefore = glow()->getOpacity();
+    step(1);
+    EXPECT_EQ(glowBefore - glow()->getOpacity(), 3);
+    EXPECT_FLOAT_EQ(sub("roasterfan")->getRotation() - fanCooling, 10);
     // The glow fades at 3 a frame; when it is out the time is taken and the oven opens.
     ASSERT_TRUE(stepUntil([this] { return !oven->isOvenRunning(); }, 120));
     EXPECT_EQ(glow()->getOpacity(), 0);
