@@ -355,6 +355,13 @@ class RewardPopupPicture : public RewardPopup {
         // Only the moments looked at are drawn: the frames between change nothing read back.
         drawScene();
     }
+    static eng::ParticleSystem* snowOf(P034* popup) {
+        eng::Node* snowNode = popup->getFinishJson()->getSubNode("snowNode");
+        if (!snowNode || !snowNode->getParent()) return nullptr;
+        for (eng::Node* child : snowNode->getParent()->getChildren())
+            if (auto* p = dynamic_cast<eng::ParticleSystem*>(child)) return p;
+        return nullptr;
+    }
     // A point of the heroine's skeleton (its own units: the feet stand at 0, the face's middle at
     // 279) placed as the layout's "pemmy" node places her.
     static eng::Vec2 onPlaceholder(P034* popup, const eng::Vec2& local) {
@@ -434,15 +441,27 @@ TEST_F(RewardPopupPicture, EachPieceShowsWhereAndWhenItShould) {
             EXPECT_GE(raysShown(f, rays), 6);
             EXPECT_FALSE(colorNear(f.at(okTop), kOk, 10)) << "OK pops in after 3 s";
             // The snow falls inside "backSprite" only: between its edge and the board's none shows
-            // (above the drift, which reaches out of that edge).
+            // (above the drift, which reaches out of that edge). A flake is told apart from the
+            // pieces it falls past by drawing the same moment again without the snow: the flakes
+            // land where they were drawn at random, so the whole shape is searched.
+            eng::ParticleSystem* snow = snowOf(popup);
+            ASSERT_NE(snow, nullptr);
+            snow->setVisible(false);
+            drawScene();
+            const DrawnFrame noSnow;
+            snow->setVisible(true);
+            auto isSnow = [&](int x, int y) {
+                const eng::Rgba8 c = f.at(x, y), d = noSnow.at(x, y);
+                return isFlake(c) && (c.r != d.r || c.g != d.g || c.b != d.b);
+            };
             int inside = 0, outside = 0;
             for (int y = 280; y < 740; ++y) {
                 for (int x = 140; x < 1222; ++x) {
                     const float u = (x - 681.5f) / 475.0f, v = (y - 384.5f) / 315.0f;
                     const float b = (x - 681.5f) / 487.0f, w = (y - 384.5f) / 327.0f;
                     const bool inStencil = u * u + v * v < 0.98f, onBoard = b * b + w * w < 1.0f;
-                    if (!isFlake(f.at(x, y))) continue;
-                    if (inStencil && x < 370) ++inside;
+                    if (!isSnow(x, y)) continue;
+                    if (inStencil) ++inside;
                     if (!inStencil && onBoard && u * u + v * v > 1.02f) ++outside;
                 }
             }
@@ -452,7 +471,7 @@ TEST_F(RewardPopupPicture, EachPieceShowsWhereAndWhenItShould) {
             int onRibbon = 0;
             for (int y = int(ribbon.y) - 44; y <= int(ribbon.y) + 44; ++y)
                 for (int x = int(ribbon.x) - 296; x <= int(ribbon.x) + 296; ++x)
-                    onRibbon += isFlake(f.at(x, y)) ? 1 : 0;
+                    onRibbon += isSnow(x, y) ? 1 : 0;
             EXPECT_EQ(onRibbon, 0) << "snow in front of the ribbon";
             raysTurnAtTwo = rays->getRotation();
         };
