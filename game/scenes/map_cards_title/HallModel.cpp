@@ -52,6 +52,8 @@ bool HallModel::initWithModel(int model) {
         return false;
     }
     if (!XKLayer::init()) return false;
+    // A point, not a window-sized layer: facing right mirrors the character where it stands.
+    setContentSize(eng::Size(0, 0));
 
     m_stand = makeSkeleton(name, "01");
     m_walk = makeSkeleton(name, "02");

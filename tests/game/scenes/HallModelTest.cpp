@@ -133,3 +133,24 @@ TEST_F(HallModelTest, TheCycleRunsOnAndStaysNearThePlace) {
     EXPECT_GT(walkFrames, 0);   // a minute without a single walk would mean the cycle stalled
     EXPECT_LT(walkFrames, 60 * 60);
 }
+
+// The guest's picture (the demo pack's blue box over its shadow) stands on its place whichever way
+// it faces: walking right mirrors it where it stands, not about the middle of the window.
+TEST_F(HallModelTest, EitherFacingItIsDrawnOnItsPlace) {
+    const eng::Vec2 at(400, 300);
+    HallModel* character = place(3, at.x, at.y);
+    ASSERT_NE(character, nullptr);
+    const eng::Rgba8 guest(0x60, 0xa0, 0xe0, 0xff);
+    for (bool right : {false, true}) {
+        SCOPED_TRACE(right ? "facing right" : "facing left");
+        character->setPosition(character->getSavedPosition() - eng::Vec2(right ? 1.0f : 0.0f, 0));
+        character->playAniForDraw(0);
+        ASSERT_EQ(character->getScaleX() < 0, right);
+        step(1);
+        const eng::Vec2 p = character->getPosition();
+        EXPECT_TRUE(colorNear(GLFixture::drawnPixel(character, p + eng::Vec2(0, 50)), guest, 3))
+            << GLFixture::drawnPixel(character, p + eng::Vec2(0, 50));
+        EXPECT_EQ(GLFixture::drawnPixel(character, p + eng::Vec2(0, 150)).a, 0);
+        EXPECT_EQ(GLFixture::drawnPixel(character, p + eng::Vec2(60, 50)).a, 0);
+    }
+}

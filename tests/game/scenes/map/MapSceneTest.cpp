@@ -464,6 +464,42 @@ TEST_F(HouseMap, LitRoomsShowTheirColoursAndDarkRoomsAreShaded) {
     eng::Director::getInstance()->setRenderer(nullptr);
 }
 
+// Every guest is drawn where it stands on its place, also the guests walking right (mirrored): the
+// pixel in the middle of its body changes when it is hidden. The dad's room is remembered with the
+// dad, the heroine and a guest, so each kind of character is looked at.
+TEST_F(HouseMap, EveryGuestIsDrawnOnItsPlace) {
+    store()->setInt("lightUp", 5);
+    store()->setBool("lightUpNext", false);
+    store()->setInt("lastFinishGameNo", 6);
+    store()->setString("lastModelNo", "4,7,1");
+    P031* map = mapOnStage();
+    ASSERT_NE(map, nullptr);
+    eng::Node* root = eng::Director::getInstance()->getRunningScene();
+    std::set<std::string> kinds;
+    for (int room = 1; room <= 7; ++room) {
+        for (eng::Node* guest : guestsOf(map, room)) {
+            const std::string kind = dynamic_cast<Pemmy*>(guest)     ? "heroine"
+                                     : dynamic_cast<Vampire*>(guest) ? "dad"
+                                                                     : "guest";
+            SCOPED_TRACE("room " + std::to_string(room) + ", " + kind + " " + std::to_string(guest->getTag()));
+            if (auto* walker = dynamic_cast<HallModel*>(guest)) {
+                walker->setPosition(walker->getSavedPosition() - Vec2(1, 0));
+                walker->playAniForDraw(0);
+                ASSERT_LT(walker->getScaleX(), 0);
+            }
+            step(1);
+            const Vec2 probe = guest->getParent()->convertToWorldSpace(guest->getPosition()) + Vec2(0, 80);
+            const eng::Rgba8 with = GLFixture::drawnPixel(root, probe);
+            guest->setVisible(false);
+            const eng::Rgba8 without = GLFixture::drawnPixel(root, probe);
+            guest->setVisible(true);
+            EXPECT_FALSE(colorNear(with, without, 8)) << with << " at " << probe.x << ", " << probe.y;
+            kinds.insert(kind);
+        }
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"heroine", "dad", "guest"}));
+}
+
 TEST_F(HouseMap, TreeSnowfallAndLampsPlayTheirDecoration) {
     P031* map = mapOnStage();
     ASSERT_NE(map, nullptr);
