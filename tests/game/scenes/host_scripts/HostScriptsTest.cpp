@@ -2,7 +2,8 @@
 // headless, in a data folder of its own, then reads that folder's settings store back and compares
 // it with the script's sidecar <name>.expect:
 //   frames N                    headless frames to run (required)
-//   key <settings-key> <value>  compared as an integer when <value> is one, else as a string
+//   key <settings-key> <value>  compared as an integer when <value> is one, else as a string;
+//                               <low>..<high> accepts any integer between the two, both included
 //   set <settings-key> <value>  stored before the run (an integer when <value> is one), for a
 //                               script that starts from a game already under way
 // '#' starts a comment; blank lines are skipped.
@@ -178,9 +179,14 @@ void playAndCompare(const std::string& name, const std::string& input, int frame
                           << ", found no value; the run's log: " << log;
             continue;
         }
-        long wanted = 0;
+        long wanted = 0, low = 0, high = 0;
         const std::string found = store->getString(e.key);
-        const bool same = parseInteger(e.value, wanted) ? store->getInt(e.key) == wanted : found == e.value;
+        const size_t dots = e.value.find("..");
+        const bool range = dots != std::string::npos && parseInteger(e.value.substr(0, dots), low) &&
+                           parseInteger(e.value.substr(dots + 2), high);
+        const bool same = range                           ? store->getInt(e.key) >= low && store->getInt(e.key) <= high
+                          : parseInteger(e.value, wanted) ? store->getInt(e.key) == wanted
+                                                          : found == e.value;
         EXPECT_TRUE(same) << "script " << name << ": key " << e.key << ": expected " << e.value << ", found " << found
                           << "; the run's log: " << log;
     }
