@@ -269,6 +269,7 @@ TEST_F(Fireplace, HintsShowALogsWayThenTheHeldLogsPlaceAndTheWayAgainAfterTheDro
         if (child->getLocalZOrder() == P0021::kZGhost && child->getName() == log->getName())
             ghost = dynamic_cast<XKSprite*>(child);
     ASSERT_NE(ghost, nullptr);
+    const eng::RefPtr<XKSprite> keepGhost(ghost); // looked at after the drop has let it go
     EXPECT_LT(hall::nodePointInWorld(ghost).distance(hall::nodePointInWorld(place(fire, 1))), 1.0f);
     stepSeconds(0.3f);
     EXPECT_TRUE(ghost->isVisible());
