@@ -554,11 +554,14 @@ void XKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) 
         // Two fingers on one point give no direction: keep the rotation for this event.
         if (dx != 0 || dy != 0) {
             double angle = std::atan(std::fabs(dy) / std::fabs(dx)) * 57.295780181884766;
-            if (dx < 0 && dy > 0)
+            // The axes belong to the quadrants they close: a finger straight left of the first is at
+            // 180 degrees and one straight below at 270, not at 0 and 90 (which would flip the node
+            // half a turn for one step whenever the fingers line up).
+            if (dx < 0 && dy >= 0)
                 angle = 180 - angle;
             else if (dx < 0 && dy < 0)
                 angle = 180 + angle;
-            else if (dx > 0 && dy < 0)
+            else if (dx >= 0 && dy < 0)
                 angle = 360 - angle;
             if (t.prevFingerAngle == 0) {
                 t.prevFingerAngle = angle;

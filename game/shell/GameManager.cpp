@@ -66,6 +66,16 @@ GameManager::~GameManager() {
 }
 
 // ---- hearts -----------------------------------------------------------------------------------
+void GameManager::addHeartNumTemp(int n) { store()->setInt("tempHeartNum", n); }
+
+int GameManager::getTempHeartNum() const { return store()->getInt("tempHeartNum", 0); }
+
+void GameManager::setLastPlayedGame(GameNumber game) { store()->setInt("lastPlayedGame", game); }
+
+GameNumber GameManager::getLastPlayedGame() const {
+    return static_cast<GameNumber>(store()->getInt("lastPlayedGame", kGameNone));
+}
+
 void GameManager::setHeartNum(int n) { store()->setInt("heartNum", std::min(n, kHeartStoreCap)); }
 
 int GameManager::getHeartNum() { return std::min(store()->getInt("heartNum", 0), kHeartReadCap); }

@@ -1,12 +1,13 @@
 // The child's progress: one process-wide object over the settings store.
 //
-// Persisted values (hearts, achievement counters and level-up flags, the card-button flag, the
-// thought-bubble counter) are read from the settings store, or written to it, at the moment of the
-// call: nothing is cached and nothing waits for a flush (every set of the store is durable when it
-// returns). The pending reward hearts, the last rewarded game, the guest of the game being entered,
-// the room guests and a few other values live in memory only. Engine thread only.
+// Persisted values (hearts, the pending reward hearts and the game they were earned in,
+// achievement counters and level-up flags, the card-button flag, the thought-bubble counter) are
+// read from the settings store, or written to it, at the moment of the call: nothing is cached and
+// nothing waits for a flush (every set of the store is durable when it returns). The guest of the
+// game being entered, the room guests and a few other values live in memory only. Engine thread only.
 //
-// Keys: "heartNum"; "<short>_achievment"; "isNewUnlock<short><level>"; "needLevelUp";
+// Keys: "heartNum"; "tempHeartNum"; "lastPlayedGame"; "<short>_achievment";
+// "isNewUnlock<short><level>"; "needLevelUp";
 // "needShowLevelUpDialog"; "lastLevelUpKey"; "isShownCardIcon"; "Card%02dBuy"; "pemmyThoughtFlag";
 // "<short>_level"; and, read by createGameModel, "lightUp", "lightUpNext", "lastFinishGameNo",
 // "lastModelNo".
@@ -45,13 +46,14 @@ class GameManager : public eng::RefCounted {
     virtual void setCurrentModelNo(int model) { currentModelNo = model; }
 
     // First game of the room whose reward was confirmed last.
-    void setLastPlayedGame(GameNumber game) { lastPlayedGame = game; }
-    GameNumber getLastPlayedGame() const { return lastPlayedGame; }
+    void setLastPlayedGame(GameNumber game);
+    GameNumber getLastPlayedGame() const;
 
     // ---- hearts ----
-    // Sets the pending reward hearts (an assignment).
-    void addHeartNumTemp(int n) { tempHeartNum = n; }
-    int getTempHeartNum() const { return tempHeartNum; }
+    // Sets the pending reward hearts (an assignment). They are stored, so hearts the child confirmed
+    // right before the app was closed still fly in at the next visit of the house map.
+    void addHeartNumTemp(int n);
+    int getTempHeartNum() const;
     // Stores min(n, 99).
     void setHeartNum(int n);
     // The stored count, at most 999.
@@ -103,8 +105,6 @@ class GameManager : public eng::RefCounted {
     std::string pemmyThoughtFilename;
     int64_t lastRandomDressTime = 0; // XKUtils::millisecond of the wardrobe's random outfit
     int64_t lastIdleVoiceTime = 0;   // last idle voice check passed by the heroine or the dad
-    int tempHeartNum = 0;
-    GameNumber lastPlayedGame = kGameNone;
     int currentModelNo = kModelNone;
     // RoomType -> the ModelNames standing in that room, in order.
     std::map<int, std::vector<int>> gameModels;

@@ -5,8 +5,8 @@
 // Several manifests are read in turn (the pack's main one and one per room under manifest.d/).
 //
 // Manifest lines (blank lines and lines starting with '#' are skipped):
-//   image <relpath> <width> <height> <#rrggbbaa|#rrggbb> <rect|circle|ellipse|frame|checker> [label words...]
-//   tone  <relpath> <seconds> <hz>
+//   image <relpath> <width> <height> <#rrggbbaa|#rrggbb> <rect|circle|ellipse|frame|checker|rays|heart> [label
+//   words...] tone  <relpath> <seconds> <hz>
 //
 // Images are straight-alpha RGBA PNGs: the shape in the colour on a transparent ground, with the
 // label (when given) written across the middle in black or white, whichever stands out from the
@@ -18,6 +18,8 @@
 //   ellipse  the ellipse touching all four sides
 //   frame    a border max(2, min(width, height) / 10) pixels wide, transparent inside
 //   checker  squares of max(4, min(width, height) / 8) pixels, the colour and a darker shade of it
+//   rays     twelve spokes of 15 degrees in the disc of circle, the first pointing right (+x)
+//   heart    a heart touching the four sides, its point at the bottom
 // Tones are 16-bit mono PCM WAV at 44100 Hz: a sine at half amplitude with 5 ms fades at both ends.
 // The relpath's extension does not change the content (a ".mp3" or ".ogg" name still holds WAV).
 // SDL2_mixer 2.6 reads such files by content with Mix_LoadWAV and Mix_LoadMUS_RW; Mix_LoadMUS
@@ -119,8 +121,8 @@ bool drawShape(std::vector<uint8_t>& px, int w, int h, Rgba c, const std::string
     const double cx = w / 2.0, cy = h / 2.0;
     const double r = m / 2.0;
     int kind = -1;
-    const char* kinds[] = {"rect", "circle", "ellipse", "frame", "checker"};
-    for (int i = 0; i < 5; ++i)
+    const char* kinds[] = {"rect", "circle", "ellipse", "frame", "checker", "rays", "heart"};
+    for (int i = 0; i < 7; ++i)
         if (shape == kinds[i]) kind = i;
     if (kind < 0) return false;
     for (int y = 0; y < h; ++y) {
@@ -145,6 +147,18 @@ bool drawShape(std::vector<uint8_t>& px, int w, int h, Rgba c, const std::string
                 in = true;
                 if (((x / cell) + (y / cell)) % 2) col = dark;
                 break;
+            case 5: {
+                const double degrees = std::atan2(py_, px_) * 180.0 / M_PI;
+                in = px_ * px_ + py_ * py_ <= r * r && std::fmod(degrees + 7.5 + 360.0, 30.0) < 15.0;
+                break;
+            }
+            case 6: {
+                // (u^2 + v^2 - 1)^3 <= u^2 v^3 spans u in [-1.14, 1.14] and v in [-1, 1.25].
+                const double u = px_ / cx * 1.14, v = 0.125 - py_ / cy * 1.125;
+                const double q = u * u + v * v - 1;
+                in = q * q * q <= u * u * v * v * v;
+                break;
+            }
             }
             if (!in) continue;
             uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
@@ -359,7 +373,7 @@ static int runManifest(const std::string& manifest, const std::string& outDir, F
             if (!parseColour(f[4], &colour)) return fail(manifest, lineNo, "colour must be #rrggbbaa or #rrggbb");
             std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 0);
             if (!drawShape(px, w, h, colour, f[5]))
-                return fail(manifest, lineNo, "shape must be rect, circle, ellipse, frame or checker");
+                return fail(manifest, lineNo, "shape must be rect, circle, ellipse, frame, checker, rays or heart");
             std::string label;
             for (size_t i = 6; i < f.size(); ++i)
                 label += (i > 6 ? " " : "") + f[i];

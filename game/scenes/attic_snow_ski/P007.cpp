@@ -19,6 +19,7 @@
 #include "game/shell/Common.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/ShellLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,18 +101,28 @@ void P007::initFireworks() {
     for (int p = 1; p <= kPlaceCount; ++p)
         places.push_back(p);
     std::shuffle(places.begin(), places.end(), generator);
+    // The ids asked for are those of the items placed, in the same order: an item without its
+    // place or its picture is left out of both lists.
+    std::vector<int> placed;
     for (int k = 0; k < kFindCount; ++k) {
-        eng::Node* place = layoutNode("pos_" + std::to_string(places[k]));
-        XKSprite* item = XKSprite::create(itemFile(ids[k]).c_str(), true);
-        if (!place || !item) continue;
+        const std::string placeName = "pos_" + std::to_string(places[k]);
+        eng::Node* place = layoutNode(placeName);
+        XKSprite* item = place && place->getParent() ? XKSprite::create(itemFile(ids[k]).c_str(), true) : nullptr;
+        if (!item) {
+            shellLog("P007::initFireworks", (place ? "no picture " + itemFile(ids[k]) : "no place " + placeName) +
+                                                "; the search goes on without that item");
+            continue;
+        }
         item->setPosition(place->getPosition());
         item->setScaleX(place->getScaleX());
         item->setScaleY(place->getScaleY());
         item->setTag(ids[k]);
         place->getParent()->addChild(item, place->getLocalZOrder());
         items.emplace_back(item);
+        placed.push_back(ids[k]);
     }
-    currentId = ids[0];
+    ids = std::move(placed);
+    currentId = ids.empty() ? 0 : ids[0];
     currentTarget = items.empty() ? nullptr : items[0].get();
 }
 
@@ -365,8 +376,8 @@ void P007::updateFindAction(float) {
 
 void P007::afterFind() {
     hideArrowTip();
-    ids.erase(ids.begin());
-    items.erase(items.begin());
+    if (!ids.empty()) ids.erase(ids.begin());
+    if (!items.empty()) items.erase(items.begin());
     currentTarget = nullptr;
     lightOnTarget = false;
     if (ids.empty()) {

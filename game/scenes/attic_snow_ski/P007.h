@@ -51,6 +51,7 @@ class P007 : public PBase {
     const std::vector<eng::RefPtr<XKSprite>>& getItemsLeft() const { return items; }
     const std::vector<eng::RefPtr<XKSkeletonAnimation>>& getAnimals() const { return animals; }
     XKSprite* getBoardItem() const { return boardItem.get(); }
+    XKSprite* getArrow() const { return arrow.get(); }
     eng::RenderTexture* getDarkness() const { return darkness.get(); }
     bool isLightOnTarget() const { return lightOnTarget; }
 

@@ -259,25 +259,30 @@ void P008::npcReleaseSnowball(int record) {
 
 // Only the ball just thrown starts its flight: flying the earlier ones again would bring back a
 // splash the child has wiped away and sound its splat a second time.
+// Every ball of the wave is sent again, the earlier ones too, without stopping what they run: a
+// ball still in flight ends at its first arrival (which stops both flights), and one that has
+// arrived flies again, hidden, from its target to its target and splashes there once more.
 void P008::snowBallMove(eng::RefCounted*) {
-    if (flyingBalls.empty()) return;
-    const npcSnowball& newest = flyingBalls.back();
-    XKSprite* sprite = newest.ball.get();
-    eng::BezierConfig path;
-    path.controlPoint1 = newest.start;
-    path.controlPoint2 = newest.control;
-    path.endPosition = newest.target;
-    sprite->runAction(eng::Sequence::create({
-        eng::Spawn::create({eng::BezierTo::create(kNpcBallFlight, path), eng::ScaleTo::create(kNpcBallFlight, 0.5f)}),
-        eng::CallFunction::create([this, sprite] {
-            Common::sound.play("P008:sfx_04");
-            sprite->stopAllActions();
-            sprite->setVisible(false);
-            createEserrerSplash(sprite->getPosition());
-            if (eng::Node* parent = sprite->getParent())
-                if (eng::Node* tail = parent->getChildByTag(kNpcTailTag)) tail->setVisible(false);
-        }),
-    }));
+    for (const npcSnowball& flying : flyingBalls) {
+        XKSprite* sprite = flying.ball.get();
+        if (!sprite) continue;
+        eng::BezierConfig path;
+        path.controlPoint1 = flying.start;
+        path.controlPoint2 = flying.control;
+        path.endPosition = flying.target;
+        sprite->runAction(eng::Sequence::create({
+            eng::Spawn::create(
+                {eng::BezierTo::create(kNpcBallFlight, path), eng::ScaleTo::create(kNpcBallFlight, 0.5f)}),
+            eng::CallFunction::create([this, sprite] {
+                Common::sound.play("P008:sfx_04");
+                sprite->stopAllActions();
+                sprite->setVisible(false);
+                createEserrerSplash(sprite->getPosition());
+                if (eng::Node* parent = sprite->getParent())
+                    if (eng::Node* tail = parent->getChildByTag(kNpcTailTag)) tail->setVisible(false);
+            }),
+        }));
+    }
 }
 
 void P008::ballTailFollowBall(float) {

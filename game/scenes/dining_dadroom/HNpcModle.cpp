@@ -3,6 +3,7 @@
 #include "engine/base/CreateAutoreleased.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSkeletonDataCache.h"
+#include "framework/core/XKSprite.h"
 #include "game/scene_base/ThoughtBubble.h"
 #include "game/scenes/map_cards_title/HallModel.h"
 #include "game/shell/Common.h"
@@ -92,7 +93,13 @@ bool HNpcModle::loadThoughtBubble(bool right) {
 
 void HNpcModle::setThoughBublleContent(const char* image, int food) {
     m_config.food = food;
-    if (m_thoughtBubble && image) m_thoughtBubble->setToughtContent(image);
+    if (!m_thoughtBubble || !image) return;
+    m_thoughtBubble->setToughtContent(image);
+    // The bubble mirrors its picture unless it faces right, and a guest's bubble never does: the
+    // child must recognise the food, so it reads the way it is drawn. Only a placement that mirrors
+    // the whole bubble (a negative X scale, which the icon's bone binding passes on) is undone.
+    XKSkeletonAnimation* skeleton = m_thoughtBubble->getThoughtSkeleton();
+    if (XKSprite* icon = m_thoughtBubble->getThoughtIcon()) icon->setFlippedX(skeleton && skeleton->getScaleX() < 0);
 }
 
 void HNpcModle::setThoughContentScale(float scale) {

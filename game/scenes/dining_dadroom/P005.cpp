@@ -188,7 +188,7 @@ float P005::getNpcHeight(int type) const {
 
 void P005::createNpcyModel() {
     for (auto& piece : handFood)
-        piece->removeFromParent();
+        if (piece) piece->removeFromParent();
     handFood.clear();
     for (int seat = 0; seat < kSeats; ++seat)
         seatGuest(seat);
@@ -199,7 +199,8 @@ void P005::createNpcyModel() {
     }
 }
 
-// A seat whose guest, hand clone or place is missing stays empty (a null entry in guests).
+// A seat whose guest, hand clone or place is missing stays empty: a null entry in guests and, in the
+// serving step, in handFood, so that both lists stay indexed by seat.
 void P005::seatGuest(int seat) {
     XKLayer* guestLayer = layer("npc");
     XKLayer* front = layer("npc1");
@@ -210,6 +211,7 @@ void P005::seatGuest(int seat) {
     if (!hand || !place) {
         shellLog("P005::createNpcyModel", "seat " + std::to_string(seat) + " stays empty");
         guests.emplace_back();
+        if (step == 1) handFood.emplace_back();
         return;
     }
     guest->setPosition(place->getPositionInNode(guest) + eng::Vec2(0, getNpcHeight(type) + kNpcSeatLift));
@@ -225,12 +227,12 @@ void P005::seatGuest(int seat) {
     guests.emplace_back(guest);
     handListening[seat] = true;
     if (step != 1) return;
-    if (XKSprite* piece = XKSprite::create(kHandPieceOfServing)) {
-        front->addChild(piece, kHandPieceZOrder);
-        hand->bindNodeToBone(piece, "food", eng::Vec2(), false, 0, false, 1);
-        piece->setVisible(false);
-        handFood.emplace_back(piece);
-    }
+    XKSprite* piece = XKSprite::create(kHandPieceOfServing);
+    handFood.emplace_back(piece);
+    if (!piece) return;
+    front->addChild(piece, kHandPieceZOrder);
+    hand->bindNodeToBone(piece, "food", eng::Vec2(), false, 0, false, 1);
+    piece->setVisible(false);
 }
 
 void P005::npcMoveInScene() {

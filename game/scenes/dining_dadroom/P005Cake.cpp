@@ -487,7 +487,9 @@ void P005::cakeMask() {
         eng::Sprite* stencil = eng::Sprite::create(kBiteImage);
         if (!background || !stencil) continue;
         stencil->setPosition(9999, 9999);
-        const eng::Size size = piece->getBoundingBox().size;
+        // The whole picture at its own size: the slice takes the piece's scale below, and a texture
+        // sized by the scaled box would scale it twice and cut off its border.
+        const eng::Size size = piece->getContentSize();
         HStencilNode* slice = HStencilNode::createStencil(size.width, size.height, background, stencil);
         if (!slice) continue;
         piece->getParent()->getParent()->addChild(slice, kSliceZOrder);

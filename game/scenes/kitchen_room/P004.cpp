@@ -78,6 +78,9 @@ bool P004::init() {
     m_icon = m_sceneJson->getSubLayer("icon");
     m_icon->setVisible(false);
     PemmyUtils::layerChange(m_icon.get(), m_bottomUILayer, 0);
+    // The popup's content belongs to the decorating visit alone; left shown on the later visits it
+    // would be a dead panel over the corners where she sits and where she is revealed.
+    m_sceneJson->getSubLayer("iconshow")->setVisible(false);
     if (m_visit == kVisitFromSock) {
         initPemmy();
         m_walker->setScaleX(-std::fabs(m_walker->getScaleX()));
@@ -86,7 +89,6 @@ bool P004::init() {
     } else if (m_visit == kVisitFromCloth) {
         initDressed();
     } else {
-        m_sceneJson->getSubLayer("iconshow")->setVisible(false);
         initIconBoard();
         initNextButton();
         initCamera();

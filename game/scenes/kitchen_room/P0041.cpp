@@ -229,8 +229,6 @@ void P0041::showBoard() {
 void P0041::onSockClick(eng::Node* node, XKTouchEvent*) {
     auto* sock = dynamic_cast<XKSprite*>(node);
     if (!sock) return;
-    // One sock per game: the board takes no second tap while it leaves.
-    m_board->setEnabled(false, true);
     XKSprite* shadow = m_sceneJson->getSubSprite("sockShadow");
     m_progress->getSprite()->setTexture(sock->getTexture());
     m_progress->setSprite(m_progress->getSprite());

@@ -223,6 +223,7 @@ class P001 : public PBase {
     // The name of the other side of a pair: last character "1" becomes "2", anything else "1".
     static std::string otherSideName(const std::string& name);
     void shoeArrived(XKSprite* shoe, const goodsMacthing& out, const eng::Vec2& target);
+    void endShoesStepOnceSettled();
     void endShoesStep();
     void sockArrived(XKSprite* sock, const goodsMacthing& out);
     bool cleanerAngle(eng::Touch* touch, float* angle) const;

@@ -245,11 +245,13 @@ void P001::absorbRubbish(float) {
             }
             if (piece->getTag() == kSuckedTag) {
                 // A piece already swallowed stays hidden in the mouth: only visible ones are drawn in.
+                // The check area reaches no farther from the mouth than a piece can come before its
+                // steps outgrow the mouth, so no step carries a piece over it.
                 const float speed = piece->getUserTag() * kSuctionGrowth;
                 piece->setUserTag(speed);
-                eng::Vec2 towards = m - p;
+                const eng::Vec2 towards = m - p;
                 const float length = towards.length();
-                const eng::Vec2 next = length > speed ? p + towards * (speed / length) : m;
+                const eng::Vec2 next = length > 0 ? p + towards * (speed / length) : m;
                 piece->setPosition(getNodePointInNode(piece, next));
                 if (mouthRect.containsPoint(next)) {
                     piece->setVisible(false);

@@ -293,6 +293,7 @@ void P001::disposeOutsideShoesRect(XKSprite* shoe, b2Body* body) {
         restoreAction(shoe, shoe->getSavedPosition(), 0, nullptr, [this, keep, body, savedWorld] {
             updateBodyTransiform(body, savedWorld, 0);
             keep->setEnabled(true, true);
+            endShoesStepOnceSettled();
         });
         return;
     }
@@ -326,7 +327,17 @@ void P001::shoeArrived(XKSprite* shoe, const goodsMacthing& out, const eng::Vec2
         PemmyUtils::playParticleInNode(m_sceneJson, "particles/correct01.plist",
                                        m_sceneJson->convertToNodeSpace(middle));
     }
-    if (checkIsAllRelease(matchList)) endShoesStep();
+    endShoesStepOnceSettled();
+}
+
+// Every footprint may be taken while a shoe is still on its way there or back, or while the child
+// holds one picked up again from its footprint: the step ends only when all eight lie still on
+// their footprints, so no shoe is left under a finger or in flight with its body gone.
+void P001::endShoesStepOnceSettled() {
+    if (curStep != kStepShoes || !checkIsAllRelease(matchList)) return;
+    for (const auto& shoe : shoes)
+        if (shoe->getUserTag() != kOnPlaceTag || !shoe->isEnabled() || shoe->isTouchInProgress()) return;
+    endShoesStep();
 }
 
 void P001::endShoesStep() {

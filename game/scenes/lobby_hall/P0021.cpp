@@ -262,7 +262,6 @@ void P0021::disposeMacthLogMove(XKSprite* log, XKTouchEvent* event) {
     if (log->isVisible() && event->isDragOut(30, 50, 10)) {
         if (XKSprite* copy = makeDragCopy(log)) copy->setPosition(getPointInNode(m_sceneJson, finger));
     } else if (log->getUserRef()) {
-        log->stopActionByTag(InteractiveAnimation::kTagMove);
         log->setPosition(getNodePointInNode(log, finger) + kLogFingerOffset);
     }
 }

@@ -97,7 +97,6 @@ eng::Rect P0021::playArea() const {
 
 void P0021::carryTo(XKSprite* carried, eng::Touch* touch) {
     if (!carried || !playArea().containsPoint(touch->getLocation())) return;
-    carried->stopActionByTag(InteractiveAnimation::kTagMove);
     carried->setPosition(getPointInNode(m_sceneJson, touch->getLocation() + kMatchFingerOffset));
 }
 
@@ -247,13 +246,11 @@ void P0021::makeFireFinished(XKSprite* copy, eng::Node* head) {
     if (eng::Node* smoke = copy->getChildByName(kParticleName)) smoke->removeFromParent();
     addFlame(copy, head);
     copy->setName("struckMatch");
-    const eng::Vec2 drop(copy->getPositionX(), -200);
-    copy->runAction(eng::Sequence::create(eng::Delay::create(2.0f),
-                                          eng::Ease::inOut(eng::MoveTo::create(0.5f, drop), 2),
-                                          eng::CallFunction::create([this, copy] {
-                                              if (m_blur) m_blur->runAction(eng::FadeOut::create(0.5f));
-                                              copy->removeFromParent();
-                                          })));
+    InteractiveAnimation::move(copy, ZPAniTypeMoveSlowGlide, eng::Vec2(copy->getPositionX(), -200), 2.0f, 0,
+                               eng::Vec2(), 1, nullptr, [this, copy] {
+                                   if (m_blur) m_blur->runAction(eng::FadeOut::create(0.5f));
+                                   copy->removeFromParent();
+                               });
     InteractiveAnimation::hide(subSprite("matchBox"), ZPAniTypeHideFadeOut, 0, 1.0f, eng::Vec2(-9999, -9999), true,
                                nullptr, nullptr);
     XKSprite* match = subSprite("match");

@@ -258,10 +258,13 @@ void P0022::onIconClick(eng::Node* node, XKTouchEvent*) {
 void P0022::flyItem(XKSprite* icon) {
     const int n = icon->getTag();
     const int page = m_boardPage;
-    XKSprite* item = XKSprite::create(itemImage(page, n).c_str(), true);
-    if (!item) return;
     XKSprite* place = page == kPageDeco ? randomDeco(icon) : nullptr;
-    if (page == kPageDeco && !place) return;
+    XKSprite* item = page == kPageDeco && !place ? nullptr : XKSprite::create(itemImage(page, n).c_str(), true);
+    if (!item) {
+        // Nothing flies, so no landing will give the board back: it is given back now.
+        setEventEnable(m_icons, true);
+        return;
+    }
     eng::Vec2 target;
     float from = 0.8f, to = 1.0f;
     if (page == kPagePot) {

@@ -377,7 +377,6 @@ void P0023::disposeInstallGearBegan(XKSprite* gear, eng::Touch* touch) {
 }
 
 void P0023::disposeInstallGearMoved(XKSprite* gear, eng::Touch* touch) {
-    gear->stopActionByTag(InteractiveAnimation::kTagMove);
     gear->setPosition(getNodePointInNode(gear, touch->getLocation()) + kGearFingerOffset);
 }
 
@@ -403,7 +402,6 @@ void P0023::disposeInstallGearEnded(XKSprite* gear) {
         });
     } else {
         const eng::Vec2 target = getNodePointInNode(gear, XKBase::convertToXKBase(axle)->getPositionWorld());
-        gear->stopAllActions();
         gear->setScale(1.25f);
         gear->runAction(
             eng::Spawn::create(eng::Ease::create(eng::RotateBy::create(0.3f, 360), eng::ease::Type::QuadraticOut),

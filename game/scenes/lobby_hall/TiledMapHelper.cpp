@@ -1,7 +1,5 @@
 #include "game/scenes/lobby_hall/TiledMapHelper.h"
 
-#include "game/shell/ShellLog.h"
-
 #include "engine/tilemap/TMXTiledMap.h"
 
 #include <algorithm>
@@ -47,14 +45,8 @@ TiledMapHelper::~TiledMapHelper() = default;
 
 void TiledMapHelper::initTmxData(const std::string& file) { m_map = eng::TMXTiledMap::create(file); }
 
-bool TiledMapHelper::needMap(const char* function) const {
-    if (m_map) return true;
-    shellLog(function, "no tile map loaded");
-    return false;
-}
-
 eng::Vec2 TiledMapHelper::tileCoordForPosition(const eng::Vec2& position) const {
-    if (!needMap("TiledMapHelper::tileCoordForPosition")) return eng::Vec2(-1, -1);
+    if (!m_map) return eng::Vec2(-1, -1);
     const eng::Size& tiles = m_map->getMapSize();
     const eng::Size& tile = m_map->getTileSize();
     const int fy = static_cast<int>(tiles.height * tile.height - position.y);
@@ -65,7 +57,7 @@ eng::Vec2 TiledMapHelper::tileCoordForPosition(const eng::Vec2& position) const 
 }
 
 eng::Vec2 TiledMapHelper::positionForTileCoord(const eng::Vec2& tile) const {
-    if (!needMap("TiledMapHelper::positionForTileCoord")) return eng::Vec2();
+    if (!m_map) return eng::Vec2();
     const float rows = m_map->getMapSize().height;
     const eng::Size& t = m_map->getTileSize();
     const int x = static_cast<int>(tile.x * t.width + t.width * 0.5f);
@@ -74,14 +66,14 @@ eng::Vec2 TiledMapHelper::positionForTileCoord(const eng::Vec2& tile) const {
 }
 
 eng::Rect TiledMapHelper::getRectForTileCoord(const eng::Vec2& tile) const {
-    if (!needMap("TiledMapHelper::getRectForTileCoord")) return eng::Rect();
+    if (!m_map) return eng::Rect();
     const eng::Vec2 centre = positionForTileCoord(tile);
     const eng::Size& t = m_map->getTileSize();
     return eng::Rect(centre.x - t.width * 0.5f, centre.y - t.height * 0.5f, t.width, t.height);
 }
 
 bool TiledMapHelper::isValidTileCoord(const eng::Vec2& tile) const {
-    if (!needMap("TiledMapHelper::isValidTileCoord")) return false;
+    if (!m_map) return false;
     const eng::Size& tiles = m_map->getMapSize();
     return tile.x >= 0 && tile.x < tiles.width && tile.y >= 0 && tile.y < tiles.height;
 }
@@ -89,7 +81,7 @@ bool TiledMapHelper::isValidTileCoord(const eng::Vec2& tile) const {
 bool TiledMapHelper::isPropertyAtTileCoord(const std::string&, const eng::Vec2&) const { return false; }
 
 eng::Size TiledMapHelper::getMapSize() const {
-    if (!needMap("TiledMapHelper::getMapSize")) return eng::Size();
+    if (!m_map) return eng::Size();
     const eng::Size& tiles = m_map->getMapSize();
     const eng::Size& t = m_map->getTileSize();
     return eng::Size(tiles.width * t.width, tiles.height * t.height);

@@ -6,7 +6,7 @@
 // points in the map's node space with y growing upwards. Both travel as float vectors; results
 // that are whole numbers are whole floats. Conversions truncate towards zero.
 //
-// The size-reading operations need a held map. Without one they log and answer a safe value:
+// The size-reading operations need a held map. Without one they answer a safe value, silently:
 // (-1, -1) for a tile coordinate, (0, 0) for a position, a zero rectangle or size, false.
 // isLineIntersectsRect reads no map and works at any time.
 //
@@ -54,7 +54,6 @@ class TiledMapHelper : public eng::RefCounted {
 
   private:
     TiledMapHelper() = default;
-    bool needMap(const char* function) const;
 
     eng::RefPtr<eng::TMXTiledMap> m_map;
 

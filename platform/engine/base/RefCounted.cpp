@@ -95,6 +95,12 @@ void RefCounted::operator delete(void* memory, std::size_t bytes) noexcept {
 
 size_t RefCounted::keptBlockBytes() { return t_kept.bytes; }
 
+RefCounted::RefCounted() {
+#ifdef PEMMY_CHECKS
+    m_owner = std::this_thread::get_id();
+#endif
+}
+
 RefCounted::~RefCounted() = default;
 
 #ifdef PEMMY_CHECKS

@@ -17,7 +17,8 @@ namespace eng {
 
 class RefCounted {
   public:
-    RefCounted() = default;
+    // Made in the engine's own build, so that whether the owner is recorded is the engine's choice.
+    RefCounted();
     RefCounted(const RefCounted&) = delete;
     RefCounted& operator=(const RefCounted&) = delete;
     virtual ~RefCounted();
@@ -37,10 +38,10 @@ class RefCounted {
 
   private:
     unsigned m_refCount = 1;
-#ifdef PEMMY_CHECKS
-    // Counts are touched on the engine thread or on the thread that made the object.
-    std::thread::id m_owner = std::this_thread::get_id();
-#endif
+    // Counts are touched on the engine thread or on the thread that made the object; set and read
+    // only where checks are on. It is there in every build, so code compiled with or without them
+    // sees one layout of every engine object.
+    std::thread::id m_owner;
 };
 
 // The pool of autoreleased objects. One per process; drained by the frame loop.

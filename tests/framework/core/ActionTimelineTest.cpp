@@ -6,6 +6,7 @@
 #include "framework/core/XKLayerJson2x.h"
 #include "framework/core/XKSprite.h"
 
+#include "engine/io/FileUtils.h"
 #include "skeleton/Json.h"
 #include "support/LayoutFixture.h"
 #include "timeline/Timeline.h"
@@ -60,7 +61,8 @@ TEST_F(ActionTimelineTest, ReadsEveryFrameKindWithDefaults) {
         {"ActionTag":1,"Property":"RotationSkew","Frames":[{"X":10.5,"Y":-3.333}]},
         {"ActionTag":1,"Property":"CColor","Frames":[{"Color":{"R":10}},{}]},
         {"ActionTag":1,"Property":"FrameEvent","Frames":[{"Value":"boom"}]},
-        {"ActionTag":1,"Property":"FileData","Frames":[{"TextureFile":{"Type":"PlistSubImage","Plist":"sheet_frame.png"}},{}]},
+        {"ActionTag":1,"Property":"FileData","Frames":[{"TextureFile":{"Type":"PlistSubImage","Plist":"sheet_frame.png"}},{},
+         {"FrameIndex":5,"TextureFile":{"Type":"Normal","Path":"game/json/test/layout/hero.png"}}]},
         {"ActionTag":1,"Property":"Alpha","Frames":[{"Value":7},{}]},
         {"ActionTag":1,"Property":"AnchorPoint","Frames":[{"X":0.555}]},
         {"ActionTag":1,"Property":"ZOrder","Frames":[{"Value":4}]},
@@ -94,6 +96,9 @@ TEST_F(ActionTimelineTest, ReadsEveryFrameKindWithDefaults) {
     EXPECT_EQ(dynamic_cast<timeline::EventFrame*>(frame(5, 0))->getEvent(), "boom");
     EXPECT_EQ(dynamic_cast<timeline::TextureFrame*>(frame(6, 0))->getTextureName(), "sheet_frame.png");
     EXPECT_EQ(dynamic_cast<timeline::TextureFrame*>(frame(6, 1))->getTextureName(), "");
+    const std::string full = eng::FileUtils::getInstance()->fullPathForFilename("game/json/test/layout/hero.png");
+    EXPECT_NE(full, "game/json/test/layout/hero.png");
+    EXPECT_EQ(dynamic_cast<timeline::TextureFrame*>(frame(6, 2))->getTextureName(), full) << "a file is found first";
     EXPECT_EQ(dynamic_cast<timeline::AlphaFrame*>(frame(7, 0))->getAlpha(), 7);
     EXPECT_EQ(dynamic_cast<timeline::AlphaFrame*>(frame(7, 1))->getAlpha(), 255);
     EXPECT_FLOAT_EQ(dynamic_cast<timeline::AnchorPointFrame*>(frame(8, 0))->getAnchorPoint().x, 0.55f);
@@ -179,6 +184,7 @@ TEST_F(ActionTimelineTest, PositionKeyframeEdits) {
     EXPECT_EQ(pos(1), Vec2(0, -1));
     t->setFirstKeyframePosition();
     EXPECT_EQ(pos(0), Vec2(7, 7));
+    EXPECT_EQ(pos(1), Vec2(0, -1)) << "the first only";
     t->setPositionFrameRelative(n);
     EXPECT_EQ(pos(0), Vec2(14, 14));
 }
@@ -189,7 +195,8 @@ TEST_F(ActionTimelineTest, BindingSkipsNestedInsidesAndStopsByTag) {
         {"ActionTag":9,"Property":"Position","Frames":[{"FrameIndex":0,"X":55,"Y":66}]}]},
         "ObjectData":{"ctype":"SingleNodeObjectData","Children":[
           {"ctype":"ProjectNodeObjectData","Name":"nested","ActionTag":9,"FileData":{"Path":"game/json/test/layout/nested.json"}},
-          {"ctype":"SingleNodeObjectData","Name":"group","Children":[{"ctype":"SpriteObjectData","Name":"deep","ActionTag":3}]}]}}}})");
+          {"ctype":"SingleNodeObjectData","Name":"group","Children":[{"ctype":"SpriteObjectData","Name":"deep","ActionTag":3}]},
+          {"ctype":"SpriteObjectData","Name":"free","ActionTag":5}]}}}})");
     ASSERT_NE(layout, nullptr);
     XKLayerJson* nested = layout->getSubLayerJson("nested");
     EXPECT_EQ(nested->getPosition(), Vec2(55, 66)) << "bound and shown at frame 0";
@@ -198,12 +205,14 @@ TEST_F(ActionTimelineTest, BindingSkipsNestedInsidesAndStopsByTag) {
 
     std::vector<std::string> visited;
     XKActionTimeline::foreachNodeDescendant(layout, [&](eng::Node* n) { visited.push_back(n->getName()); });
-    EXPECT_EQ(visited, (std::vector<std::string>{"nested", "group", "deep"}));
+    EXPECT_EQ(visited, (std::vector<std::string>{"nested", "group", "deep", "free"}));
 
     eng::Node* deep = layout->getSubNode("deep");
     deep->runAction(XKActionTimeline::create());
     layout->getSubNode("group")->runAction(XKActionTimeline::create());
+    layout->getSubNode("free")->runAction(XKActionTimeline::create());
     layout->getActionTimeline()->stopAllNodeAction(layout);
+    EXPECT_EQ(layout->getSubNode("free")->getNumberOfRunningActions(), 1u) << "tag 5 has no timelines";
     EXPECT_EQ(deep->getNumberOfRunningActions(), 0u) << "tag 3 has timelines";
     EXPECT_EQ(layout->getSubNode("group")->getNumberOfRunningActions(), 1u) << "tag 0 is never stopped";
 }

@@ -88,6 +88,8 @@ TEST_F(LayoutGen1Test, BuildsWithSpriteSheetsAndEveryKind) {
     ASSERT_NE(ginger, nullptr);
     EXPECT_EQ(ginger->getAnimationName(0), "walk");
     EXPECT_TRUE(ginger->isAnimationLoop(0));
+    ASSERT_TRUE(ginger->hasCustomizeTouchRect()) << "its size is its touch area";
+    EXPECT_EQ(ginger->getCustomizeTouchRect(), eng::Rect(-40, -60, 80, 120));
     EXPECT_EQ(layout->getSubNode("noFiles"), nullptr);
 
     // A vertical list whose first row sticks out 30 above it: every row moves down by 30.
@@ -95,6 +97,7 @@ TEST_F(LayoutGen1Test, BuildsWithSpriteSheetsAndEveryKind) {
     ASSERT_NE(dynamic_cast<XKVScrollLayer*>(list), nullptr);
     EXPECT_FLOAT_EQ(layout->getSubNode("row0")->getPositionY(), 200);
     EXPECT_FLOAT_EQ(layout->getSubNode("row1")->getPositionY(), 90);
+    EXPECT_EQ(list->getItemCount(), 2) << "its rows became its items";
     EXPECT_FALSE(list->isPageMode());
     XKScrollLayer* pages = layout->getSubScrollLayer("pages");
     ASSERT_NE(dynamic_cast<XKHScrollLayer*>(pages), nullptr);
@@ -133,8 +136,10 @@ TEST_F(LayoutGen1Test, PlaysNamedAnimationsWithTheirEases) {
     EXPECT_NEAR(star->getPositionX(), 120, 0.5);
     stepSeconds(0.5f);
     EXPECT_NEAR(star->getPositionX(), 150, 0.01);
-    stepSeconds(1.0f);
-    // "tweenType" 28 is a plain linear step.
+    stepSeconds(0.5f);
+    // "tweenType" 28 is a plain linear step: a quarter of the time, a quarter of the way.
+    EXPECT_NEAR(star->getPositionY(), 60, 0.5);
+    stepSeconds(0.5f);
     EXPECT_NEAR(star->getPositionY(), 70, 0.5);
     stepSeconds(1.1f);
     EXPECT_NEAR(star->getPositionY(), 90, 0.01);
@@ -162,6 +167,30 @@ TEST_F(LayoutGen1Test, PlaysNamedAnimationsWithTheirEases) {
     layout->playAnimation("nope", true, false, nullptr, nullptr);
     layout->stopAnimation("nope");
     EXPECT_FALSE(layout->isAnimationPlaying("nope"));
+}
+
+TEST_F(LayoutGen1Test, DefaultsOfLabelsAndSkeletons) {
+    const char* text = R"({"widgetTree":{"classname":"Panel","options":{"classname":"Panel"},"children":[
+          {"classname":"Label","options":{"classname":"Label","name":"plain","text":"x"}},
+          {"classname":"Label","options":{"classname":"Label","name":"wide","text":"x","areaWidth":120}},
+          {"classname":"ZPSpineView","options":{"classname":"ZPSpineView","name":"sk",
+           "customProperty":"{\"JsonFile\":\"game/skeleton/fixture/gingerbread.json\",\"AtlasFile\":\"game/skeleton/fixture/gingerbread.atlas\",\"Animation\":\"walk\"}"}}]}})";
+    std::unique_ptr<skel::JsonDocument> doc = skel::JsonDocument::parse(text);
+    ASSERT_NE(doc, nullptr);
+    eng::RefPtr<XKLayerJson1x> layout(new XKLayerJson1x());
+    layout->release();
+    ASSERT_TRUE(layout->initFromJson(doc->root(), "game/json/test/layout/inline.json"));
+    eng::Label* plain = layout->getSubLabel("plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getHorizontalAlignment(), eng::TextHAlignment::CENTER);
+    EXPECT_EQ(plain->getVerticalAlignment(), eng::TextVAlignment::CENTER);
+    EXPECT_EQ(plain->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(layout->getSubLabel("wide")->getDimensions(), eng::Size(0, 0)) << "a text box needs both sides";
+    XKSkeletonAnimation* sk = layout->getSubSkeleton("sk");
+    ASSERT_NE(sk, nullptr);
+    EXPECT_EQ(sk->getAnimationName(0), "walk");
+    EXPECT_FALSE(sk->isAnimationLoop(0)) << "plays once unless asked to loop";
+    EXPECT_FALSE(sk->hasCustomizeTouchRect()) << "its size is ignored by default";
 }
 
 TEST_F(LayoutGen1Test, SheetsOfUnequalCountsAreNotLoaded) {

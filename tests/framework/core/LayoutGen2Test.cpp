@@ -7,19 +7,23 @@
 #include "framework/core/XKLayerJsonPreload.h"
 #include "framework/core/XKLayerJsonPreloadScan.h"
 #include "framework/core/XKSkeletonAnimation.h"
+#include "framework/core/XKSkeletonData.h"
 #include "framework/core/XKSkeletonDataCache.h"
 #include "framework/core/XKSpriteImageView.h"
 #include "framework/widgets/XKButton.h"
 #include "framework/widgets/XKScrollLayer.h"
 
+#include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/text/Label.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "skeleton/Json.h"
+#include "skeleton/SkeletonData.h"
 #include "support/LayoutFixture.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +232,7 @@ TEST_F(LayoutGen2Test, AppliesGeneralOptions) {
     // A button with a callback name: clickable, swallowing, no pressed look, touch rect = content.
     XKButton* ok = layout->getSubButton("okButton");
     ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->getDisabledExtra(), "game/json/test/layout/button_disabled.png");
     EXPECT_TRUE(ok->isClickAble());
     EXPECT_TRUE(ok->isTouchSwallowsTouches());
     EXPECT_FALSE(ok->getClickEffect());
@@ -351,6 +356,128 @@ TEST_F(LayoutGen2Test, ButtonOptionsBeforeItsNormalImage) {
     ASSERT_NE(bare->getScale9Sprite(), nullptr);
     EXPECT_EQ(bare->getScale9Sprite()->getTexture(), nullptr);
     EXPECT_EQ(bare->getProtectedNode()->getChildrenCount(), 2u);
+}
+
+TEST_F(LayoutGen2Test, RegistryEditsAndTheClickHelperOnASmallLayout) {
+    const std::string text = R"({"Content":{"Content":{"ObjectData":{"ctype":"SingleNodeObjectData","Children":[
+        {"ctype":"SingleNodeObjectData","Name":"a","Position":{"X":10,"Y":20},"Scale":{"ScaleX":2,"ScaleY":3},
+         "Rotation":30,"RotationSkewX":30,"RotationSkewY":30,"Alpha":100,"CColor":{"R":255,"G":0,"B":0}},
+        {"ctype":"SpriteObjectData","Name":"b","FileData":{"Path":"game/json/test/layout/hero.png"}}]}}}})";
+    XKLayerJson2x* layout = fromText(text);
+    ASSERT_NE(layout, nullptr);
+    const int count = layout->getSubNodeCount();
+
+    // Replacing with the old node's properties: place, size, turn, opacity and colour go over.
+    XKSprite* fresh = XKSprite::create();
+    layout->replaceSubNode("a", fresh, true);
+    EXPECT_EQ(fresh->getPosition(), Vec2(10, 20));
+    EXPECT_FLOAT_EQ(fresh->getScaleX(), 2);
+    EXPECT_FLOAT_EQ(fresh->getScaleY(), 3);
+    EXPECT_FLOAT_EQ(fresh->getRotationSkewX(), 30);
+    EXPECT_EQ(fresh->getOpacity(), 100);
+    EXPECT_EQ(fresh->getColor(), eng::Rgb8(255, 0, 0));
+    EXPECT_EQ(fresh->getParent(), layout);
+
+    // Setting a registered key changes its first entry and nothing in the tree; a new key is added.
+    eng::Node* loose = eng::Node::create();
+    layout->setSubNode("a", loose);
+    EXPECT_EQ(layout->getSubNodeCount(), count);
+    EXPECT_EQ(layout->getSubNode("a"), loose);
+    EXPECT_EQ(loose->getParent(), nullptr);
+    EXPECT_EQ(fresh->getParent(), layout);
+    layout->setSubNode("c", eng::Node::create());
+    EXPECT_EQ(layout->getSubNodeCount(), count + 1);
+
+    // The click helper on a layout off the stage: effect 0 switches the feedback off, the priority
+    // and the swallowing are taken.
+    eng::RefPtr<XKLayerJson2x> keep(layout);
+    layout->removeFromParent();
+    XKBase* b = layout->setSubNodeOnClick(
+        "b", [](eng::Node*, XKTouchEvent*) {}, 0, -7, false);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->isClickAble());
+    EXPECT_FALSE(b->getClickEffect());
+    EXPECT_FALSE(b->getEffectColorEnabled());
+    EXPECT_EQ(b->getTouchPriority(), -7);
+    EXPECT_FALSE(b->isTouchSwallowsTouches());
+
+    // Read again, the layout holds only the second document's nodes.
+    std::unique_ptr<skel::JsonDocument> second = skel::JsonDocument::parse(
+        R"({"Content":{"Content":{"ObjectData":{"ctype":"SingleNodeObjectData","Children":[
+        {"ctype":"SingleNodeObjectData","Name":"only"}]}}}})");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(layout->initFromJson(second->root(), "second.json"));
+    EXPECT_EQ(layout->getChildrenCount(), 1u);
+    EXPECT_EQ(layout->getSubNodeCount(), 1);
+    EXPECT_NE(layout->getSubNode("only"), nullptr);
+    EXPECT_EQ(layout->getJsonFileName(), "second.json");
+}
+
+TEST_F(LayoutGen2Test, BackgroundsCallbackNamesAndCachedSkeletons) {
+    const std::string skeleton = "game/skeleton/fixture/gingerbread.json";
+    XKSkeletonData* cached =
+        XKSkeletonDataCache::getInstance()->addSkeletonData(skeleton, "game/skeleton/fixture/gingerbread.atlas");
+    ASSERT_NE(cached, nullptr);
+    XKLayerJson2x* a = fromText(R"({"Content":{"Content":{"ObjectData":{"ctype":"SingleNodeObjectData","Children":[
+        {"ctype":"PanelObjectData","Name":"single","Size":{"X":400,"Y":300},"ComboBoxIndex":1,
+         "SingleColor":{"R":1,"G":2,"B":3}},
+        {"ctype":"PanelObjectData","Name":"grad","Size":{"X":200,"Y":100},"ComboBoxIndex":2,
+         "FirstColor":{"R":255,"G":0,"B":0},"EndColor":{"R":0,"G":0,"B":255},
+         "FileData":{"Path":"game/json/test/layout/button_normal.png"},"Scale9Enable":true,
+         "Scale9OriginX":4,"Scale9OriginY":5,"Scale9Width":6,"Scale9Height":7},
+        {"ctype":"PanelObjectData","Name":"half","AnchorPoint":{"ScaleX":0.5,"ScaleY":0}},
+        {"ctype":"SpriteObjectData","Name":"tapme","CallBackName":"onTap",
+         "FileData":{"Path":"game/json/test/layout/hero.png"}},
+        {"ctype":"ZPSpineObjectData","Name":"sk","JsonFile":"game/skeleton/fixture/gingerbread.json","Skin":"red"},
+        {"ctype":"ListViewObjectData","Name":"list","DirectionType":"Vertical","Size":{"X":200,"Y":300},
+         "ComboBoxIndex":1,"Children":[{"ctype":"PanelObjectData","Name":"row","Size":{"X":100,"Y":100}}]}]}}}})");
+    ASSERT_NE(a, nullptr);
+
+    // Colour and gradient backgrounds cover the layer from its corner; the image is nine-sliced.
+    const auto& single = a->getSubLayer("single")->getProtectedNode()->getChildren();
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single.at(0)->getBoundingBox(), eng::Rect(0, 0, 400, 300));
+    const auto& grad = a->getSubLayer("grad")->getProtectedNode()->getChildren();
+    ASSERT_EQ(grad.size(), 2u);
+    EXPECT_NE(dynamic_cast<eng::LayerGradient*>(grad.at(0)), nullptr);
+    EXPECT_EQ(grad.at(0)->getBoundingBox(), eng::Rect(0, 0, 200, 100));
+    auto* nine = dynamic_cast<eng::NineSliceSprite*>(grad.at(1));
+    ASSERT_NE(nine, nullptr);
+    EXPECT_TRUE(nine->isScale9Enabled());
+    EXPECT_EQ(nine->getContentSize(), eng::Size(200, 100));
+    EXPECT_EQ(nine->getCapInsets(), eng::Rect(4, 5, 6, 7));
+    EXPECT_EQ(nine->getPosition(), Vec2(100, 50));
+    // One part of the anchor off zero is enough for a layer to position by it.
+    EXPECT_FALSE(a->getSubLayer("half")->isIgnoreAnchorPointForPosition());
+
+    // A callback name makes any framework node clickable without the pressed look.
+    XKSprite* tap = a->getSubSprite("tapme");
+    ASSERT_NE(tap, nullptr);
+    EXPECT_TRUE(tap->isClickAble());
+    EXPECT_FALSE(tap->getClickEffect());
+    EXPECT_FALSE(tap->getEffectOpacityEnabled());
+    EXPECT_EQ(tap->getCustomizeTouchRect(), eng::Rect(eng::Vec2(), tap->getContentSize()));
+
+    // A skeleton with cached data is built on it and records both of its files; its skin is set.
+    XKSkeletonAnimation* sk = a->getSubSkeleton("sk");
+    ASSERT_NE(sk, nullptr);
+    EXPECT_EQ(sk->getSkeletonDataObject(), cached);
+    EXPECT_EQ(sk->getSkeletonDataFile(), skeleton);
+    EXPECT_EQ(sk->getAtlasFile(), "game/skeleton/fixture/gingerbread.atlas");
+    ASSERT_NE(sk->skeleton().skin(), nullptr);
+    EXPECT_EQ(sk->skeleton().skin()->name(), "red");
+
+    // A list's background stays centred on the list's window while the list moves.
+    XKScrollLayer* list = a->getSubScrollLayer("list");
+    ASSERT_NE(list, nullptr);
+    eng::Node* background = list->getProtectedNode()->getChildren().at(0);
+    step(1);
+    const Vec2 before = background->convertToWorldSpace(Vec2());
+    list->setPositionY(list->getPositionY() - 80);
+    step(1);
+    const Vec2 after = background->convertToWorldSpace(Vec2());
+    EXPECT_NEAR(after.x, before.x, 1e-3);
+    EXPECT_NEAR(after.y, before.y, 1e-3);
 }
 
 TEST_F(LayoutGen2Test, SmallDocumentRules) {
@@ -552,7 +679,8 @@ TEST_F(LayoutGen2Test, RangeOnlyAndFramesOnlyCutTimelines) {
     const std::string text = R"({"Content":{"Content":{"Animation":{"Duration":60,"Timelines":[
         {"ActionTag":4,"Property":"Position","Frames":[{"FrameIndex":0,"X":0},{"FrameIndex":10,"X":10}]},
         {"ActionTag":5,"Property":"Position","Frames":[{"FrameIndex":10,"X":1},{"FrameIndex":30,"X":3},{"FrameIndex":50,"X":5}]},
-        {"ActionTag":6,"Property":"Nothing"}]},
+        {"ActionTag":6,"Property":"Nothing"},
+        {"ActionTag":7,"Property":"Position","Frames":[{"FrameIndex":45,"X":4},{"FrameIndex":50,"X":5}]}]},
         "AnimationList":[{"Name":"r","StartIndex":20,"EndIndex":40}],
         "ObjectData":{"ctype":"SingleNodeObjectData"}}}})";
     XKLayerJson2x* layout = fromText(text);
@@ -568,7 +696,30 @@ TEST_F(LayoutGen2Test, RangeOnlyAndFramesOnlyCutTimelines) {
     EXPECT_EQ(frames->getTimelines().at(0)->getFrames().at(0)->getFrameIndex(), 30);
     // An undefined name changes nothing.
     XKActionTimeline* undefinedName = layout->playAnimationOnly("zz", true, false, nullptr, nullptr);
-    EXPECT_EQ(undefinedName->getTimelines().size(), 3u);
+    EXPECT_EQ(undefinedName->getTimelines().size(), 4u);
+}
+
+TEST_F(LayoutGen2Test, StopOthersAndTargetsOfAPlay) {
+    XKLayerJson2x* layout =
+        fromText(oneTimelineScene(60, 1, R"([{"FrameIndex":0,"X":0,"Y":0},{"FrameIndex":60,"X":100,"Y":0}])",
+                                  R"([{"ctype":"SpriteObjectData","Name":"mover","ActionTag":4}])"));
+    ASSERT_NE(layout, nullptr);
+    eng::Node* mover = layout->getSubNode("mover");
+    ASSERT_NE(mover, nullptr);
+    // stopOthers also stops what the animated nodes run themselves.
+    mover->runAction(eng::RepeatForever::create(eng::RotateBy::create(1, 90)));
+    layout->playAllAnimation(false, false, nullptr, nullptr);
+    EXPECT_EQ(mover->getNumberOfRunningActions(), 1u);
+    layout->playAllAnimation(true, false, nullptr, nullptr);
+    EXPECT_EQ(mover->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(layout->getNumberOfRunningActions(), 1u) << "the earlier play stopped as well";
+
+    // On a target every timeline animates the target itself.
+    eng::Node* target = eng::Node::create();
+    scene()->addChild(target);
+    layout->playAllAnimation(false, false, target, nullptr);
+    step(61);
+    EXPECT_NEAR(target->getPositionX(), 100, 0.01);
 }
 
 TEST_F(LayoutGen2Test, PlaysRelativeToANode) {
@@ -596,7 +747,29 @@ TEST_F(LayoutGen2Test, PlaysRelativeToANode) {
     ASSERT_NE(layout->playAnimationRelative(walker, "go", false, false, nullptr), nullptr);
     step(61);
     EXPECT_NEAR(walker->getPositionX(), 400, 0.01);
+
+    // By name only the range's own keyframes move the node: in "late" (20-60) it waits for its
+    // keyframe 40 instead of sliding from the keyframe at 0 before the range.
+    XKLayerJson2x* late = fromText(oneTimelineScene(
+        60, 1, R"([{"FrameIndex":0,"X":0,"Y":0},{"FrameIndex":40,"X":40,"Y":0},{"FrameIndex":60,"X":100,"Y":0}])", "[]",
+        R"([{"Name":"late","StartIndex":20,"EndIndex":60}])"));
+    ASSERT_NE(late, nullptr);
+    eng::Node* runner = eng::Node::create();
+    runner->setPosition(200, 300);
+    scene()->addChild(runner);
+    ASSERT_NE(late->playAnimationRelative(runner, "late", true, false, nullptr), nullptr);
+    step(5);
+    EXPECT_EQ(runner->getPositionX(), 200);
+    step(45);
+    EXPECT_NEAR(runner->getPositionX(), 300, 0.01);
     EXPECT_EQ(layout->playAnimationRelative(nullptr, "go", false, false, nullptr), nullptr);
+
+    // stopOthers stops whatever the node runs.
+    walker->runAction(eng::RepeatForever::create(eng::RotateBy::create(1, 90)));
+    layout->playAnimationRelative(walker, nullptr, false, true, nullptr);
+    EXPECT_EQ(walker->getNumberOfRunningActions(), 2u);
+    layout->playAnimationRelative(walker, nullptr, true, true, nullptr);
+    EXPECT_EQ(walker->getNumberOfRunningActions(), 1u);
 }
 
 } // namespace

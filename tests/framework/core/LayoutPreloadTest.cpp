@@ -82,6 +82,26 @@ TEST(LayoutPreloadScan, ListsWhatEachGenerationNeeds) {
     }
 }
 
+TEST(LayoutPreloadScan, ButtonsListEachOfTheirImagesOnce) {
+    testenv::sandbox();
+    const std::string text = R"({"Content":{"Content":{"ObjectData":{"ctype":"SingleNodeObjectData","Children":[
+        {"ctype":"ButtonObjectData","NormalFileData":{"Path":")" +
+                             kImages + R"(btn_normal.png"},
+         "PressedFileData":{"Path":")" +
+                             kImages + R"(btn_pressed.png"},"DisabledFileData":{"Path":")" + kImages +
+                             R"(hero.png"}},
+        {"ctype":"ButtonObjectData","NormalFileData":{"Path":")" +
+                             kImages + R"(bg.png"},
+         "PressedFileData":{"Path":")" +
+                             kImages + R"(bg.png"},"DisabledFileData":{"Path":")" + kImages + R"(no_such.png"}}]}}}})";
+    std::unique_ptr<skel::JsonDocument> doc = skel::JsonDocument::parse(text);
+    ASSERT_NE(doc, nullptr);
+    PreloadJsonResourceInfo info;
+    XKLayerJson2xPreloadScan::parseJsonPreloadRoot(&info, doc->root());
+    EXPECT_EQ(info.imageFiles,
+              (Set{kImages + "btn_normal.png", kImages + "btn_pressed.png", kImages + "hero.png", kImages + "bg.png"}));
+}
+
 TEST(LayoutPreloadScan, AtlasPagesFollowAnEmptyLine) {
     const std::string dir = testenv::sandbox() + "atlas_scan/";
     ASSERT_TRUE(eng::FileUtils::createDirectory(dir));
@@ -228,6 +248,10 @@ TEST_F(LayoutPreloadTest, SkeletonRequestsBuildTheCacheEntryAfterThePages) {
             ASSERT_NE(built, nullptr);
             EXPECT_EQ(built->getReferenceCount(), 1u) << "stored without a reference of the worker's";
         });
+    // The atlas pages load first; only a frame after the last of them is the skeleton built.
+    ASSERT_TRUE(stepUntil([&] { return cached(kPage); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(XKSkeletonDataCache::getInstance()->getSkeletonData(kSkeleton), nullptr) << "not before the pages";
     ASSERT_TRUE(stepUntil([&] { return completes[&data] == 1; }));
     EXPECT_EQ(answers, std::vector<std::string>{kSkeleton + "|" + kAtlas});
     EXPECT_EQ(starts[&data], 1);

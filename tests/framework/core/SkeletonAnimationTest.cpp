@@ -78,6 +78,9 @@ TEST_F(SkeletonAnimationTest, PlaysQueuesAndRemembersTheLastStartedName) {
     EXPECT_EQ(s->getAnimationName(0), "walk");
     EXPECT_FALSE(s->isAnimationLoop(0));
     EXPECT_FALSE(s->isSkeletonAniCompleted(0));
+    walk->time = walk->animation->duration() - 0.01f;
+    EXPECT_FALSE(s->isSkeletonAniCompleted(0)) << "its last frame still shows";
+    walk->time = 0;
 
     stepSeconds(2.5f); // walk's 2 s, then half of jump
     EXPECT_EQ(s->getPlayingAnimationName(0), "jump");
@@ -217,6 +220,15 @@ TEST_F(SkeletonAnimationTest, SlotFadesReachTheirTargetExactlyAndEnd) {
     s->stopSlotFadeTo("head");
     step(10);
     EXPECT_EQ(s->getSlotOpacity("head"), mid);
+    // Half-way out, a fade back in takes over from where the alpha is.
+    s->setSlotOpacity("arm", 255);
+    s->slotFadeOut("arm", 1.f);
+    step(30);
+    const float half = s->findSlot("arm")->color.a;
+    EXPECT_NEAR(half, 0.5f, 0.05f);
+    s->slotFadeIn("arm", 1.f);
+    step(30);
+    EXPECT_NEAR(s->findSlot("arm")->color.a, half + (1 - half) * 0.5f, 0.02f);
     s->slotFadeTo("body", 1.f, 0);
     s->clearSlotFadeTo();
     step(10);
@@ -247,6 +259,14 @@ TEST_F(SkeletonAnimationTest, CarriesANodeOnABone) {
     // Rotation offset - bone - root + the skeleton's turn - the holder's turn.
     EXPECT_NEAR(hat->getRotation(), 5 - head->worldRotationX() - 0 + 20 - 10, 1e-3);
     EXPECT_NEAR(hat->getScaleX(), head->worldScaleX() * 1.5f * 2, 1e-4);
+    // On the body bone, turned 90 degrees in the skeleton.
+    eng::Node* badge = eng::Node::create();
+    holder->addChild(badge);
+    ASSERT_TRUE(s->bindNodeToBone(badge, "body", Vec2(), true));
+    step(1);
+    EXPECT_NEAR(badge->getRotation(), 0 - s->findBone("body")->worldRotationX() + 20 - 10, 1e-3);
+    EXPECT_NEAR(s->findBone("body")->worldRotationX(), 90, 1e-3);
+    s->removeBindNode(badge);
 
     s->playAnimation("walk", true);
     step(30);
@@ -304,6 +324,13 @@ TEST_F(SkeletonAnimationTest, SlotAndBonePositions) {
     EXPECT_TRUE(near(s->getBonePosition("body"), Vec2(0, 50)));
     EXPECT_TRUE(near(s->getSlotWorldPosition("head"), Vec2(300, 350)));
     EXPECT_TRUE(near(s->getBoneWorldPosition("head"), Vec2(300, 350)));
+    // The root's world position is added to the bone's, which already includes it.
+    s->skeleton().rootBone()->x = 10;
+    s->skeleton().updateWorldTransform();
+    EXPECT_TRUE(near(s->getSlotPosition("head"), Vec2(20, 150)));
+    EXPECT_TRUE(near(s->getBonePosition("body"), Vec2(20, 50)));
+    s->skeleton().rootBone()->x = 0;
+    s->skeleton().updateWorldTransform();
     // Names the skeleton lacks.
     EXPECT_EQ(s->getSlotPosition("nope"), Vec2());
     EXPECT_EQ(s->getBoneWorldPosition("nope"), Vec2());

@@ -67,6 +67,9 @@ TEST_F(SkeletonDataCacheTest, NodesShareOneDataObjectAndUnusedOnesGo) {
     EXPECT_EQ(cache->getSkeletonData(other), nullptr);
 
     a.reset();
+    EXPECT_EQ(data->getReferenceCount(), 2u);
+    cache->removeUnusedSkeletonData();
+    EXPECT_EQ(cache->getSkeletonData(kJson), data) << "one node is enough to keep it";
     b.reset();
     EXPECT_EQ(data->getReferenceCount(), 1u);
     cache->removeUnusedSkeletonData();

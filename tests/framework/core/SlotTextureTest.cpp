@@ -137,6 +137,27 @@ TEST_F(SlotTextureTest, TextureFormAndFlipping) {
     EXPECT_TRUE(colorNear(readPixel(422, 352), kRed)) << "same place and size";
 }
 
+TEST_F(SlotTextureTest, PictureTakesTheSetupPlacementTurnedWithItsSlot) {
+    if (!context()) return;
+    XKSkeletonAnimation* s = make();
+    ASSERT_TRUE(s);
+    // The body picture alone (64 x 96, turned back upright on its bone, which is turned 90 degrees),
+    // while its slot shows the arm's attachment instead of its own.
+    for (const char* other : {"cape", "arm", "scarf"})
+        s->clearSlotTexture(other);
+    s->findSlot("body")->setAttachment(s->skeleton().getAttachment("arm", "arm"));
+    eng::Texture2D* texture = twoColourTexture(8, 8, kRed, kBlue);
+    s->setSlotTexture("body", texture, false);
+    texture->release();
+    draw({s});
+    // Upright over (368..432, 250..346): red above, blue below.
+    EXPECT_TRUE(colorNear(readPixel(372, 340), kRed)) << readPixel(372, 340);
+    EXPECT_TRUE(colorNear(readPixel(428, 305), kRed)) << readPixel(428, 305);
+    EXPECT_TRUE(colorNear(readPixel(372, 256), kBlue)) << readPixel(372, 256);
+    EXPECT_TRUE(colorNear(readPixel(428, 290), kBlue)) << readPixel(428, 290);
+    EXPECT_TRUE(colorNear(readPixel(360, 298), kClear)) << readPixel(360, 298);
+}
+
 TEST_F(SlotTextureTest, RegistryKeepsTheFirstTextureOfAKey) {
     eng::Texture2D a, b;
     _addSlotAttachmentTexture("k", &a);

@@ -162,6 +162,9 @@ TEST_F(XKActionsTest, DelaysRepeatsAndRemoval) {
     EXPECT_EQ(frames, (std::vector<int>{31, 61, 91}));
     EXPECT_EQ(forever, 7);
     EXPECT_TRUE(delayed);
+    for (; frame <= 150; ++frame)
+        step(1);
+    EXPECT_EQ(frames.size(), 3u) << "three times, no more";
 
     eng::RefPtr<TestXKNode> keep(n); // the removal would free it
     n->runActionDelayRemoveSelf(0.2f);

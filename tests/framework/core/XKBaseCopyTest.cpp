@@ -197,6 +197,15 @@ TEST_F(XKCopyTest, FollowKeepsAnOffsetEveryFrame) {
     EXPECT_EQ(follower->getPosition(), Vec2(260, 40));
     holder->addChild(target);
     target->release();
+    // Also while it is off the stage with its parent.
+    holder->retain();
+    holder->removeFromParent();
+    holder->setPosition(Vec2(300, 0));
+    step(1);
+    EXPECT_EQ(follower->getPosition(), Vec2(260, 40));
+    scene()->addChild(holder);
+    holder->release();
+    holder->setPosition(Vec2(0, 0));
 
     follower->followNode(nullptr);
     EXPECT_EQ(follower->getFollowingNode(), nullptr);
@@ -283,6 +292,9 @@ TEST_F(XKCopyTest, Conversions) {
     EXPECT_FLOAT_EQ(n->getRotationInNode(other), 25);
     EXPECT_FLOAT_EQ(other->getRotationFromNode(n), 25);
     EXPECT_EQ(n->getRotationInNodeXY(parent), Vec2(5, 5));
+    other->setRotation(7);
+    EXPECT_FLOAT_EQ(n->getRotationInNode(other), 18);
+    EXPECT_FLOAT_EQ(other->getRotationFromNode(n), 25) << "from its own parent, the scene";
 
     TestXKNode* loose = TestXKNode::create();
     loose->setPosition(Vec2(7, 8));

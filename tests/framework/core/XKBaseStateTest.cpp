@@ -236,6 +236,18 @@ TEST_F(XKStateTest, UserRefSurvivesBeingSetAgain) {
     EXPECT_EQ(obj->getReferenceCount(), 1u);
     n->setUserString("hello");
     EXPECT_EQ(n->getUserString(), "hello");
+
+    // Held by the mixin alone, the stored object survives being set again.
+    eng::RefPtr<TestXKNode> keep(n);
+    const int before = TestXKNode::liveCount();
+    n->setUserRef(TestXKNode::create());
+    eng::AutoreleasePool::instance().drain();
+    ASSERT_EQ(TestXKNode::liveCount(), before + 1);
+    n->setUserRef(n->getUserRef());
+    EXPECT_EQ(TestXKNode::liveCount(), before + 1);
+    EXPECT_EQ(n->getUserRef()->getReferenceCount(), 1u);
+    n->setUserRef(nullptr);
+    EXPECT_EQ(TestXKNode::liveCount(), before);
 }
 
 // The grey program needs GL: checked on the process's headless context.

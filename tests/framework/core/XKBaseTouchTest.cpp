@@ -96,6 +96,10 @@ TEST_F(XKTouchTest, CallbacksSwitchCapabilities) {
     EXPECT_TRUE(n->isMoveAble());
     n->setOnMoveEnded(nullptr);
     EXPECT_FALSE(n->isMoveAble());
+    n->setOnWillMoveTo([](eng::Node*, XKTouchEvent*) { return true; });
+    EXPECT_TRUE(n->isMoveAble()) << "a will-move-to callback alone makes it move-able";
+    n->setOnWillMoveTo(nullptr);
+    EXPECT_FALSE(n->isMoveAble());
 }
 
 TEST_F(XKTouchTest, ListenersFollowTheStageWithAutoRegister) {
@@ -254,6 +258,31 @@ TEST_F(XKTouchTest, RefusedStepKeepsTheNodeAndAdvancesTheFinger) {
     EXPECT_EQ(log, (Log{"moving 111,100", "moveEnded"}));
 }
 
+TEST_F(XKTouchTest, RecordLocationsAreInTheParentsSpace) {
+    // A parent at (200, 100) scaled 2: parent offsets are half the world offsets.
+    eng::Node* parent = eng::Node::create();
+    parent->setPosition(Vec2(200, 100));
+    parent->setScale(2);
+    scene()->addChild(parent);
+    TestXKNode* n = addNode(Vec2(10, 10), parent); // world (220, 120) .. (420, 320)
+    recordClicks(n, false);
+    std::vector<XKTouchEvent> events;
+    n->setOnTouchAble([&](eng::Node*, XKTouchEvent* e) {
+        events.push_back(*e);
+        return true;
+    });
+    n->setOnTouchEnded([&](eng::Node*, XKTouchEvent* e) { events.push_back(*e); });
+    testtouch::down(Vec2(300, 200));
+    testtouch::move(Vec2(340, 220));
+    testtouch::up(Vec2(340, 220));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(Vec2(events[0].x, events[0].y), Vec2(50, 50));
+    EXPECT_EQ(Vec2(events[1].x, events[1].y), Vec2(70, 60));
+    EXPECT_EQ(Vec2(events[1].moveX, events[1].moveY), Vec2(20, 10));
+    EXPECT_EQ(Vec2(events[1].worldMoveX, events[1].worldMoveY), Vec2(40, 20));
+    EXPECT_FALSE(n->isClick()) << "40 units is no tap";
+}
+
 TEST_F(XKTouchTest, TurnPointAndOffsetsOfTheRecord) {
     TestXKNode* n = addNode(Vec2(0, 0));
     n->setContentSize(eng::Size(1000, 600));
@@ -365,6 +394,35 @@ TEST_F(XKTouchTest, DisabledInvisibleAndHitAreas) {
     log.clear();
     quickTap(Vec2(160, 160));
     EXPECT_EQ(log, (Log{"click"})) << "a hollow rect alone has no effect";
+}
+
+TEST_F(XKTouchTest, RefusedTouchesRunNoCallbackAndRectEdgesCount) {
+    TestXKNode* n = addNode();
+    record(n);
+    recordClicks(n, false);
+    n->setEnabled(false);
+    testtouch::down(Vec2(150, 150));
+    EXPECT_FALSE(n->isTouchInProgress());
+    EXPECT_EQ(n->getColor(), eng::Rgb8::WHITE) << "no pressed look";
+    testtouch::up(Vec2(150, 150));
+    EXPECT_TRUE(log.empty()) << "a disabled node is not even asked";
+    n->setEnabled(true);
+
+    // The custom rect takes its edges, in world and in node space.
+    const struct {
+        eng::Rect rect;
+        bool inNode;
+        Vec2 tap;
+    } edges[] = {{eng::Rect(100, 100, 300, 300), false, Vec2(400, 400)},
+                 {eng::Rect(100, 100, 300, 300), false, Vec2(100, 250)},
+                 {eng::Rect(-20, 0, 20, 50), true, Vec2(80, 150)},
+                 {eng::Rect(-20, 0, 20, 50), true, Vec2(100, 100)}};
+    for (const auto& e : edges) {
+        log.clear();
+        n->setCustomizeTouchRect(e.rect, e.inNode);
+        quickTap(e.tap);
+        EXPECT_EQ(log, (Log{"able", "click", "ended"})) << e.tap.x << "," << e.tap.y;
+    }
 }
 
 TEST_F(XKTouchTest, DisabledDuringATapGivesNoClickButEnds) {
@@ -578,6 +636,54 @@ TEST_F(XKTouchTest, RotateTurnsFromTheThirdStepAndPivotKeepsTheNodeInPlace) {
     testtouch::up(Vec2(400, 300), 2);
     testtouch::up(Vec2(400, 300), 1);
     EXPECT_TRUE(log.empty()) << "a gesture is no click";
+    EXPECT_FALSE(n->isClick()) << "and says so afterwards";
+}
+
+TEST_F(XKTouchTest, RotationFollowsTheSecondFingerRoundEveryQuadrant) {
+    TestXKNode* n = addNode(Vec2(300, 150));
+    n->setContentSize(eng::Size(600, 400));
+    n->setRotateAble(true);
+    const Vec2 first(600, 350);
+    // Points on whole units, as touches come: the axes are hit exactly.
+    const Vec2 around[] = {Vec2(700, 350), Vec2(700, 351), Vec2(671, 421), Vec2(600, 450), Vec2(529, 421),
+                           Vec2(500, 350), Vec2(529, 279), Vec2(600, 250), Vec2(671, 279), Vec2(700, 349)};
+    auto angleOf = [&](const Vec2& p) {
+        const float a = eng::radToDeg(std::atan2(p.y - first.y, p.x - first.x));
+        return a < 0 ? a + 360 : a;
+    };
+    testtouch::down(first, 1);
+    testtouch::down(around[0], 2);
+    testtouch::move(around[1], 2); // records the distance
+    testtouch::move(around[2], 2); // records the angle
+    float expected = 0;
+    for (size_t i = 3; i < sizeof(around) / sizeof(around[0]); ++i) {
+        testtouch::move(around[i], 2);
+        // Counter-clockwise fingers turn the node counter-clockwise: its rotation (clockwise) drops.
+        expected -= angleOf(around[i]) - angleOf(around[i - 1]);
+        if (expected < 0) expected += 360;
+        EXPECT_NEAR(n->getRotation(), expected, 1e-3) << "step to " << around[i].x << "," << around[i].y;
+    }
+    testtouch::up(around[9], 2);
+    testtouch::up(first, 1);
+}
+
+TEST_F(XKTouchTest, LiftingTheSecondFingerLetsTheFirstDragAgain) {
+    TestXKNode* n = addNode(Vec2(100, 100));
+    n->setContentSize(eng::Size(400, 400));
+    n->setZoomAble(true);
+    recordMoves(n);
+    testtouch::down(Vec2(200, 200), 1);
+    testtouch::down(Vec2(300, 200), 2);
+    testtouch::move(Vec2(320, 200), 2);
+    testtouch::move(Vec2(340, 200), 2);
+    EXPECT_GT(n->getScale(), 1.0f);
+    testtouch::move(Vec2(210, 200), 1);
+    EXPECT_EQ(n->getPosition(), Vec2(100, 100)) << "no drag during the gesture";
+    testtouch::up(Vec2(340, 200), 2);
+    testtouch::move(Vec2(230, 200), 1);
+    EXPECT_EQ(n->getPosition(), Vec2(120, 100)) << "the first finger drags on";
+    testtouch::up(Vec2(230, 200), 1);
+    EXPECT_EQ(log.back(), "moveEnded");
 }
 
 TEST_F(XKTouchTest, TwoFingerRotateHelperTurnsTheNode) {
@@ -613,6 +719,15 @@ TEST(XKTouchEventTest, DragOutConditions) {
     EXPECT_TRUE(ev(-30, 0, 30, 0).isDragOut(20, 50, 10));
     EXPECT_TRUE(ev(0, 30, 0, 30).isDragOut(20, 50, 10));
     EXPECT_FALSE(ev(5, 5, 5, 5).isDragOut(20, 50, 10));
+    // The slope is strict too: 12 / 30 is exactly 20 / 50.
+    EXPECT_FALSE(ev(12, 30, 12, 30).isDragOutRight(20, 50, 10));
+    EXPECT_TRUE(ev(12.5f, 30, 12.5f, 30).isDragOutRight(20, 50, 10));
+    // Short drags and drags the other way are none; up and down bound the across offset as well.
+    EXPECT_FALSE(ev(0, 5, 0, 5).isDragOutDown(20, 50, 10));
+    EXPECT_FALSE(ev(0, -5, 0, 5).isDragOutUp(20, 50, 10));
+    EXPECT_FALSE(ev(0, 30, 0, 30).isDragOutDown(20, 50, 10));
+    EXPECT_FALSE(ev(5, 30, 50, 30).isDragOutUp(20, 50, 10)) << "strayed 50 across earlier";
+    EXPECT_FALSE(ev(5, -30, 50, 30).isDragOutDown(20, 50, 10));
 }
 
 } // namespace

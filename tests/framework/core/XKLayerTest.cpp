@@ -194,6 +194,8 @@ TEST_F(XKLayerDrawn, NestedClipsIntersectAndPutTheOuterBoxBack) {
     EXPECT_EQ(pixel(270, 270), kRed);
     EXPECT_NE(pixel(320, 320), kRed); // inside inner, outside outer
     EXPECT_NE(pixel(240, 240), kRed); // inside outer, outside inner
+    EXPECT_NE(pixel(270, 320), kRed); // inside inner, above outer
+    EXPECT_EQ(inner->getScissorRect(), Rect(250, 250, 50, 50)) << "the intersection of the two";
     EXPECT_NE(pixel(620, 620), kBlue);
     EXPECT_EQ(apart->getScissorRect(), Rect::ZERO);
     EXPECT_EQ(pixel(110, 110), kGreen); // the outer box is in force again

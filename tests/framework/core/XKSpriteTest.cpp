@@ -96,8 +96,10 @@ TEST_F(SpriteTest, LazySpriteShowsThePlaceholderUntilLoaded) {
     EXPECT_EQ(s->getColor(), eng::Rgb8(10, 20, 30));
     EXPECT_TRUE(s->isFlippedX());
     eng::Texture2D* shown = s->getTexture();
+    s->setTextureRect(Rect(0, 0, 10, 10));
     s->loadSpriteTexture(false); // loaded: nothing happens
     EXPECT_EQ(s->getTexture(), shown);
+    EXPECT_EQ(s->getTextureRect(), Rect(0, 0, 10, 10)) << "not initialised again";
 
     // Unloading goes back to the placeholder, keeps the anchor but not the flip.
     s->unloadSpriteTexture();
@@ -175,12 +177,16 @@ TEST_F(SpriteTest, SuffixSwapsByFileName) {
     };
     s->setNormalFileName(kBtn);
     for (const Step& st : steps) {
+        // A swap that changes the name loads afresh; one that does not leaves the sprite as it is.
+        s->setTextureRect(Rect(0, 0, 5, 5));
+        const std::string before = s->getSpriteFileName();
         if (std::string(st.op) == "add")
             s->loadSpriteTextureAddSuffix(st.suffix, st.extra, false);
         else
             s->loadSpriteTextureRemoveSuffix(st.suffix, false);
         EXPECT_EQ(s->getSpriteFileName(), st.shows) << st.op << " " << st.suffix;
         EXPECT_EQ(s->getTexture(), cached(st.shows)) << st.op << " " << st.suffix;
+        EXPECT_EQ(s->getTextureRect().size.width == 5, before == st.shows) << st.op << " " << st.suffix;
     }
     // Nothing to swap without a file name.
     XKSprite* empty = XKSprite::create();
@@ -279,6 +285,19 @@ TEST_F(SpriteTest, CloneOfUnloadedSpriteStaysUnloadedAndLoadsOnItsOwn) {
     copy->loadSpriteTexture(false);
     EXPECT_EQ(copy->getTexture(), cached(kBtn));
     EXPECT_FALSE(s->isSpriteLoaded());
+
+    // A loaded sprite's clone shows it the same way round and blended the same.
+    XKSprite* shown = XKSprite::create(kBtn);
+    shown->setFlippedX(true);
+    shown->setFlippedY(true);
+    shown->setBlendFunc(eng::BlendFunc::ADDITIVE);
+    auto* twin = dynamic_cast<XKSprite*>(shown->clone(false, false));
+    ASSERT_NE(twin, nullptr);
+    EXPECT_TRUE(twin->isSpriteLoaded());
+    EXPECT_EQ(twin->getTexture(), cached(kBtn));
+    EXPECT_TRUE(twin->isFlippedX());
+    EXPECT_TRUE(twin->isFlippedY());
+    EXPECT_EQ(twin->getBlendFunc(), eng::BlendFunc::ADDITIVE);
 }
 
 // ---- image view -----------------------------------------------------------------------------------
@@ -359,6 +378,22 @@ TEST_F(SpriteTest, ImageViewGreyStateAndCloneOfAnUnloadedView) {
     EXPECT_EQ(copy->getSpriteFileName(), kBtn);
     copy->loadSpriteTexture(false);
     EXPECT_EQ(copy->getScale9Sprite()->getTexture(), cached(kBtn));
+
+    // A loaded view's clone keeps its size and its nine-slice drawing.
+    XKSpriteImageView* sliced = XKSpriteImageView::create(kBtn);
+    sliced->keepContentSize(true);
+    sliced->setContentSize(Size(300, 50));
+    sliced->setCapInsets(Rect(10, 10, 80, 20));
+    sliced->setScale9Enabled(true);
+    auto* twin = dynamic_cast<XKSpriteImageView*>(sliced->clone(false, false));
+    ASSERT_NE(twin, nullptr);
+    EXPECT_TRUE(twin->isSpriteLoaded());
+    EXPECT_EQ(twin->getContentSize(), Size(300, 50));
+    EXPECT_TRUE(twin->isScale9Enabled());
+    EXPECT_EQ(twin->getCapInsets(), Rect(10, 10, 80, 20));
+    EXPECT_EQ(twin->getScale9Sprite()->getContentSize(), Size(300, 50));
+    twin->loadSpriteTexture(kOther, false, true);
+    EXPECT_EQ(twin->getContentSize(), Size(300, 50)) << "kept across its own loads too";
 }
 
 // ---- drawing --------------------------------------------------------------------------------------
@@ -388,10 +423,17 @@ TEST_F(SpriteDrawn, NineSliceKeepsTheBorderWhilePlainStretchWidensIt) {
 
 TEST_F(SpriteDrawn, UnpremultipliedDecodeKeepsTheStoredColour) {
     // #0000ff80: premultiplied it is drawn as blue 128 over black; decoded as stored, as 255.
-    XKSprite* raw = XKSprite::create("test/widgets/straight_alpha.png", false);
+    const char* const straight = "test/widgets/straight_alpha.png";
+    eng::TextureCache::getInstance()->removeTextureForKey(straight);
+    XKSprite* swapped = XKSprite::create(kBtn);
+    swapped->loadSpriteTexture(straight, false, false); // another file, decoded as stored
+    swapped->setPosition(500, 100);
+    XKSprite* raw = XKSprite::create(straight, false);
     ASSERT_NE(raw, nullptr);
     EXPECT_TRUE(raw->getTexture()->hasPremultipliedAlpha());
+    EXPECT_EQ(raw->getTexture(), swapped->getTexture()) << "the cached texture is used unchanged";
     raw->setPosition(100, 100);
+    scene()->addChild(swapped);
     XKSprite* usual = XKSprite::create("test/render/circle_blue_40.png", true);
     usual->setPosition(300, 100);
     scene()->addChild(eng::LayerColor::create(Rgba8(0, 0, 0, 255)), -10);
@@ -399,6 +441,7 @@ TEST_F(SpriteDrawn, UnpremultipliedDecodeKeepsTheStoredColour) {
     scene()->addChild(usual);
     step(1);
     EXPECT_TRUE(colorNear(pixel(100, 100), Rgba8(0, 0, 255, 255), 3)) << pixel(100, 100);
+    EXPECT_TRUE(colorNear(pixel(500, 100), Rgba8(0, 0, 255, 255), 3)) << pixel(500, 100);
     EXPECT_TRUE(colorNear(pixel(300, 100), Rgba8(0, 0, 128, 255), 3)) << pixel(300, 100);
 }
 
@@ -414,10 +457,23 @@ TEST_F(SpriteDrawn, BlendEquationAppliesToTheSubtreeAndIsPutBack) {
     reverse->addChild(child);
     XKSprite* after = XKSprite::create(kBtn);
     after->setPosition(900, 200);
+    // Added to white with (one, one): subtracting leaves black, reverse subtracting white - source.
+    XKSpriteBlendEquation* subtract = XKSpriteBlendEquation::create(kBtn);
+    subtract->setBlendGlFuncSubtract();
+    subtract->setBlendFunc({GL_ONE, GL_ONE});
+    subtract->setPosition(200, 500);
+    XKSpriteBlendEquation* reverseOne = XKSpriteBlendEquation::create(kBtn);
+    reverseOne->setBlendGlFuncReverseSutract();
+    reverseOne->setBlendFunc({GL_ONE, GL_ONE});
+    reverseOne->setPosition(500, 500);
     scene()->addChild(normal);
     scene()->addChild(reverse);
     scene()->addChild(after);
+    scene()->addChild(subtract);
+    scene()->addChild(reverseOne);
     step(1);
+    EXPECT_TRUE(colorNear(pixel(200, 500), Rgba8(0, 0, 0, 0), 2)) << pixel(200, 500);
+    EXPECT_TRUE(colorNear(pixel(500, 500), Rgba8(0xdf, 0x9f, 0x00, 0), 2)) << pixel(500, 500);
     EXPECT_TRUE(colorNear(pixel(200, 200), Rgba8(0x20, 0x60, 0xff, 255), 2)) << pixel(200, 200);
     // white * (1 - 1) - source, alpha included: nothing left, for the sprite and for its child
     EXPECT_TRUE(colorNear(pixel(500, 200), Rgba8(0, 0, 0, 0), 2)) << pixel(500, 200);

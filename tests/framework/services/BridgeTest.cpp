@@ -174,6 +174,23 @@ TEST_F(Bridge, WaitingAnswersReachTheLatestCallbackOldestFirst) {
     EXPECT_TRUE(XKUtils::s_undelivered.empty());
 }
 
+// The engine thread's half of an answer: what the bridge does not consume waits for the next frame
+// and goes to the callback pending then; an answer that found no callback pending is gone for good.
+TEST_F(Bridge, UnconsumedAnswersWaitForTheNextFrameAndNeedACallbackOnArrival) {
+    constexpr int kUnanswered = 9999; // the desktop answers nothing to it
+    std::vector<std::string> got;
+    auto recorder = [&got](const std::string& who) {
+        return [&got, who](int code, const char* text) { got.push_back(who + std::to_string(code) + text); };
+    };
+    XKUtils::onJavaAnswer(1, "early", 0);
+    XKUtils::callaction_void_callback(kUnanswered, 1, "", recorder("a:"));
+    XKUtils::onJavaAnswer(2, "kept", 0);
+    EXPECT_TRUE(got.empty()) << "handed over before the next frame";
+    XKUtils::callaction_void_callback(kUnanswered, 2, "", recorder("b:"));
+    step(1);
+    EXPECT_EQ(got, (std::vector<std::string>{"b:2kept"}));
+}
+
 TEST_F(Bridge, NamedEventsAndTextureCleanUpComeAtOnce) {
     listen({"zpCustom", "x"});
     const unsigned before = eng::Director::getInstance()->getTotalFrames();

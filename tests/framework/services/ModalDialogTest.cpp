@@ -103,7 +103,9 @@ TEST_F(ModalDialog, PopsInOverTheMaskAndClosesAfterItsAnimation) {
     dialog->show(ZPModalDialogAnimationTypeSpring); // still visible: nothing
     EXPECT_EQ(dialog->getAnimationType(), ZPModalDialogAnimationTypePop);
     EXPECT_TRUE(dialog->isShowing());
-    stepSeconds(0.35f);
+    stepSeconds(0.25f);
+    EXPECT_TRUE(dialog->isShowing()) << "hidden 0.6 s after the close";
+    stepSeconds(0.1f);
     EXPECT_FALSE(dialog->isShowing());
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(dialog->getMaskLayer()->getOpacity(), 0);
@@ -136,6 +138,27 @@ TEST_F(ModalDialog, TypeZeroShowsTheMaskOnlyAndRemoveOnCloseRemoves) {
     EXPECT_EQ(dialog->getParent(), nullptr);
 }
 
+// A dialog inside a moved and scaled parent still dims the whole window.
+TEST_F(ModalDialog, MaskCoversTheWindowWhereverTheDialogSits) {
+    eng::Node* holder = eng::Node::create();
+    holder->setPosition(Vec2(200, 100));
+    holder->setScale(0.5f);
+    scene()->addChild(holder, 10);
+    panel = XKSprite::create("test/dialogs/panel.png");
+    dialog = ZPModalDialog::create(panel, false);
+    holder->addChild(dialog);
+    step(1);
+    dialog->show(0);
+    eng::LayerColor* mask = dialog->getMaskLayer();
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    const Vec2 low = mask->convertToWorldSpace(Vec2(0, 0));
+    const Vec2 high = mask->convertToWorldSpace(Vec2(mask->getContentSize().width, mask->getContentSize().height));
+    EXPECT_NEAR(low.x, 0, 1e-3);
+    EXPECT_NEAR(low.y, 0, 1e-3);
+    EXPECT_NEAR(high.x, win.width, 1e-3);
+    EXPECT_NEAR(high.y, win.height, 1e-3);
+}
+
 TEST_F(ModalDialog, OutsideTapsAreSwallowedAndCloseOnlyWhenAsked) {
     makeDialog(false);
     dialog->show(ZPModalDialogAnimationTypePop);
@@ -150,6 +173,12 @@ TEST_F(ModalDialog, OutsideTapsAreSwallowedAndCloseOnlyWhenAsked) {
     testtouch::tap(kCentre);
     step(1);
     EXPECT_TRUE(dialog->isShown());
+    // Also when the content lets it go: a touch on the content is never one outside.
+    panel->setOnTouchAble([](eng::Node*, XKTouchEvent*) { return false; });
+    testtouch::tap(kCentre);
+    step(1);
+    EXPECT_EQ(closeCalls, 0);
+    panel->setOnTouchAble(nullptr);
     // Outside, without a close button of its own: the dialog closes.
     testtouch::tap(kOutside);
     EXPECT_EQ(closeCalls, 1);
@@ -188,6 +217,23 @@ TEST_F(ModalDialog, OutsideTapAndBackKeyTapTheContentsCloseButton) {
     testtouch::tap(kOutside);
     step(1);
     EXPECT_EQ(closeClicks, 3);
+    EXPECT_TRUE(dialog->isShown());
+    EXPECT_EQ(closeCalls, 0);
+}
+
+// Without a close button (3103) the back key taps the OK button (3104); a hidden one is not tapped,
+// and the dialog stays open.
+TEST_F(ModalDialog, BackKeyTapsTheOkButtonButNoHiddenOne) {
+    makeDialog(false, true, false);
+    closeButton->setTag(ZPModalDialog::kTagOkButton);
+    dialog->show(ZPModalDialogAnimationTypePop);
+    stepSeconds(0.5f);
+    testtouch::backKey();
+    EXPECT_EQ(closeClicks, 1);
+    closeButton->setVisible(false);
+    eng::clock::advanceMs(1000);
+    testtouch::backKey();
+    EXPECT_EQ(closeClicks, 1);
     EXPECT_TRUE(dialog->isShown());
     EXPECT_EQ(closeCalls, 0);
 }

@@ -405,11 +405,17 @@ TEST_F(SnapshotLayer, ShowsThePictureAndClosesByButtonAndBackKey) {
     addRedRect();
     makeLayer({"test/dialogs/item.png"});
     EXPECT_FALSE(layer->isVisible());
+    EXPECT_FALSE(layer->isEnabled());
     layer->snapShow(scene(), false, false);
     ASSERT_TRUE(layer->isVisible());
     XKSprite* picture = layer->getSnapshotSprite();
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->isVisible());
+    // In the middle, hung 0.4 of the frame's spare height below the frame's top.
+    const eng::Rect frame = layer->getBackgroundSprite()->getBoundingBox();
+    const eng::Rect pic = picture->getBoundingBox();
+    EXPECT_NEAR(pic.getMidX(), frame.getMidX(), 0.01);
+    EXPECT_NEAR(pic.getMaxY(), frame.getMaxY() - (frame.size.height - pic.size.height) * 0.4f, 0.01);
     XKButton* item = layer->getButtons().at(0);
     EXPECT_TRUE(item->isVisible());
     EXPECT_TRUE(item->isEnabled());

@@ -94,6 +94,11 @@ TEST_F(SoundLayer, MuteSwitchesPersistAndOnlyWriteChanges) {
     EXPECT_FLOAT_EQ(AudioEngine::getPlayerVolume(id), 0.7f);
     XKUtils::setIsEffectMute(false);
     EXPECT_FLOAT_EQ(AudioEngine::getPlayerVolume(fx), 0.5f);
+
+    // Music started while the effects are muted still sounds at its own volume.
+    XKUtils::setIsEffectMute(true);
+    const int later = XKUtils::playBackgroundMusic(kTone, 0.9f);
+    EXPECT_FLOAT_EQ(AudioEngine::getPlayerVolume(later), 0.9f);
 }
 
 TEST_F(SoundLayer, StoredEffectMuteSilencesPlayEffectButNotForce) {
@@ -119,12 +124,15 @@ TEST_F(SoundLayer, RegistryRules) {
     EXPECT_EQ(XKUtils::getEffectKeyByFileName("sound/voice_boy_laugh.mp3"), "voice_boy_laugh");
     EXPECT_EQ(XKUtils::getEffectKeyByFileName("noext"), "noext");
     EXPECT_EQ(XKUtils::getEffectKeyByFileName("a.b/c"), "c");
+    EXPECT_EQ(XKUtils::getEffectKeyByFileName("sound/a.b.mp3"), "a.b");
     EXPECT_EQ(XKUtils::getEffectFileNameByKey("test_tone_2s"), kTone);
     EXPECT_EQ(XKUtils::getEffectFileNameByKey("nope"), "");
 
     // A missing file is logged and not registered; plays by its key answer -1.
     XKUtils::addEffect("ghost", "sound/no_such_file.mp3");
     EXPECT_TRUE(log.contains("WARNING addEffect: Not found sound file: sound/no_such_file.mp3", "XKUtils"));
+    EXPECT_EQ(XKUtils::getEffectIndexByKey("ghost"), -1);
+    EXPECT_EQ(XKUtils::s_effectVector.size(), 3u);
     EXPECT_EQ(XKUtils::playEffect("ghost", false, 1), -1);
     EXPECT_EQ(XKUtils::playEffectForceByIndex(99, false, 1), -1);
     EXPECT_EQ(XKUtils::playEffectForceByIndex(-1, false, 1), -1);
@@ -133,8 +141,13 @@ TEST_F(SoundLayer, RegistryRules) {
     XKUtils::releaseEffectByKey("test_tone_2s");
     EXPECT_NE(XKUtils::playEffect("test_tone_2s", false, 1), -1);
 
-    // Clearing all but one file leaves exactly that entry, first, with its key.
+    // Clearing all but one file leaves exactly that entry, first, with its key; the sounds of the
+    // others stop.
+    const int cleared = XKUtils::playEffect("audio_half_second", true, 1);
+    const int kept = XKUtils::playEffect("test_tone_2s", true, 1);
     XKUtils::clearAllEffectExcept(kTone.c_str(), nullptr);
+    EXPECT_FALSE(XKUtils::isEffectPlayingOrPaused(cleared));
+    EXPECT_TRUE(XKUtils::isEffectPlayingOrPaused(kept));
     ASSERT_EQ(XKUtils::s_effectVector.size(), 1u);
     EXPECT_EQ(XKUtils::s_effectVector[0], kTone);
     EXPECT_EQ(XKUtils::s_effectKeyVector[0], "test_tone_2s");
@@ -193,6 +206,15 @@ TEST_F(SoundLayer, GameSilencingAndRestore) {
     EXPECT_TRUE(XKUtils::isEffectPaused(music));
     XKUtils::resumeSound();
     EXPECT_TRUE(XKUtils::isEffectPlaying(music));
+
+    // Muted music stays silent through an interruption and a change of its volume.
+    XKUtils::setIsBGMusicMute(true);
+    XKUtils::pauseGameSound();
+    XKUtils::resumeGameSound();
+    EXPECT_FLOAT_EQ(AudioEngine::getPlayerVolume(music), 0.0f);
+    XKUtils::setBackgroundMusicVolume(0.5f);
+    EXPECT_FLOAT_EQ(AudioEngine::getPlayerVolume(music), 0.0f);
+    EXPECT_FLOAT_EQ(XKUtils::getBackgroundMusicVolume(), 0.5f);
 }
 
 TEST_F(SoundLayer, FadesOnTheVirtualClock) {
@@ -209,7 +231,9 @@ TEST_F(SoundLayer, FadesOnTheVirtualClock) {
     XKUtils::breakEffectVolumeFade(k3);
 
     step(1);  // first call: start volume read, nothing added
-    step(30); // half a second
+    step(15); // a quarter of a second
+    EXPECT_NEAR(AudioEngine::getVolume(fx), 0.75f, 0.02f);
+    step(15);
     EXPECT_NEAR(AudioEngine::getVolume(fx), 0.5f, 0.02f);
     step(30);
     EXPECT_FLOAT_EQ(AudioEngine::getVolume(fx), 0.0f);
@@ -220,9 +244,12 @@ TEST_F(SoundLayer, FadesOnTheVirtualClock) {
     EXPECT_FLOAT_EQ(AudioEngine::getVolume(fx), 0.0f);
     step(5 * 60);
     EXPECT_FLOAT_EQ(AudioEngine::getVolume(fx), 1.0f);
-    // The broken fade out never stopped the sound.
+    // The broken fade out never stopped the sound; a fade out that runs to its end does.
     step(10 * 60);
     EXPECT_TRUE(XKUtils::isEffectPlaying(fx));
+    XKUtils::stopEffectFadeOut(fx, 0.5f, 0.0f, nullptr);
+    step(40);
+    EXPECT_FALSE(XKUtils::isEffectPlayingOrPaused(fx));
 }
 
 // Fades started before the timer's object exists keep their stand-in target when the object is

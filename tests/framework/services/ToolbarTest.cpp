@@ -218,6 +218,10 @@ TEST_F(Toolbar, PopupLinesOpenTowardsTheMiddleAndCloseBehindTheMainButton) {
         EXPECT_TRUE(fixed->isVisible());
         EXPECT_EQ(fixed->getPosition(), c.main + Vec2(0, c.dy * step90));
         EXPECT_EQ(main->getSpriteFileName(), kMenu);
+        // Stacked behind the main button in line order (6 keeps its place in the order).
+        EXPECT_EQ(b5->getLocalZOrder(), main->getLocalZOrder() - 1);
+        EXPECT_EQ(b7->getLocalZOrder(), main->getLocalZOrder() - 3);
+        EXPECT_EQ(b9->getLocalZOrder(), main->getLocalZOrder() - 2);
 
         // A tap on the main button opens the menu and is reported.
         testtouch::tap(c.main);
@@ -269,6 +273,13 @@ TEST_F(Toolbar, PopupAutoCloseOnATouchElsewhere) {
     EXPECT_TRUE(item->isVisible());
     stepSeconds(0.5f);
     EXPECT_FALSE(item->isVisible());
+
+    // Opened and toggled from code with a click: each reported as a click of the main button.
+    menu->openMenu(true);
+    EXPECT_TRUE(menu->isOpened());
+    menu->toggleMenu(true);
+    EXPECT_FALSE(menu->isOpened());
+    EXPECT_EQ(clicks, (Log{"5", "3101/null", "3101/null", "3101/null"}));
 }
 
 TEST_F(Toolbar, PopupRemoveItemWhileOpenClosesAndRemovesLater) {

@@ -2,6 +2,8 @@
 // geometry and node trees.
 #include "framework/services/XKUtils.h"
 
+#include "framework/core/XKLayer.h"
+
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -9,6 +11,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "support/AppFixture.h"
+#include "support/GLFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +306,32 @@ TEST_F(XKUtilsTest, PlayParticleNeedsAParent) {
     EXPECT_EQ(XKUtils::playParticle("particles/none.plist", nullptr, 0, true, false, Vec2()), nullptr);
     EXPECT_TRUE(capture.contains("playParticle: no parent", "XKUtils"));
     EXPECT_EQ(XKUtils::playParticle("particles/missing.plist", scene(), 0, true, false, Vec2()), nullptr);
+}
+
+TEST_F(XKUtilsTest, PlayParticleGoesToItsPositionOrTheMiddleOfItsParent) {
+    if (!GLFixture::context()) GTEST_SKIP() << "no GL"; // the particle's texture
+    const char* const kPlist = "particles/finish.plist";
+    eng::Node* plain = eng::Node::create();
+    plain->setContentSize(eng::Size(100, 60));
+    scene()->addChild(plain);
+    XKLayer* layer = XKLayer::create();
+    layer->setContentSize(eng::Size(200, 80));
+    scene()->addChild(layer);
+    struct Case {
+        eng::Node* parent;
+        bool centre;
+        Vec2 expected;
+    } cases[] = {{plain, false, Vec2(7, 9)}, {plain, true, Vec2(50, 30)}, {layer, true, Vec2(100, 40)}};
+    for (const Case& c : cases) {
+        eng::Node* p = XKUtils::playParticle(kPlist, c.parent, 3, true, c.centre, Vec2(7, 9), 2, 30);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getPosition(), c.expected) << c.centre;
+        EXPECT_EQ(p->getParent(), c.parent);
+        EXPECT_EQ(p->getLocalZOrder(), 3);
+        EXPECT_EQ(p->getName(), kPlist);
+        EXPECT_FLOAT_EQ(p->getScale(), 2);
+        EXPECT_FLOAT_EQ(p->getRotation(), 30);
+    }
 }
 
 // ---- files and folders ------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,9 @@ TEST_F(ButtonTest, PressTypeSquashesWhileDownAndNeverMoves) {
     XKButton* b = addButton();
     b->setClickAniType(XKButton::kClickAniPress);
     EXPECT_TRUE(b->isMoveAble());
-    int clicks = 0, willMoves = 0;
+    int clicks = 0, willMoves = 0, ends = 0;
     b->setOnClick([&](eng::Node*, XKTouchEvent*) { ++clicks; });
+    b->setOnTouchEnded([&](eng::Node*, XKTouchEvent*) { ++ends; });
     b->setOnWillMoveTo([&](eng::Node*, XKTouchEvent*) {
         ++willMoves;
         return true;
@@ -121,6 +123,7 @@ TEST_F(ButtonTest, PressTypeSquashesWhileDownAndNeverMoves) {
     EXPECT_NEAR(b->getScaleY(), 0.8f, 1e-3);
     testtouch::up(Vec2(300, 200));
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ends, 1);
     EXPECT_NE(b->getActionByTag(XKButton::kTagRelease), nullptr);
     stepSeconds(0.7f);
     EXPECT_FLOAT_EQ(b->getScaleX(), 1.0f);
@@ -135,6 +138,19 @@ TEST_F(ButtonTest, PressTypeSquashesWhileDownAndNeverMoves) {
     testtouch::up(Vec2(300, 300));
     EXPECT_EQ(b->getPosition(), Vec2(300, 200));
     EXPECT_EQ(clicks, 1) << "a touch that strayed is no click";
+    EXPECT_EQ(ends, 2);
+
+    // Sliding back on squashes it again and cuts the slide-off bounce short.
+    stepSeconds(1);
+    testtouch::down(Vec2(300, 200));
+    step(8);
+    testtouch::move(Vec2(300, 300));
+    step(8);
+    ASSERT_EQ(b->getActionByTag(XKButton::kTagPress), nullptr);
+    testtouch::move(Vec2(300, 200));
+    EXPECT_NE(b->getActionByTag(XKButton::kTagPress), nullptr);
+    EXPECT_EQ(b->getActionByTag(XKButton::kTagRelease), nullptr);
+    testtouch::up(Vec2(300, 200));
 }
 
 TEST_F(ButtonTest, IdleAnimationsRunOnStageAndStopOnTypeZero) {
@@ -195,4 +211,61 @@ TEST_F(ButtonTest, TitleIsMadeOnceAndHiddenWhenEmpty) {
     EXPECT_EQ(c->getTitleControl()->getColor(), eng::Rgb8(0, 255, 0));
     c->setTitleFontSize(40);
     EXPECT_FLOAT_EQ(c->getTitleControl()->getSystemFontSize(), 40);
+}
+
+// Set up before the button enters, as the layout readers do: the scale it has on screen is the one
+// its animations go around, the idle animation starts by itself, and a press button takes moves.
+TEST_F(ButtonTest, IdleAnimationOfEachTypeRunsAroundTheScaleOnScreen) {
+    struct Sample {
+        float at;   // seconds after entering
+        float x, y; // times the scale on screen
+    };
+    struct Case {
+        XKButton::NormalAniType type;
+        std::vector<Sample> samples;
+    };
+    const Case cases[] = {
+        {XKButton::kNormalAniBounce, {{4.9f, 1, 1}, {5.1f, 1.2f, 1.2f}, {5.2f, 1, 1}}},
+        {XKButton::kNormalAniBreath, {{1, 0.8f, 0.8f}, {2, 1, 1}}},
+        {XKButton::kNormalAniSquash, {{1, 0.95f, 1}, {2, 1, 0.95f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        XKButton* b = XKButton::create(kBtn);
+        b->setScale(2);
+        b->setNormalAniType(c.type);
+        b->setClickAniType(XKButton::kClickAniPress);
+        scene()->addChild(b);
+        EXPECT_FLOAT_EQ(b->getSavedScale(), 2);
+        EXPECT_TRUE(b->isMoveAble());
+        step(1); // actions start in the frame after they are run
+        float now = 0;
+        for (const Sample& s : c.samples) {
+            step(int(std::lround((s.at - now) * 60)));
+            now = s.at;
+            EXPECT_NEAR(b->getScaleX(), 2 * s.x, 0.02f) << s.at;
+            EXPECT_NEAR(b->getScaleY(), 2 * s.y, 0.02f) << s.at;
+        }
+        b->removeFromParent();
+    }
+}
+
+// The click bounce and the release bounce hold the idle animation and start it again afterwards.
+TEST_F(ButtonTest, IdleAnimationPausesForTheBouncesAndComesBack) {
+    for (auto click : {XKButton::kClickAniScale, XKButton::kClickAniPress}) {
+        SCOPED_TRACE(click);
+        XKButton* b = addButton();
+        b->setClickAniType(click);
+        b->setNormalAniType(XKButton::kNormalAniBreath);
+        b->setOnClick([](eng::Node*, XKTouchEvent*) {});
+        step(1);
+        testtouch::down(Vec2(300, 200));
+        step(1);
+        testtouch::up(Vec2(300, 200));
+        step(1);
+        EXPECT_EQ(b->getActionByTag(XKButton::kTagIdle), nullptr) << "held during the bounce";
+        stepSeconds(0.7f);
+        EXPECT_NE(b->getActionByTag(XKButton::kTagIdle), nullptr) << "started again";
+        b->removeFromParent();
+    }
 }

@@ -11,6 +11,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Sprite.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 #include "support/TouchHelpers.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,17 @@ class CanvasTest : public TouchNodeFixture {
         scene()->addChild(c);
         c->setTouchDrawEnabled(true);
         return c;
+    }
+    // `body` on a fresh canvas with a red pen, in each render mode; the canvas goes afterwards.
+    void inBothRenderModes(const std::function<void(XKCanvas*)>& body) {
+        for (bool queued : {true, false}) {
+            SCOPED_TRACE(queued ? "queued" : "immediate");
+            XKCanvas::setUseRenderQueueMode(queued);
+            XKCanvas* c = addCanvas();
+            c->setPen(redPen());
+            body(c);
+            c->removeFromParent();
+        }
     }
     // A finger from point to point (canvas coordinates), `steps` moves a segment, a frame after each.
     static void stroke(const std::vector<Vec2>& pts, int steps = 10, bool lift = true) {
@@ -219,11 +232,7 @@ TEST_F(CanvasTest, EveryPenKindDrawsWhereTheFingerWentInBothRenderModes) {
 }
 
 TEST_F(CanvasTest, TemporaryStrokeShowsWhileDrawnAndLeavesThePicture) {
-    for (bool queued : {true, false}) {
-        SCOPED_TRACE(queued ? "queued" : "immediate");
-        XKCanvas::setUseRenderQueueMode(queued);
-        XKCanvas* c = addCanvas();
-        c->setPen(redPen());
+    inBothRenderModes([](XKCanvas* c) {
         c->setEnableUndo(true, 5);
         c->setTouchDrawEnabled(true, true, false, false);
         stroke({{20, 60}, {120, 60}}, 10, false);
@@ -234,8 +243,24 @@ TEST_F(CanvasTest, TemporaryStrokeShowsWhileDrawnAndLeavesThePicture) {
         EXPECT_FALSE(c->getTempRender()->isVisible());
         EXPECT_FALSE(Picture(c->getRender()).paintedNear(Vec2(70, 60), 3));
         EXPECT_EQ(c->getUndoSize(), 1u); // the snapshot at touch-down was still taken
-        c->removeFromParent();
-    }
+    });
+}
+
+// A drawing step is in the picture as soon as it ends, in both modes, and leaves the picture's render
+// texture queued, so that a sticker drawn into it afterwards lands too.
+TEST_F(CanvasTest, DrawingStepsLandAtOnceAndLeaveThePictureQueued) {
+    inBothRenderModes([](XKCanvas* c) {
+        c->beginDraw();
+        c->drawLine(Vec2(20, 60), Vec2(120, 60));
+        c->endDraw();
+        EXPECT_EQ(Picture(c->getRender()).at(70, 60), Rgba8(255, 0, 0, 255)) << "before any frame";
+        stroke({{20, 30}, {120, 30}});
+        EXPECT_TRUE(c->getRender()->isQueueRenderMode());
+        eng::RefPtr<eng::Sprite> sticker(eng::Sprite::create(kBrush8));
+        ASSERT_TRUE(sticker);
+        c->drawSprite(sticker.get(), Vec2(150, 100));
+        EXPECT_EQ(Picture(c->getRender()).at(150, 100), Rgba8(255, 255, 255, 255));
+    });
 }
 
 // ---- undo ----------------------------------------------------------------------------------------------------
@@ -354,6 +379,14 @@ TEST_F(CanvasTest, ClearExportAndClone) {
     c->setRandomCanvasColorArray({Rgb8(0, 255, 0)});
     c->clearWithRandomColor();
     EXPECT_EQ(Picture(c->getRender()).at(50, 50), Rgba8(0, 255, 0, 255));
+    // Every colour of the list comes up.
+    c->setRandomCanvasColorArray({Rgb8(0, 255, 0), Rgb8(0, 0, 255)});
+    std::set<int> greens;
+    for (int i = 0; i < 20; ++i) {
+        c->clearWithRandomColor();
+        greens.insert(Picture(c->getRender()).at(50, 50).g);
+    }
+    EXPECT_EQ(greens, (std::set<int>{0, 255}));
     c->setRandomCanvasColorArray({});
     c->clearWithRandomColor();
     EXPECT_EQ(Picture(c->getRender()).at(50, 50).a, 255);
@@ -514,10 +547,51 @@ TEST_F(CanvasTest, TouchRules) {
     testtouch::stepFrame();
     EXPECT_FALSE(c->isTouchDrawing());
 
+    // One stroke at a time: a second finger paints nothing and takes no snapshot.
+    fresh();
+    c->setEnableUndo(true, 5);
+    testtouch::down(kOrigin + Vec2(20, 20), 1);
+    testtouch::stepFrame();
+    testtouch::down(kOrigin + Vec2(150, 100), 2);
+    testtouch::stepFrame();
+    testtouch::move(kOrigin + Vec2(170, 100), 2);
+    testtouch::stepFrame();
+    testtouch::up(kOrigin + Vec2(170, 100), 2);
+    testtouch::up(kOrigin + Vec2(20, 20), 1);
+    testtouch::stepFrame();
+    Picture one(c->getRender());
+    EXPECT_EQ(one.at(20, 20), Rgba8(255, 0, 0, 255));
+    EXPECT_FALSE(one.paintedNear(Vec2(160, 100), 12));
+    EXPECT_EQ(c->getUndoSize(), 1u);
+    c->setEnableUndo(false, 0);
+
+    // A disabled canvas takes no touch.
+    fresh();
+    c->setEnabled(false);
+    EXPECT_FALSE(tapAt(Vec2(50, 50)));
+    EXPECT_EQ(Picture(c->getRender()).at(50, 50).a, 0);
+    c->setEnabled(true);
+
     // Without a pen a touch is taken but nothing is drawn and no stroke starts.
     c->setPen(nullptr);
     EXPECT_EQ(c->getPen(), nullptr);
     EXPECT_FALSE(tapAt(Vec2(60, 60)));
+}
+
+// The stroke callbacks, in order, and a brush pool that the flush after every step keeps small.
+TEST_F(CanvasTest, StrokeCallbacksInOrderAndTheBrushPoolStaysSmall) {
+    XKCanvas* c = addCanvas();
+    XKPen* pen = redPen();
+    c->setPen(pen);
+    std::vector<std::string> calls;
+    c->setOnTouchDrawBegan([&](XKCanvas*, eng::Touch*) { calls.push_back("began"); });
+    c->setOnTouchDrawBeganAfter([&](XKCanvas*, eng::Touch*) { calls.push_back("after"); });
+    c->setOnTouchDrawing([&](XKCanvas*, eng::Touch*) { calls.push_back("drawing"); });
+    c->setOnTouchDrawEnd([&](XKCanvas*, eng::Touch*) { calls.push_back("end"); });
+    stroke({{10, 60}, {190, 60}}, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"began", "after", "drawing", "drawing", "end"}));
+    stroke({{10, 20}, {190, 20}}, 12); // 15 units a move at a step of 1
+    EXPECT_LE(pen->getBrushPoolSize(), 100u) << "the first stroke's longest step, not every stamp";
 }
 
 TEST_F(CanvasTest, KeyPointsAreTheEndsAndTheCorners) {

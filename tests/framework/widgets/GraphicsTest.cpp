@@ -132,6 +132,10 @@ TEST_F(Graphics, FillStopsAtTheOutlineWithinTheTolerance) {
         XKGraphics::fillColor(img.get(), {4.5f, 3.5f}, kRed, kBlack, c.tolerance);
         EXPECT_EQ(rowsOf(img.get()), c.expected) << "tolerance " << c.tolerance;
     }
+    // Every colour of the list is a boundary, not only the first.
+    auto img = picture({"......", ".####.", ".#..#.", ".####.", "......"});
+    XKGraphics::fillColor(img.get(), {2, 2}, kRed, std::vector<Rgba8>{kGrey, kBlack}, 0);
+    EXPECT_EQ(rowsOf(img.get()), (std::vector<std::string>{"......", ".####.", ".#RR#.", ".####.", "......"}));
 }
 
 TEST_F(Graphics, FillOfAnIrregularAreaReachesEveryPocket) {
@@ -175,6 +179,14 @@ TEST_F(Graphics, FillStartsClampedAndOnBoundaries) {
         EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 50, 1), kRed);
         EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 0, 48), kWhite);
         EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 50, 0), kWhite);
+    }
+    // (1000, -5) starts at (99, 0): the last column is not visited, the left walk paints row 0.
+    {
+        auto img = picture(std::vector<std::string>(50, std::string(100, '.')));
+        XKGraphics::fillColor(img.get(), {1000, -5}, kRed, std::vector<Rgba8>{}, 0);
+        EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 98, 0), kRed);
+        EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 99, 0), kWhite);
+        EXPECT_EQ(XKGraphics::getImagePointColor(img.get(), 0, 0), kWhite);
     }
     // Started on a boundary pixel: nothing to its right, the left walk still paints.
     {

@@ -80,6 +80,7 @@ TEST_F(PhysicsShapes, ShapeFileGivesBodiesTheirFixtures) {
     EXPECT_EQ(circle->m_p, b2Vec2(0, 0));
     EXPECT_TRUE(f[3]->IsSensor());
     EXPECT_EQ(f[3]->GetFilterData().categoryBits, 8);
+    EXPECT_EQ(f[3]->GetFilterData().maskBits, 3);
     EXPECT_EQ(f[3]->GetFilterData().groupIndex, -2);
     EXPECT_EQ(loader->getBodyDef("shoe")->fixtures->next->next->next->callbackValue, 42);
 }
@@ -150,6 +151,10 @@ TEST_F(PhysicsShapes, DebugDrawingPutsTheShapesOnScreen) {
     eng::Rgba8 inside = GLFixture::readPixel(320, 320);
     eng::Rgba8 outside = GLFixture::readPixel(400, 400);
     EXPECT_GT(inside.r + inside.g + inside.b, 30) << inside;
+    // Half of the static bodies' (0.5, 0.9, 0.5) at half opacity over black.
+    EXPECT_NEAR(inside.r, 32, 2) << inside;
+    EXPECT_NEAR(inside.g, 57, 2) << inside;
+    EXPECT_NEAR(inside.b, 32, 2) << inside;
     EXPECT_EQ(outside.r + outside.g + outside.b, 0) << outside;
     // The outline is drawn in the full colour on the box's edge.
     int brightest = 0;

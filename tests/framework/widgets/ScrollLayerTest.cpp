@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -39,6 +40,13 @@ class ScrollTest : public TouchNodeFixture {
             items.pushBack(XKScrollItem::create(s, width, 300));
         }
         return items;
+    }
+
+    // A loaded page at the window's height, as an entry one window wide.
+    static eng::RefPtr<XKScrollItem> loadedPage() {
+        XKSprite* s = XKSprite::create(kPage);
+        s->setPositionY(250);
+        return eng::RefPtr<XKScrollItem>(XKScrollItem::create(s, 400, 300));
     }
 
     // A horizontal list of `count` pages, built, then put on stage.
@@ -229,6 +237,35 @@ TEST_F(ScrollTest, TouchDuringAGlideStopsItWhereTheFingerCaughtIt) {
     testtouch::up(Vec2(300, 250));
 }
 
+TEST_F(ScrollTest, LimitedListGoesStraightToTheEndAfterAFlickPastIt) {
+    XKHScrollLayer* list = makeList(5, false);
+    step(1);
+    list->setLimitScroll(true, 0, 0);
+    swipe(200, 2);
+    float highest = list->getPositionX();
+    for (int i = 0; i < 30; ++i) {
+        step(1);
+        highest = std::max(highest, list->getPositionX());
+    }
+    EXPECT_FLOAT_EQ(highest, 0) << "never past the end";
+    EXPECT_FLOAT_EQ(list->getPositionX(), 0);
+}
+
+TEST_F(ScrollTest, FreeScrollingLoadsThePagesWhereTheListStops) {
+    XKHScrollLayer* list = makeList(5, false, true);
+    step(1);
+    auto loadedAndShown = [list](int i) {
+        auto* sprite = dynamic_cast<XKSprite*>(list->getItem(i)->getContentNode());
+        return sprite->isSpriteLoaded() && sprite->isVisible();
+    };
+    ASSERT_FALSE(loadedAndShown(2));
+    swipe(-150, 2); // glides to -750: entries 1 and 2 fill the window
+    stepSeconds(0.4f);
+    ASSERT_FLOAT_EQ(list->getPositionX(), -750);
+    EXPECT_TRUE(loadedAndShown(1));
+    EXPECT_TRUE(loadedAndShown(2));
+}
+
 // ---- lazy loading, dots, entries ---------------------------------------------------------------------
 
 TEST_F(ScrollTest, LazyLoadingLoadsAndShowsOnlyThePagesAroundTheCurrentOne) {
@@ -285,9 +322,8 @@ TEST_F(ScrollTest, PageDotsFollowThePage) {
 TEST_F(ScrollTest, InsertAndRemoveAnimateTheLaterEntries) {
     XKHScrollLayer* list = makeList(3, false);
     step(1);
-    XKSprite* added = XKSprite::create(kPage);
-    added->setPositionY(250);
-    eng::RefPtr<XKScrollItem> item(XKScrollItem::create(added, 400, 300));
+    eng::RefPtr<XKScrollItem> item = loadedPage();
+    eng::Node* added = item->getContentNode();
     int done = 0;
     const Vec2 at = list->insertItem(1, item.get(), 0.5f, [&](XKScrollLayer*) { ++done; });
     EXPECT_EQ(at, Vec2(700, 250));
@@ -325,6 +361,37 @@ TEST_F(ScrollTest, InsertAndRemoveAnimateTheLaterEntries) {
     EXPECT_EQ(XKScrollLayer::s_scheduleNo, scheduleNo);
 }
 
+TEST_F(ScrollTest, EntriesAppendedAfterADelayAndRemovedWithTheirSpacing) {
+    // Appended: right-aligned in its slot after the last entry.
+    XKHScrollLayer* list = makeList(3, false);
+    step(1);
+    eng::RefPtr<XKScrollItem> item = loadedPage();
+    eng::Node* added = item->getContentNode();
+    EXPECT_EQ(list->addItem(item.get(), 0.2f, nullptr), Vec2(1600, 250));
+    stepSeconds(0.3f);
+    EXPECT_EQ(added->getParent(), list);
+    EXPECT_EQ(added->getPosition(), Vec2(1600, 250));
+
+    // Inserted with a delay: the later entries wait for it before they move.
+    eng::RefPtr<XKScrollItem> middle = loadedPage();
+    list->insertItem(1, middle.get(), 0.5f, nullptr, 0.3f);
+    eng::Node* later = list->getItem(2)->getContentNode();
+    stepSeconds(0.25f);
+    EXPECT_FLOAT_EQ(later->getPositionX(), 700);
+    stepSeconds(0.6f);
+    EXPECT_FLOAT_EQ(later->getPositionX(), 1100);
+
+    // With spacing the later entries close the gap too.
+    XKHScrollLayer* spaced = XKHScrollLayer::create();
+    spaced->initWithItems(pages(3), kWindow, nullptr, false, 255, eng::Rgb8::WHITE, false, false, false, 20);
+    scene()->addChild(spaced);
+    eng::Node* second = spaced->getItem(1)->getContentNode();
+    ASSERT_FLOAT_EQ(second->getPositionX(), 520);
+    spaced->removeItem(0, 0.2f, true, nullptr);
+    stepSeconds(0.3f);
+    EXPECT_FLOAT_EQ(second->getPositionX(), 100);
+}
+
 TEST_F(ScrollTest, ItemClicksInsideTheTouchRectReachTheCallback) {
     XKHScrollLayer* list = makeList(3, true);
     std::vector<int> clicked;
@@ -335,6 +402,18 @@ TEST_F(ScrollTest, ItemClicksInsideTheTouchRectReachTheCallback) {
     // Entry 1 lies outside the window: it takes no clicks there.
     testtouch::tap(Vec2(600, 250));
     EXPECT_EQ(clicked, (std::vector<int>{0}));
+    // Also when the list does not clip its entries.
+    XKHScrollLayer* open = XKHScrollLayer::create();
+    open->initWithItems(pages(3), kWindow, nullptr, false, 255, eng::Rgb8::WHITE, true, false, false);
+    open->setOnItemClick([&](eng::Node* n, XKTouchEvent*) { clicked.push_back(10 + n->getTag()); });
+    scene()->addChild(open, 1);
+    step(1);
+    testtouch::tap(Vec2(700, 250)); // entry 1's middle, outside the window
+    EXPECT_EQ(clicked, (std::vector<int>{0}));
+    testtouch::tap(Vec2(300, 250));
+    EXPECT_EQ(clicked, (std::vector<int>{0, 10}));
+    open->removeFromParent();
+
     list->setSelectedItem(2);
     EXPECT_TRUE(list->getItem(2)->getContentBase()->isSelected());
     list->setSelectedItem(9);
@@ -371,6 +450,19 @@ TEST_F(ScrollTest, PauseFreezesTheListUntilShortlyAfterResume) {
     swipe(-200);
     stepSeconds(0.4f);
     EXPECT_FLOAT_EQ(list->getPositionX(), 0);
+    // Paused in the middle of a drag: the lift moves nothing.
+    list->resumeScroll();
+    stepSeconds(0.15f);
+    testtouch::down(Vec2(300, 250));
+    step(1);
+    testtouch::move(Vec2(100, 250));
+    step(1);
+    const float held = list->getPositionX();
+    list->pauseScroll();
+    testtouch::up(Vec2(100, 250));
+    stepSeconds(0.4f);
+    EXPECT_FLOAT_EQ(list->getPositionX(), held);
+    EXPECT_FLOAT_EQ(list->getCurrentPage(), 0);
     list->resumeScroll();
     EXPECT_TRUE(list->isScrollPaused());
     stepSeconds(0.15f);
@@ -418,6 +510,8 @@ TEST_F(ScrollTest, TrackBarLaysOutItsDotsOnTheMarkersGrid) {
     bar->setSpriteFile("test/widgets/dot.png", "test/widgets/dot_on.png", 1, 10);
     bar->setCount(5);
     EXPECT_EQ(bar->getContentSize(), Size(140, 20));
+    bar->setPosition(300, 50); // by its centre
+    EXPECT_EQ(bar->getBoundingBox(), Rect(230, 40, 140, 20));
     EXPECT_EQ(bar->getChildByTag(3)->getPosition(), Vec2(90, 0));
     EXPECT_EQ(bar->getSelectedIndex(), 1) << "setCount selects the second dot";
     for (int bad : {5, -1}) {

@@ -263,6 +263,14 @@ TEST_F(Sprite3DTest, DrawNode3DDrawsLinesAndCubes) {
     EXPECT_EQ(v.r, 255);
     EXPECT_EQ(v.a, 255);
     EXPECT_EQ(v.b, 0);
+    // The cube's twelve edges, the four along z included (they show only off the z axis).
+    const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                              {6, 7}, {7, 4}, {0, 7}, {1, 6}, {2, 5}, {3, 4}};
+    for (int e = 0; e < 12; ++e)
+        for (int end = 0; end < 2; ++end) {
+            const DrawNode3D::Vertex& w = lines->getVertices()[2 + 2 * e + end];
+            EXPECT_EQ(Vec3(w.x, w.y, w.z), corners[edges[e][end]]) << "edge " << e;
+        }
     scene()->addChild(lines);
     step(1);
 

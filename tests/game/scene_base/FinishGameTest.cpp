@@ -4,6 +4,8 @@
 // a scene that leaves before the two seconds takes its pending popup with it.
 #include "PopupFixture.h"
 
+#include "android/JavaActions.h"
+
 #include "engine/io/SettingsStore.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/services/JavaSide.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -71,10 +74,15 @@ class FinishGame : public PopupFixture {
 
 TEST_F(FinishGame, CheersMusicNoTouchesThenThePopupAtTwoSeconds) {
     ASSERT_NE(m_scene->getSceneJson(), nullptr);
-    m_scene->finishGame(3, 12);
+    Common::sound.playBackgroundMusic("BGM:P001", -1);
+    ASSERT_GE(XKUtils::getBackgroundMusicId(), 0);
+    const std::vector<javaside::Call> sent = javaside::sent([&] { m_scene->finishGame(3, 12); });
 
     EXPECT_EQ(cheers(), (std::set<std::pair<int, int>>{{900, 600}}));
+    EXPECT_LT(XKUtils::getBackgroundMusicId(), 0) << "the game's music stops";
     EXPECT_TRUE(hasSound("BGM:finish"));
+    EXPECT_NE(std::find(sent.begin(), sent.end(), javaside::voidCall(eng::jni::action::kHideBanner, "")), sent.end())
+        << "the banner goes";
     EXPECT_FALSE(m_scene->getSceneJson()->isEnabled());
     auto* play = dynamic_cast<XKBase*>(m_scene->getSceneJson()->getSubNode("play"));
     ASSERT_NE(play, nullptr);
@@ -87,8 +95,11 @@ TEST_F(FinishGame, CheersMusicNoTouchesThenThePopupAtTwoSeconds) {
     } times[] = {
         {0.15f, {{900, 600}}},
         {0.25f, {{900, 600}, {900, 150}}},
+        {0.35f, {{900, 600}, {900, 150}}},
         {0.45f, {{900, 600}, {900, 150}, {450, 600}}},
+        {0.75f, {{900, 600}, {900, 150}, {450, 600}}},
         {0.85f, {{900, 600}, {900, 150}, {450, 600}, {450, 150}}},
+        {0.95f, {{900, 600}, {900, 150}, {450, 600}, {450, 150}}},
         {1.05f, {{900, 600}, {900, 150}, {450, 600}, {450, 150}, {681, 384}}},
     };
     float now = 0;

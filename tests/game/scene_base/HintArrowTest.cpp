@@ -86,14 +86,15 @@ TEST_F(HintArrow, OneShotLengthsAndTheDirectionOfEachKind) {
         Vec2 farthest;  // position offset at the far end of a move
         float turnedBy; // rotation at the far end of a turn
         float travel;
+        float opaqueAt; // seconds into the first cycle: faded in and not yet out
     } cases[] = {
-        {0, 0, false, 1.5f, Vec2(-10, 0), 0, 0.2f},
-        {2, 90, false, 4.5f, Vec2(0, 50), 0, 1}, // rotated 90 degrees clockwise: slides upwards
-        {2, 0, false, 4.5f, Vec2(-50, 0), 0, 1},
-        {3, 20, false, 4.5f, Vec2(), 45, 1},
-        {3, 20, true, 4.5f, Vec2(), -45, 1},
-        {4, 0, false, 10.5f, Vec2(), 270, 3},
-        {4, 0, true, 10.5f, Vec2(), -270, 3},
+        {0, 0, false, 1.5f, Vec2(-10, 0), 0, 0.2f, 0.5f},
+        {2, 90, false, 4.5f, Vec2(0, 50), 0, 1, 0.8f}, // rotated 90 degrees clockwise: slides upwards
+        {2, 0, false, 4.5f, Vec2(-50, 0), 0, 1, 0.8f},
+        {3, 20, false, 4.5f, Vec2(), 45, 1, 0.8f},
+        {3, 20, true, 4.5f, Vec2(), -45, 1, 0.8f},
+        {4, 0, false, 10.5f, Vec2(), 270, 3, 2.7f},
+        {4, 0, true, 10.5f, Vec2(), -270, 3, 2.7f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " rotation " + std::to_string(c.rotation) +
@@ -105,14 +106,17 @@ TEST_F(HintArrow, OneShotLengthsAndTheDirectionOfEachKind) {
         const int frames = static_cast<int>(std::lround(c.seconds * 60));
         Vec2 farthest;
         float turned = 0;
+        int opacityThen = -1;
         for (int i = 0; i < frames - 1; ++i) {
             step(1);
+            if (i + 1 == static_cast<int>(std::lround(c.opaqueAt * 60))) opacityThen = arrow->getOpacity();
             const Vec2 off = arrow->getPosition() - Vec2(500, 400);
             if (off.length() > farthest.length()) farthest = off;
             const float r = arrow->getRotation() - c.rotation;
             if (std::fabs(r) > std::fabs(turned)) turned = r;
             // Every cycle starts from the rest rotation: the turn never goes beyond one cycle's angle.
         }
+        EXPECT_EQ(opacityThen, 255);
         EXPECT_TRUE(arrow->isPlayTipAni()) << "still running one frame before the end";
         step(2);
         EXPECT_FALSE(arrow->isPlayTipAni());

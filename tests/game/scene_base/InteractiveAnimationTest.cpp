@@ -153,6 +153,7 @@ TEST_F(Presets, ShowsEndAtTheSavedScaleAndTheStartCallComesBeforeOrAfterTheDelay
         XKSprite* node = addSprite();
         node->setVisible(false);
         node->setScale(0.3f);
+        node->setOpacity(100); // every entrance ends opaque
         int startFrame = -1, frame = 0;
         const float length = IA::show(
             node, c.type, 0.5f, 1, 0.3f, [&] { startFrame = frame; }, nullptr);
@@ -375,7 +376,9 @@ TEST_F(Presets, IdleBreathesAroundTheSavedScaleAndRestartsFromIt) {
     EXPECT_NE(node->getActionByTag(IA::kTagIdle), nullptr);
     stepSeconds(1.5f);
     EXPECT_NEAR(node->getScale(), 2.1f, 0.01f);
-    stepSeconds(4.6f);
+    stepSeconds(1.5f);
+    EXPECT_NEAR(node->getScale(), 1.9f, 0.01f);
+    stepSeconds(3.1f);
     EXPECT_EQ(cycles, 2); // at 3 s and 6 s
     // A restart halfway through a cycle starts from the saved scale.
     stepSeconds(0.7f);
@@ -459,7 +462,11 @@ TEST_F(Presets, ScoreLabelsRiseHalfASecondApartAndRemoveThemselves) {
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(labels[0]->isVisible());
     EXPECT_FALSE(labels[1]->isVisible());
-    stepSeconds(1.0f);
+    stepSeconds(0.25f);
+    EXPECT_FALSE(labels[1]->isVisible()) << "half a second apart";
+    stepSeconds(0.1f);
+    EXPECT_TRUE(labels[1]->isVisible());
+    stepSeconds(0.65f);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(labels[0]->getParent(), nullptr); // 1.1 s: risen and gone
     stepSeconds(1.0f);

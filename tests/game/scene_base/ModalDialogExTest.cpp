@@ -52,10 +52,11 @@ TEST_F(ModalDialogEx, EveryTypeOpensToItsRestingPlaceAndClosesWithItsMirror) {
         float closeSeconds; // until the close-done call-back
         float maskDuration; // after the show
         bool hiddenAfterClose;
+        float overshootAt; // seconds after the show when the content stands at 1.1 of its scale; 0: never
     } cases[] = {
-        {1, 0.4f, 0.4f, 0.5f, true},  {2, 0.5f, 0.5f, 0.5f, true},  {3, 0.3f, 0.3f, 0.3f, true},
-        {4, 0.5f, 0.3f, 0.5f, true},  {5, 0.2f, 0.2f, 0.2f, true},  {6, 0.5f, 0.5f, 0.5f, false},
-        {7, 0.5f, 0.5f, 0.5f, false}, {8, 0.4f, 0.4f, 0.4f, false}, {9, 0.0f, 0.0f, 0.5f, true},
+        {1, 0.4f, 0.4f, 0.5f, true, 0},     {2, 0.5f, 0.5f, 0.5f, true, 0},  {3, 0.3f, 0.3f, 0.3f, true, 0.15f},
+        {4, 0.5f, 0.3f, 0.5f, true, 0.25f}, {5, 0.2f, 0.2f, 0.2f, true, 0},  {6, 0.5f, 0.5f, 0.5f, false, 0},
+        {7, 0.5f, 0.5f, 0.5f, false, 0},    {8, 0.4f, 0.4f, 0.4f, false, 0}, {9, 0.0f, 0.0f, 0.5f, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type));
@@ -67,8 +68,14 @@ TEST_F(ModalDialogEx, EveryTypeOpensToItsRestingPlaceAndClosesWithItsMirror) {
 
         dialog->show(c.type);
         EXPECT_TRUE(hasSound("Common:popup"));
+        // The animation's first step comes with the frame after the show.
+        const float peak = c.overshootAt > 0 ? c.overshootAt + 1.0f / 60 : 0;
+        if (peak > 0) {
+            stepSeconds(peak);
+            EXPECT_NEAR(content->getScaleX(), 1.1f, 0.005f);
+        }
         if (c.showSeconds > 0.05f) {
-            stepSeconds(c.showSeconds - 0.05f);
+            stepSeconds(c.showSeconds - 0.05f - peak);
             EXPECT_EQ(m_shown, 0);
         }
         stepSeconds(0.1f);

@@ -3,6 +3,8 @@
 // flags, the light-up step, the last played game), with layouts that lack pieces.
 #include "game/scene_base/P034.h"
 
+#include "framework/services/XKUtils.h"
+
 #include "PopupFixture.h"
 #include "engine/base/Clock.h"
 #include "engine/core/Director.h"
@@ -18,10 +20,14 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/tables/P033AchieveTemplate.h"
+#include "skeleton/SkeletonRuntime.h"
+#include "support/GLFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +139,9 @@ TEST_F(RewardPopup, OpensOverTheSceneAndDropsOneHeartPerHeartEarned) {
             }
         }
 
+        // The decorations idle once started.
+        for (const char* name : {"front", "backSk"})
+            EXPECT_EQ(popup->getFinishJson()->getSubSkeleton(name)->getAnimationName(0), "aniIdle") << name;
         // The OK button stays away for 3 s, then pops in.
         stepSeconds(2.9f - 1.15f - t);
         EXPECT_EQ(ok(popup)->getScaleX(), 0.0f);
@@ -164,10 +173,42 @@ TEST_F(RewardPopup, TheHeroineWearsARandomOutfitAndTheStoredOneStays) {
     EXPECT_EQ(heroine->getPosition(), place->getPosition());
     EXPECT_FLOAT_EQ(heroine->getSavedScaleX(), place->getScaleX());
 
-    // The snow falls inside the back shape, already warmed up.
+    // The snow falls inside the back shape, already warmed up, and moves with its emitter.
     eng::Node* snowNode = popup->getFinishJson()->getSubNode("snowNode");
     ASSERT_NE(snowNode, nullptr);
-    EXPECT_NE(dynamic_cast<eng::ClippingNode*>(snowNode->getParent()), nullptr);
+    auto* clip = dynamic_cast<eng::ClippingNode*>(snowNode->getParent());
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FLOAT_EQ(clip->getAlphaThreshold(), 0.1f);
+    EXPECT_FALSE(clip->isInverted());
+    eng::ParticleSystem* snow = nullptr;
+    for (eng::Node* child : clip->getChildren())
+        if (auto* p = dynamic_cast<eng::ParticleSystem*>(child)) snow = p;
+    ASSERT_NE(snow, nullptr);
+    EXPECT_EQ(snow->getPositionType(), eng::ParticleSystem::PositionType::GROUPED);
+    EXPECT_GT(snow->getParticleCount(), 100) << "falling everywhere from the first frame";
+}
+
+TEST_F(RewardPopup, EveryPopupsHeroineWearsAPieceOfEachTypeOneToNine) {
+    // Read back from the slots she shows: the hat and the cloth have a "00" piece, which would show
+    // for a draw of 0.
+    for (int i = 0; i < 30; ++i) {
+        eng::clock::advanceMs(1000); // the heroine seeds the draws from the clock's seconds
+        P034* popup = P034::create(1, 1, kP001Lobby);
+        ASSERT_NE(popup, nullptr);
+        XKSkeletonAnimation* skeleton = popup->getHeroine()->getSkeleton();
+        for (const auto& [slot, prefix] : {std::pair<const char*, std::string>{"hat", "hat"}, {"body", "cloth"}}) {
+            const skel::Slot* shown = skeleton->findSlot(slot);
+            ASSERT_TRUE(shown && shown->attachment() && shown->attachment()->type() == skel::AttachmentType::Region);
+            const auto* region = static_cast<const skel::RegionAttachment*>(shown->attachment())->region;
+            ASSERT_TRUE(region && region->page);
+            const std::string picture = region->page->name;
+            const size_t at = picture.rfind("/" + prefix);
+            ASSERT_NE(at, std::string::npos) << picture;
+            const int item = std::atoi(picture.c_str() + at + 1 + prefix.size());
+            EXPECT_GE(item, 1) << picture;
+            EXPECT_LE(item, 9) << picture;
+        }
+    }
 }
 
 TEST_F(RewardPopup, OkAddsThePendingHeartsAdvancesTheRoomAndGoesToTheHouseMap) {
@@ -183,6 +224,12 @@ TEST_F(RewardPopup, OkAddsThePendingHeartsAdvancesTheRoomAndGoesToTheHouseMap) {
     ASSERT_NE(popup, nullptr);
     stepSeconds(3.5f);
     Common::sound.unloadAll();
+    // The "ok" debounce is shared: an OK tapped elsewhere just before keeps this one from counting.
+    ASSERT_TRUE(XKUtils::canClick("ok", 500));
+    tapNode(ok(popup));
+    EXPECT_EQ(progress->getTempHeartNum(), 7);
+    EXPECT_EQ(g_houseMapsMade, 0);
+    stepSeconds(0.55f);
     tapNode(ok(popup));
     EXPECT_TRUE(hasSound("Common:button"));
     EXPECT_EQ(progress->getTempHeartNum(), 3) << "an assignment, not a sum";
@@ -269,6 +316,194 @@ TEST_F(RewardPopup, BadLayoutsAreLoggedNotFatal) {
     EXPECT_EQ(GameManager::getInstance()->getTempHeartNum(), 3);
     EXPECT_EQ(GameManager::getInstance()->getAchievement(kAchieveP001), before + 1);
     EXPECT_TRUE(reachedHouseMap());
+}
+
+// ---- what the child sees: the popup drawn through the renderer and read back -------------------
+
+// The demo pack's colours (assets/demo/manifest.txt).
+const eng::Rgba8 kRim(0xe8, 0xc0, 0x50, 0xff);
+const eng::Rgba8 kBoard(0x1b, 0x2b, 0x5e, 0xff);
+const eng::Rgba8 kRibbon(0xf0, 0xc0, 0x40, 0xff);
+const eng::Rgba8 kHeart(0xe8, 0x28, 0x4c, 0xff);
+const eng::Rgba8 kDrift(0xee, 0xf6, 0xff, 0xff);
+const eng::Rgba8 kOk(0x30, 0x70, 0xd0, 0xff);
+const eng::Rgba8 kFace(0xf4, 0xa0, 0xb8, 0xff); // the heroine's face, on the skeleton's own page
+// The rays (#ffe890 at alpha 0xc0) over the board.
+const eng::Rgba8 kRaysOnBoard(0xc6, 0xb9, 0x83, 0xff);
+
+bool isFlake(const eng::Rgba8& c) { return c.r > 150 && c.b > 150 && std::abs(c.r - c.b) < 60; }
+
+class RewardPopupPicture : public RewardPopup {
+  protected:
+    void SetUp() override {
+        RewardPopup::SetUp();
+        if (!hasGL()) GTEST_SKIP() << "no GL";
+    }
+    // Steps on to `seconds` after the popup opened (unless it is past) and draws that moment's frame. The cheer's
+    // confetti flies over everything at random; it is taken away so that it cannot land on a pixel
+    // read back.
+    void stepTo(P034* popup, float seconds) {
+        if (seconds > m_seconds) {
+            stepSeconds(seconds - m_seconds);
+            m_seconds = seconds;
+        }
+        std::vector<eng::Node*> confetti;
+        for (eng::Node* child : popup->getChildren())
+            if (dynamic_cast<ParticleSystemQuadEx*>(child)) confetti.push_back(child);
+        for (eng::Node* c : confetti)
+            c->removeFromParent();
+        // Only the moments looked at are drawn: the frames between change nothing read back.
+        drawScene();
+    }
+    static eng::ParticleSystem* snowOf(P034* popup) {
+        eng::Node* snowNode = popup->getFinishJson()->getSubNode("snowNode");
+        if (!snowNode || !snowNode->getParent()) return nullptr;
+        for (eng::Node* child : snowNode->getParent()->getChildren())
+            if (auto* p = dynamic_cast<eng::ParticleSystem*>(child)) return p;
+        return nullptr;
+    }
+    // A point of the heroine's skeleton (its own units: the feet stand at 0, the face's middle at
+    // 279) placed as the layout's "pemmy" node places her.
+    static eng::Vec2 onPlaceholder(P034* popup, const eng::Vec2& local) {
+        eng::Node* place = popup->getFinishJson()->getSubNode("pemmy");
+        const eng::Vec2 p = place->getParent()->convertToWorldSpace(place->getPosition());
+        return p + eng::Vec2(local.x * place->getScaleX(), local.y * place->getScaleY());
+    }
+    // How many of the twelve rays (at 0.7 of their length, read from the node's own turn) show.
+    static int raysShown(const DrawnFrame& frame, eng::Node* rays) {
+        const eng::Size size = rays->getContentSize();
+        int n = 0;
+        for (int i = 0; i < 12; ++i) {
+            const float a = float(i) * 30.0f * 3.14159265f / 180.0f;
+            const eng::Vec2 local(size.width / 2 * (1 + 0.7f * std::cos(a)),
+                                  size.height / 2 * (1 + 0.7f * std::sin(a)));
+            n += colorNear(frame.at(rays->convertToWorldSpace(local)), kRaysOnBoard, 12) ? 1 : 0;
+        }
+        return n;
+    }
+    float m_seconds = 0;
+};
+
+TEST_F(RewardPopupPicture, EachPieceShowsWhereAndWhenItShould) {
+    // Drops: (seconds after the drops start, heart slot k); the drops start when the rays are in.
+    const struct {
+        int hearts;
+        std::vector<std::pair<float, int>> drops;
+    } cases[] = {
+        {1, {{0.5f, 2}}},
+        {2, {{0.5f, 4}, {1.0f, 5}}},
+        {3, {{0.5f, 1}, {1.0f, 2}, {1.5f, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hearts) + " hearts");
+        scene()->removeAllChildren();
+        m_seconds = 0;
+        P034* popup = openPopup(c.hearts, 1, kP004Pemmyroom);
+        ASSERT_NE(popup, nullptr);
+        XKLayerJson* layout = popup->getFinishJson();
+        XKSkeletonAnimation* frontSk = layout->getSubSkeleton("front");
+        eng::Node* rays = layout->getSubNode("bgLight");
+        eng::Node* okButton = layout->getSubNode("ok");
+        ASSERT_TRUE(frontSk && rays && okButton);
+        const eng::Vec2 face = onPlaceholder(popup, {0, 279});
+        const eng::Vec2 okTop = okButton->convertToWorldSpace(eng::Vec2(okButton->getContentSize().width / 2, 75));
+        auto heartAt = [&](int k) { return frontSk->getBoneWorldPosition("heart0" + std::to_string(k)); };
+
+        // 1 s: the board behind and the decoration in front are there; the heroine, the rays, the
+        // hearts and OK are not yet.
+        stepTo(popup, 1.0f);
+        const eng::Vec2 ribbon = frontSk->getBoneWorldPosition("ribbon"); // grown in by now
+        {
+            DrawnFrame f;
+            EXPECT_TRUE(colorNear(f.at(184, 384), kRim, 3)) << f.at(184, 384);
+            EXPECT_GE(f.gridNear({260, 420}, kBoard), 6) << f.at(260, 420);
+            EXPECT_TRUE(colorNear(f.at(ribbon + eng::Vec2(250, 0)), kRibbon, 3)) << f.at(ribbon + eng::Vec2(250, 0));
+            EXPECT_FALSE(colorNear(f.at(face), kFace, 10)) << "the heroine grows in after 1 s";
+            EXPECT_LE(raysShown(f, rays), 1) << "the rays come after 1 s";
+            for (int k = 1; k <= 5; ++k)
+                EXPECT_FALSE(colorNear(f.at(heartAt(k)), kHeart, 10)) << "heart " << k;
+            EXPECT_FALSE(colorNear(f.at(okTop), kOk, 10));
+        }
+
+        // Each drop while it plays: a heart of slot k falls onto the ribbon, the others wait.
+        bool checkedAtTwo = false;
+        float raysTurnAtTwo = 0;
+        auto checkAtTwo = [&] {
+            checkedAtTwo = true;
+            stepTo(popup, 2.0f);
+            DrawnFrame f;
+            // The heroine stands at her placeholder, in front of the rays and behind the snow drift.
+            EXPECT_TRUE(colorNear(f.at(face), kFace, 3)) << f.at(face);
+            for (float side : {-75.0f, 75.0f})
+                EXPECT_FALSE(colorNear(f.at(onPlaceholder(popup, {side, 279})), kFace, 10)) << side;
+            const eng::Vec2 leg = onPlaceholder(popup, {-22, 45});
+            EXPECT_TRUE(colorNear(f.at(leg), kDrift, 3)) << f.at(leg);
+            EXPECT_GE(raysShown(f, rays), 6);
+            EXPECT_FALSE(colorNear(f.at(okTop), kOk, 10)) << "OK pops in after 3 s";
+            // The snow falls inside "backSprite" only: between its edge and the board's none shows
+            // (above the drift, which reaches out of that edge). A flake is told apart from the
+            // pieces it falls past by drawing the same moment again without the snow: the flakes
+            // land where they were drawn at random, so the whole shape is searched.
+            eng::ParticleSystem* snow = snowOf(popup);
+            ASSERT_NE(snow, nullptr);
+            snow->setVisible(false);
+            drawScene();
+            const DrawnFrame noSnow;
+            snow->setVisible(true);
+            auto isSnow = [&](int x, int y) {
+                const eng::Rgba8 c = f.at(x, y), d = noSnow.at(x, y);
+                return isFlake(c) && (c.r != d.r || c.g != d.g || c.b != d.b);
+            };
+            int inside = 0, outside = 0;
+            for (int y = 280; y < 740; ++y) {
+                for (int x = 140; x < 1222; ++x) {
+                    const float u = (x - 681.5f) / 475.0f, v = (y - 384.5f) / 315.0f;
+                    const float b = (x - 681.5f) / 487.0f, w = (y - 384.5f) / 327.0f;
+                    const bool inStencil = u * u + v * v < 0.98f, onBoard = b * b + w * w < 1.0f;
+                    if (!isSnow(x, y)) continue;
+                    if (inStencil) ++inside;
+                    if (!inStencil && onBoard && u * u + v * v > 1.02f) ++outside;
+                }
+            }
+            EXPECT_GT(inside, 0) << "snow inside the back shape";
+            EXPECT_EQ(outside, 0) << "snow outside it";
+            // ...and behind the decoration in front: none on the ribbon it falls past.
+            int onRibbon = 0;
+            for (int y = int(ribbon.y) - 44; y <= int(ribbon.y) + 44; ++y)
+                for (int x = int(ribbon.x) - 296; x <= int(ribbon.x) + 296; ++x)
+                    onRibbon += isSnow(x, y) ? 1 : 0;
+            EXPECT_EQ(onRibbon, 0) << "snow in front of the ribbon";
+            raysTurnAtTwo = rays->getRotation();
+        };
+        for (const auto& drop : c.drops) {
+            const float seconds = 1.1f + drop.first + 0.35f;
+            if (seconds > 2.0f && !checkedAtTwo) checkAtTwo();
+            stepTo(popup, seconds);
+            DrawnFrame f;
+            const eng::Vec2 falling = heartAt(drop.second);
+            EXPECT_GT(falling.y, ribbon.y + 30) << "heart " << drop.second << " is still falling";
+            EXPECT_TRUE(colorNear(f.at(falling), kHeart, 3)) << "heart " << drop.second << " " << f.at(falling);
+        }
+        if (!checkedAtTwo) checkAtTwo();
+        stepTo(popup, 2.9f);
+        EXPECT_FALSE(colorNear(DrawnFrame().at(okTop), kOk, 10)) << "OK pops in after 3 s";
+
+        // 3.5 s: OK is in; each heart earned lies on the ribbon, the other slots stay empty; the
+        // rays still turn behind the heroine.
+        stepTo(popup, 3.5f);
+        DrawnFrame f;
+        EXPECT_TRUE(colorNear(f.at(okTop), kOk, 3)) << f.at(okTop);
+        EXPECT_TRUE(colorNear(f.at(face), kFace, 3)) << f.at(face);
+        EXPECT_GE(raysShown(f, rays), 6);
+        EXPECT_NEAR(rays->getRotation() - raysTurnAtTwo, 1.5f * 45, 2) << "a turn every 8 s";
+        for (int k = 1; k <= 5; ++k) {
+            bool earned = false;
+            for (const auto& drop : c.drops)
+                earned = earned || drop.second == k;
+            EXPECT_NEAR(heartAt(k).y, ribbon.y, 1.0f) << "heart " << k;
+            EXPECT_EQ(colorNear(f.at(heartAt(k)), kHeart, 3), earned) << "heart " << k << " " << f.at(heartAt(k));
+        }
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -170,6 +172,44 @@ TEST_F(MessagePopup, LongTextsWrapAt400UnitsBetweenWordsOnly) {
     EXPECT_EQ(label->getLineCount(), 1);
     popup->setText(nullptr);
     EXPECT_EQ(label->getString(), "");
+}
+
+TEST_F(MessagePopup, TheTextStandsOutFromItsPanel) {
+    if (!hasGL()) GTEST_SKIP() << "no GL";
+    // WCAG's relative luminance and contrast ratio; 4.5 is the least for text to be read easily.
+    auto luminance = [](const eng::Rgba8& c) {
+        auto linear = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    for (int language : {0, 1}) { // English, Chinese
+        SCOPED_TRACE("language " + std::to_string(language));
+        ConfigLanguageSetting::instance()->setCurLanguage(language);
+        const MessageTemplate* row = ConfigDataTemplate<MessageTemplate>::getRow("pemmy:unlock");
+        ASSERT_NE(row, nullptr);
+        eng::RefPtr<P042> popup(open(kPopupTypeYesNo, row->text.c_str()));
+        ASSERT_TRUE(popup);
+        drawScene();
+        const DrawnFrame frame;
+        eng::Label* label = popup->getLayout()->getSubLabel("textImage");
+        const eng::Vec2 low = label->convertToWorldSpace(eng::Vec2(0, 0));
+        const eng::Size size = label->getContentSize();
+        const eng::Vec2 high = label->convertToWorldSpace(eng::Vec2(size.width, size.height));
+        ASSERT_GT(high.x - low.x, 100);
+        // The panel right below the text, above the buttons.
+        const double panel = luminance(frame.at(popup->getLayout()->convertToWorldSpace(eng::Vec2(300, 150))));
+        double best = 1;
+        for (int y = int(low.y); y <= int(high.y); ++y)
+            for (int x = int(low.x); x <= int(high.x); ++x) {
+                const double l = luminance(frame.at(x, y));
+                best = std::max(best, (std::max(l, panel) + 0.05) / (std::min(l, panel) + 0.05));
+            }
+        EXPECT_GE(best, 4.5);
+        tapNode(node(popup.get(), "no"));
+        stepSeconds(0.75f);
+    }
 }
 
 TEST_F(MessagePopup, BadLayoutsAreLoggedNotFatal) {

@@ -16,6 +16,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "framework/core/XKLayerJson.h"
+#include "framework/core/XKSkeletonDataCache.h"
 #include "framework/services/XKUtils.h"
 #include "framework/services/ZPModalDialog.h"
 #include "framework/services/ZPPopupMenu.h"
@@ -77,6 +78,9 @@ PLoader s_map(
         return TestScene::createSceneNode(kP031Main, arg);
     },
     nullptr);
+// The title screen the house map's home button leads to.
+PLoader s_title(
+    kP041Home, [](void* arg) -> eng::Node* { return TestScene::createSceneNode(kP041Home, arg); }, nullptr);
 
 void writePng(const std::string& relative, int w, int h) {
     const std::string path = testenv::sandbox() + relative;
@@ -272,15 +276,21 @@ TEST_F(PBaseFrame, BackGoesToTheHouseMapOnceWithinHalfASecond) {
     TestScene* s = onStage(kP001Lobby);
     stepSeconds(1.0f); // past the toolbars' 800 ms back-key rule
     g_mapsMade = 0;
+    // A voice of the scene waiting for its delayed start must not start over the next scene.
+    Common::sound.play("Pemmy:win", 0, 2.0f, false, nullptr, 1.0f);
+    ASSERT_EQ(Common::sound.conParams["Pemmy:win"].state, ConParam::Delayed);
     XKButton* back = s->getBackButton();
     testtouch::tap(back->getParent()->convertToWorldSpace(back->getPosition()));
     eng::Scene* change = eng::Director::getInstance()->getNextScene();
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(Loading::s_loadingType, 2);
     EXPECT_EQ(Common::sound.conParams.count("Common:button"), 1u);
-    // Within 500 ms: neither a second tap nor the back key starts another change.
+    EXPECT_EQ(Common::sound.conParams["Pemmy:win"].state, ConParam::Settled);
+    // Within 500 ms: neither a second tap nor the back key starts another change, nor sounds.
+    const int buttonSound = Common::sound.conParams["Common:button"].effectId;
     s->onBackClick();
     EXPECT_EQ(eng::Director::getInstance()->getNextScene(), change);
+    EXPECT_EQ(Common::sound.conParams["Common:button"].effectId, buttonSound);
     stepSeconds(0.85f); // past the back key's 800 ms too, still inside the loading screen
     Loading* loading = childOfType<Loading>(eng::Director::getInstance()->getRunningScene());
     ASSERT_NE(loading, nullptr);
@@ -328,7 +338,10 @@ TEST_F(PBaseFrame, NextButtonDropsInOnceAndSlidesAway) {
     EXPECT_GT(next->getPosition().y, rest.y + 250); // dropping in from 300 above
     stepSeconds(0.35f);
     EXPECT_NEAR(next->getPosition().y, rest.y, 0.5f);
-    stepSeconds(1.7f);
+    // Two wiggles of 0.8 s after the 0.3 s drop: the second reaches 10 degrees at 1.3 s.
+    stepSeconds(0.95f);
+    EXPECT_NEAR(next->getRotation(), 10.0f, 0.5f);
+    stepSeconds(0.75f);
     EXPECT_NEAR(next->getRotation(), 0.0f, 0.01f);
 
     s->hideNextButton();
@@ -374,9 +387,25 @@ TEST_F(PBaseFrame, BannerPlaceholderFollowsTheBannerAndPushesTheTopLayer) {
     s->refreshAdBanner(0);
     EXPECT_NEAR(banner->getPosition().y, kDesignHeight, 0.01f);
     EXPECT_NEAR(s->getTopUILayer()->getPosition().y, rest.y - (h + 10), 0.01f);
+
+    // At the bottom the placeholder comes up to 0 and lifts the bottom layer by its height and 5.
+    javaside::setAnswer(action::kBannerReallyVisible, "N");
+    TestScene* b = onStage(kP002Tree);
+    eng::LayerColor* bottom = b->getAdBanner();
+    ASSERT_NE(bottom, nullptr);
+    const eng::Vec2 bottomRest = b->getBottomUILayer()->getSavedPosition();
+    javaside::setAnswer(action::kBannerReallyVisible, "Y");
+    stepSeconds(0.45f);
+    EXPECT_NEAR(bottom->getPosition().y, 0, 0.5f);
+    EXPECT_NEAR(b->getBottomUILayer()->getPosition().y, bottomRest.y + h + 5, 0.5f);
+    javaside::setAnswer(action::kBannerReallyVisible, "N");
+    stepSeconds(0.45f);
+    EXPECT_NEAR(bottom->getPosition().y, -5 - h, 0.5f);
+    EXPECT_NEAR(b->getBottomUILayer()->getPosition().y, bottomRest.y, 0.5f);
 }
 
 TEST_F(PBaseFrame, EnteringRequestsTheBannerPlaysTheGroupMusicAndCountsRoomGames) {
+    const std::string kUnusedSkeleton = "game/skeleton/pemmy/pemmy.json";
     int record = 1;
     struct Case {
         GameNumber number;
@@ -386,15 +415,18 @@ TEST_F(PBaseFrame, EnteringRequestsTheBannerPlaysTheGroupMusicAndCountsRoomGames
         int counted;
     };
     const Case cases[] = {
-        {kP001Lobby, nullptr, "-1", true, 1},        {kP001Lobby, &record, "-1", true, 0},
-        {kP003Kitchen, nullptr, nullptr, true, 1},   {kP003Kitchen, &record, "-2", true, 0},
-        {kP002Music, nullptr, "-1", false, 0},       {kP031Main, nullptr, "-2", true, 0},
-        {kP006Packaging, nullptr, nullptr, true, 0},
+        {kP001Lobby, nullptr, "-1", true, 1},      {kP001Lobby, &record, "-1", true, 0},
+        {kP003Kitchen, nullptr, nullptr, true, 1}, {kP003Kitchen, &record, "-2", true, 0},
+        {kP002Music, nullptr, "-1", false, 0},     {kP004Sock, nullptr, "-1", false, 0},
+        {kP031Main, nullptr, "-2", true, 0},       {kP006Packaging, nullptr, nullptr, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + (c.arg ? " with an argument" : ""));
         eng::SettingsStore::getInstance()->setInt("gameCount", 5);
-        XKUtils::stopBackgroundMusic();
+        // The music of the scene before: replaced by the group's, or stopped.
+        Common::sound.playBackgroundMusic("BGM:P041", -1);
+        const int musicBefore = XKUtils::getBackgroundMusicId();
+        ASSERT_GE(musicBefore, 0);
         javaside::clearRecord();
         eng::LogCapture log;
         TestScene* s = onStage(c.number, c.arg);
@@ -407,10 +439,19 @@ TEST_F(PBaseFrame, EnteringRequestsTheBannerPlaysTheGroupMusicAndCountsRoomGames
         } else {
             EXPECT_TRUE(banners.empty());
         }
-        EXPECT_EQ(XKUtils::getBackgroundMusicId() >= 0, c.music);
+        if (c.music) {
+            EXPECT_GE(XKUtils::getBackgroundMusicId(), 0);
+            EXPECT_NE(XKUtils::getBackgroundMusicId(), musicBefore);
+        } else {
+            EXPECT_LT(XKUtils::getBackgroundMusicId(), 0);
+        }
         EXPECT_FALSE(log.contains("PBase: release unused resource"));
+        // Skeleton data that only the cache holds goes 0.1 s after the entry.
+        XKSkeletonDataCache* skeletons = XKSkeletonDataCache::getInstance();
+        ASSERT_NE(skeletons->addSkeletonData(kUnusedSkeleton, "game/skeleton/pemmy/pemmy.atlas"), nullptr);
         stepSeconds(0.12f);
         EXPECT_TRUE(log.contains("------------- PBase: release unused resource.------------- ", "XKUtils"));
+        EXPECT_EQ(skeletons->getSkeletonData(kUnusedSkeleton), nullptr);
         javaside::clearRecord();
         s->removeFromParent();
         EXPECT_EQ(callsOf(13), std::vector<Call>{javaside::voidCall(action::kHideBanner, "")});
@@ -489,11 +530,31 @@ TEST_F(PBaseFrame, SnapshotClearsTheScreenAndCloseRestoresIt) {
     EXPECT_FALSE(snapshot->isVisible());
 
     javaside::clearRecord();
+    Common::sound.unloadAll();
     s->onSnapshotClick(snapshot->getCloseButton(), nullptr);
+    EXPECT_EQ(Common::sound.conParams.count("Common:close"), 1u);
     EXPECT_TRUE(s->getPopupMenu()->isVisible());
     EXPECT_TRUE(s->getAdBanner()->isVisible());
     EXPECT_EQ(callsOf(31), std::vector<Call>{javaside::voidCall(action::kFullScreenAdAt, "0")});
     EXPECT_EQ(callsOf(12).size(), 1u); // the banner again
+}
+
+TEST_F(PBaseFrame, TheMenusTapsSoundAndHomeLeavesForTheTitle) {
+    TestScene* s = onStage(kP031Main);
+    stepSeconds(1.0f);
+    s->onPopupMenuClick(s->getPopupMenu()->getButtonByTag(3102), nullptr); // the menu switched the sound
+    s->onPopupMenuClick(s->getPopupMenu()->getButtonByTag(3101), nullptr);
+    EXPECT_EQ(Common::sound.conParams.count("Common:button"), 1u);
+    EXPECT_EQ(eng::Director::getInstance()->getNextScene(), nullptr);
+    Common::sound.unloadAll();
+    s->onPopupMenuClick(s->getPopupMenu()->getButtonByTag(3105), nullptr);
+    EXPECT_EQ(Common::sound.conParams.count("Common:button"), 1u);
+    EXPECT_EQ(Loading::s_loadingType, 2);
+    stepSeconds(0.85f);
+    Loading* loading = childOfType<Loading>(eng::Director::getInstance()->getRunningScene());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getNextGame(), kP041Home);
+    stepSeconds(1.5f);
 }
 
 TEST_F(PBaseFrame, TitleScreenTakesNoSnapshot) {

@@ -7,6 +7,7 @@
 #include "engine/base/Clock.h"
 #include "engine/render/Renderer.h"
 #include "framework/core/XKLayerJson.h"
+#include "framework/core/XKSkeletonDataCache.h"
 #include "framework/core/XKSprite.h"
 #include "game/scene_base/ParticleSystemQuadEx.h"
 #include "game/scene_base/ThoughtBubble.h"
@@ -139,6 +140,13 @@ TEST_F(PemmyTest, TheWornPartIsDrawnOnItsSlot) {
     const eng::Rgba8 atBody = GLFixture::readPixel(static_cast<int>(body.x), static_cast<int>(body.y));
     EXPECT_FALSE(colorNear(atBody, eng::Rgba8(0xf4, 0xa0, 0xb8, 0xff), 3)) << atBody;
     EXPECT_EQ(atBody.a, 255);
+}
+
+TEST_F(PemmyTest, IsDrawnAroundWhereSheIsPlacedAtEveryScale) {
+    // Nothing worn: her skeleton's feet stand 35 above its origin, her hat ends 396 above it and her
+    // hands reach 70 to each side; the house map's layout draws her at half that size.
+    expectDrawnAroundWhereItIsPlaced([this] { return makePemmy(kP004Pemmyroom, false); }, eng::Rect(-70, 35, 140, 361));
+    expectDrawnAroundWhereItIsPlaced([this] { return makePemmy(kP031Main, false); }, eng::Rect(-35, 17.5f, 70, 180.5f));
 }
 
 TEST_F(PemmyTest, DefaultClothesStoreNothingWornAndShowTheZeroPieces) {
@@ -398,6 +406,34 @@ TEST_F(PemmyTest, MissingLayoutsSkeletonsAndPicturesGiveALogLineAndASafeResult) 
     pemmy->onWearMultiple(piece(3), "shoes");
     EXPECT_EQ(storedInt("pemmy_select_shoes"), 3);
     EXPECT_EQ(shownPicture(pemmy->getSkeleton(), "body"), kImage + "cloth/image/cloth00_body.png");
+}
+
+TEST_F(PemmyTest, ASlotWithoutASetupPictureTakesNoPart) {
+    // The hat slot has no setup picture, the pj slot names one that no skin holds.
+    const std::string file = "game/skeleton/pemmy/pemmy.json";
+    std::string skeleton = eng::FileUtils::getInstance()->getStringFromFile(testenv::demoAssets() + "/" + file);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"\"bone\": \"head\",\n   \"attachment\": \"hat\"", "\"bone\": \"head\""},
+          {"\"bone\": \"body\",\n   \"attachment\": \"pj\"", "\"bone\": \"body\",\n   \"attachment\": \"nothing\""}}) {
+        ASSERT_NE(skeleton.find(from), std::string::npos) << from;
+        skeleton.replace(skeleton.find(from), from.size(), to);
+    }
+    // Read again from the override, and forgotten again whatever the test's end.
+    XKSkeletonDataCache::getInstance()->removeSkeletonData(file);
+    struct Forget {
+        std::string file;
+        ~Forget() { XKSkeletonDataCache::getInstance()->removeSkeletonData(file); }
+    } forget{file};
+    overrideAssets({{file, skeleton}});
+    store("hat", 3);
+    store("item", 1);
+    store("cloth", 2);
+    Pemmy* pemmy = makePemmy(kP004Pemmyroom);
+    ASSERT_NE(pemmy, nullptr);
+    EXPECT_EQ(shownPicture(pemmy->getSkeleton(), "hat"), "");
+    EXPECT_EQ(shownPicture(pemmy->getSkeleton(), "pj"), "");
+    EXPECT_EQ(shownPicture(pemmy->getSkeleton(), "body"), kImage + "cloth/image/cloth02_body.png");
+    pemmy->removeFromParent();
 }
 
 } // namespace

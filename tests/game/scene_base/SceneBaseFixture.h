@@ -5,6 +5,7 @@
 
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "game/shell/Common.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
@@ -12,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -84,5 +86,36 @@ class SceneBaseFixture : public AppFixture {
         return path;
     }
 
+    // The running scene drawn now onto a cleared screen through the engine's renderer, as a frame
+    // would draw it (without moving the clock).
+    void drawScene() const {
+        GLFixture::clearScreen();
+        eng::Renderer& renderer = eng::Renderer::instance();
+        renderer.clear();
+        scene()->visit(&renderer, eng::Mat4::IDENTITY, eng::FLAGS_TRANSFORM_DIRTY);
+        renderer.render();
+    }
+
     bool m_hasGL = false;
+};
+
+// The frame on the screen, read back once so that whole areas can be scanned (design points are
+// pixels here, with the origin at the bottom-left).
+struct DrawnFrame {
+    std::vector<uint8_t> px = GLFixture::readFrame(eng::RowOrder::BottomRowFirst);
+    eng::Rgba8 at(const eng::Vec2& p) const { return at(int(std::lround(p.x)), int(std::lround(p.y))); }
+    eng::Rgba8 at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= GLFixture::kWidth || y >= GLFixture::kHeight) return eng::Rgba8(0, 0, 0, 0);
+        const uint8_t* p = &px[(size_t(y) * GLFixture::kWidth + size_t(x)) * 4];
+        return eng::Rgba8(p[0], p[1], p[2], p[3]);
+    }
+    // Of a 3 x 3 grid of points 10 apart around `c`, how many show the colour: a speck drawn over a
+    // surface (a snow flake is at most 8 pixels wide) hides one point at most.
+    int gridNear(const eng::Vec2& c, const eng::Rgba8& colour, int tolerance = 6) const {
+        int n = 0;
+        for (int dx = -10; dx <= 10; dx += 10)
+            for (int dy = -10; dy <= 10; dy += 10)
+                n += colorNear(at(c + eng::Vec2(float(dx), float(dy))), colour, tolerance) ? 1 : 0;
+        return n;
+    }
 };

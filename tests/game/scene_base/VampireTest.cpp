@@ -29,7 +29,7 @@ class RecordingVampire : public Vampire {
     static RecordingVampire* create() {
         return eng::createAutoreleased<RecordingVampire>([](RecordingVampire* dad) {
             dad->dressUpMode = true;
-            return dad->XKLayer::init() && dad->initSceneJson(true);
+            return dad->DressUpCharacter::init() && dad->initSceneJson(true);
         });
     }
     void loadVampireSkin(bool worn, const std::string& type) override {
@@ -128,6 +128,14 @@ TEST_F(VampireTest, CreatedClearedHeShowsTheZeroClothAndItemAndHisOwnHatAndHead)
     Vampire* keeps = Vampire::create(false, true);
     ASSERT_NE(keeps, nullptr);
     EXPECT_TRUE(keeps->isDressUpMode());
+}
+
+TEST_F(VampireTest, IsDrawnAroundWhereHeIsPlacedAtEveryScale) {
+    // Nothing worn: his feet stand 30 above his skeleton's origin, his hat ends 430 above it, his
+    // cape reaches 79 to the left and the zero item in his right hand 108 to the right; the house
+    // map's layout draws him at half that size.
+    expectDrawnAroundWhereItIsPlaced([] { return Vampire::create(kP006Dadroom); }, eng::Rect(-79, 30, 187, 400));
+    expectDrawnAroundWhereItIsPlaced([] { return Vampire::create(kP031Main); }, eng::Rect(-39.5f, 15, 93.5f, 200));
 }
 
 TEST_F(VampireTest, ThePiecesNameGivesTheItemNumber) {
@@ -271,6 +279,8 @@ TEST_F(VampireTest, AnUnknownItemNumberIsStoredAndShowsNothing) {
     Vampire* dad = Vampire::create(true, true);
     ASSERT_NE(dad, nullptr);
     eng::LogCapture log;
+    dad->onWearMultiple(piece("hat12"), "hat"); // every digit counts
+    EXPECT_EQ(storedInt("vampire_select_hat"), 12);
     dad->onWearMultiple(piece("hat99999999999999"), "hat"); // far too many digits: no overflow
     EXPECT_GT(storedInt("vampire_select_hat"), 0);
     EXPECT_EQ(shownPicture(dad->getSkeleton(), "hat"), "");

@@ -86,6 +86,9 @@ TEST(HallDataTest, DecorationsGoOnHooksOneToEightOnly) {
     EXPECT_FALSE(record.isDecorationComplete());
     EXPECT_TRUE(record.setDeco(8, 18));
     EXPECT_TRUE(record.isDecorationComplete());
+    record.topIndex = 0; // no top yet
+    EXPECT_FALSE(record.isDecorationComplete());
+    record.topIndex = 3;
     EXPECT_EQ(record.decoIndex[0], 11);
     EXPECT_EQ(record.decoIndex[7], 18);
     // A tree game left by its back button keeps what it wrote, without the done flag.

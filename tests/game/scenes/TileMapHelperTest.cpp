@@ -137,11 +137,12 @@ TEST_F(TileMapHelperTest, WithoutAMapEveryQueryIsSafe) {
     eng::LogCapture log;
     helper->initTmxData("game/p002_hall/p002_hall_03/no_such_map.tmx");
     EXPECT_EQ(helper->getTmxMap(), nullptr);
+    log.clear();
     EXPECT_EQ(helper->tileCoordForPosition(Vec2(10, 10)), Vec2(-1, -1));
     EXPECT_EQ(helper->positionForTileCoord(Vec2(1, 1)), Vec2(0, 0));
     EXPECT_EQ(helper->getRectForTileCoord(Vec2(1, 1)), Rect());
     EXPECT_FALSE(helper->isValidTileCoord(Vec2(0, 0)));
     EXPECT_EQ(helper->getMapSize(), eng::Size());
     EXPECT_TRUE(helper->isLineIntersectsRect(Vec2(0, 0), Vec2(5, 5), Rect(0, 0, 10, 10)));
-    EXPECT_TRUE(log.contains("no tile map loaded"));
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
 }

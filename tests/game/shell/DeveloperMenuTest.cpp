@@ -51,6 +51,8 @@ class MenuStandIn : public XKLayer {
 
 PLoader s_kitchen(
     kP003Kitchen, [](void*) { return MenuStandIn::make(6); }, nullptr);
+PLoader s_attic(
+    kP007Attic, [](void*) { return MenuStandIn::make(14); }, nullptr);
 PLoader s_firework(
     kP007Firework, [](void*) { return MenuStandIn::make(15); }, nullptr);
 
@@ -148,23 +150,30 @@ TEST_F(DeveloperMenu, ScenesAreEnteredWithTheirGuests) {
     const int attic = GameManager::getInstance()->getCurrentModelNo();
     EXPECT_TRUE(attic == 0 || attic == 7 || attic == 3 || attic == 5) << attic;
 
-    // The kitchen: one of its four guests, through the loading screen.
-    std::set<int> seen;
-    for (int round = 0; round < 12; ++round) {
-        // One change at a time: each round waits for the one before to end.
-        for (int i = 0; i < 300 && Loading::isChangeRunning(); ++i)
+    // The kitchen and the attic: one of their four guests each, through the loading screen.
+    struct Case {
+        GameNumber game;
+        std::set<int> guests;
+    };
+    for (const Case& c : {Case{kP003Kitchen, {2, 4, 1, 6}}, Case{kP007Attic, {0, 7, 3, 5}}}) {
+        SCOPED_TRACE(static_cast<int>(c.game));
+        std::set<int> seen;
+        for (int round = 0; round < 12; ++round) {
+            // One change at a time: each round waits for the one before to end.
+            for (int i = 0; i < 300 && Loading::isChangeRunning(); ++i)
+                step(1);
+            GameManager::getInstance()->setCurrentModelNo(99);
+            TestGameMenu* menu = TestGameMenu::create();
+            ASSERT_NE(menu, nullptr);
+            menu->onMenuItemClick(nullptr, c.game);
+            const int model = GameManager::getInstance()->getCurrentModelNo();
+            EXPECT_EQ(c.guests.count(model), 1u) << model;
+            EXPECT_EQ(Loading::s_loadingType, 2);
+            seen.insert(model);
             step(1);
-        GameManager::getInstance()->setCurrentModelNo(99);
-        TestGameMenu* menu = TestGameMenu::create();
-        ASSERT_NE(menu, nullptr);
-        menu->onMenuItemClick(nullptr, kP003Kitchen);
-        const int model = GameManager::getInstance()->getCurrentModelNo();
-        EXPECT_TRUE(model == 2 || model == 4 || model == 1 || model == 6) << model;
-        EXPECT_EQ(Loading::s_loadingType, 2);
-        seen.insert(model);
-        step(1);
+        }
+        EXPECT_GE(seen.size(), 2u);
     }
-    EXPECT_GE(seen.size(), 2u);
 }
 
 TEST_F(DeveloperMenu, TheHouseMapGoesThroughTheLoadingScreenWithoutAGuest) {
@@ -201,10 +210,13 @@ TEST_F(DeveloperMenu, NumbersWithoutASceneAreRefused) {
 }
 
 TEST_F(DeveloperMenu, HeartsStayOpenAndBackCloses) {
-    GameManager::getInstance()->setHeartNum(95);
+    GameManager::getInstance()->setHeartNum(20);
     ZPModalDialog* dialog = openMenu();
     ASSERT_NE(dialog, nullptr);
     dialog->retain(); // looked at after it has removed itself
+    tapItem(dialog, "AddHeart10");
+    EXPECT_EQ(GameManager::getInstance()->getHeartNum(), 30);
+    GameManager::getInstance()->setHeartNum(95);
     tapItem(dialog, "AddHeart10");
     EXPECT_EQ(GameManager::getInstance()->getHeartNum(), 99);
     step(30);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <regex>
+#include <set>
 
 namespace {
 std::string cardKey(int n) {
@@ -110,6 +111,24 @@ TEST_F(Progress, HeartsAreNeverStoredAbove99) {
     EXPECT_EQ(gm()->getTempHeartNum(), 2);
 }
 
+// Hearts confirmed in the reward popup wait for the house map to count them; an app closed in
+// between (a new process) still finds them pending, with the game they were earned in.
+TEST_F(Progress, PendingHeartsAndTheirGameOutliveTheProcess) {
+    gm()->addHeartNumTemp(3);
+    gm()->setLastPlayedGame(kP005Dining);
+    GameManager::destroy();
+    reopenStore();
+    EXPECT_EQ(gm()->getTempHeartNum(), 3);
+    EXPECT_EQ(gm()->getLastPlayedGame(), kP005Dining);
+    // The house map counts them and clears the pending ones.
+    gm()->addHeartNum(gm()->getTempHeartNum());
+    gm()->addHeartNumTemp(0);
+    GameManager::destroy();
+    reopenStore();
+    EXPECT_EQ(gm()->getTempHeartNum(), 0);
+    EXPECT_EQ(gm()->getHeartNum(), 3);
+}
+
 TEST_F(Progress, CrossingALevelThresholdSetsTheLevelUpFlags) {
     // p003 thresholds 4, 10, 22.
     gm()->setAchievement(kAchieveP003, 3);
@@ -143,6 +162,60 @@ TEST_F(Progress, CrossingALevelThresholdSetsTheLevelUpFlags) {
     EXPECT_TRUE(store()->getBool("isNewUnlockclear023", false));
     EXPECT_FALSE(store()->hasKey("isNewUnlockclear021"));
     EXPECT_EQ(gm()->getLastLevelUpKey(), kAchieveClear02);
+
+    // A step that starts on a threshold has crossed it already: p003 from 4 to 5 raises nothing.
+    gm()->setNeedLevelUp(false);
+    store()->setInt("p003_achievment", 4);
+    store()->deleteKey("isNewUnlockp0031");
+    gm()->setAchievement(kAchieveP003, 1);
+    EXPECT_FALSE(gm()->isLevelUp());
+    EXPECT_FALSE(store()->hasKey("isNewUnlockp0031"));
+    EXPECT_EQ(gm()->getLastLevelUpKey(), kAchieveClear02);
+}
+
+// Every game number, each from counters at 0: its room's achievement gets the amount, the hall
+// group's games also one "clear01", nothing else moves; numbers of no room game count nowhere.
+TEST_F(Progress, EveryGameNumberRoutesToItsAchievement) {
+    struct Route {
+        GameNumber game;
+        int achievement; // -1: none
+    };
+    const Route routes[] = {
+        {kP001Lobby, kAchieveP001},
+        {kP002Hall, kAchieveP002},
+        {kP002Fire, kAchieveP002},
+        {kP002Tree, kAchieveP002},
+        {kP002Music, kAchieveP002},
+        {kP003Kitchen, kAchieveP003},
+        {kP004Pemmyroom, kAchieveP004},
+        {kP004Sock, kAchieveP004},
+        {kP004Cloth, kAchieveP004},
+        {kP005Dining, kAchieveP005},
+        {kP006Dadroom, kAchieveP006},
+        {kP006Change, kAchieveP006},
+        {kP006Packaging, kAchieveP006},
+        {kP007Attic, kAchieveP007},
+        {kP007Firework, kAchieveP007},
+        {kP008Snowfight, kAchieveP008},
+        {kP009Ski, kAchieveP009},
+        {kP031Main, -1},
+        {kP032Card, -1},
+        {kP032Send, -1},
+        {kP033Achieve, -1},
+        {kP041Home, -1},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(static_cast<int>(r.game));
+        for (int a = 0; a < kAchievementCount; ++a)
+            store()->deleteKey(std::string(achievementShortName(static_cast<AchievementEnum>(a))) + "_achievment");
+        gm()->setAchievementByGameNo(r.game, 2);
+        const bool hallGroup = r.game >= kP002Hall && r.game <= kP002Music;
+        for (int a = 0; a < kAchievementCount; ++a) {
+            const int expected = a == r.achievement ? 2 : (a == kAchieveClear01 && hallGroup) ? 1 : 0;
+            EXPECT_EQ(gm()->getAchievement(static_cast<AchievementEnum>(a)), expected)
+                << achievementShortName(static_cast<AchievementEnum>(a));
+        }
+    }
 }
 
 TEST_F(Progress, FinishedGamesRouteToTheirAchievements) {
@@ -191,6 +264,14 @@ TEST_F(Progress, CardMarksFollowPricesAndPurchases) {
     store()->setInt("heartNum", 10);
     EXPECT_TRUE(gm()->canShowCardNew());
 
+    // Only the last card left: new once the hearts reach its price, 40.
+    for (int n = 1; n <= 7; ++n)
+        store()->setBool(cardKey(n), true);
+    store()->setInt("heartNum", 39);
+    EXPECT_FALSE(gm()->canShowCardNew());
+    store()->setInt("heartNum", 40);
+    EXPECT_TRUE(gm()->canShowCardNew());
+
     for (int n = 1; n <= 8; ++n)
         store()->setBool(cardKey(n), true);
     store()->setInt("heartNum", 99);
@@ -223,4 +304,41 @@ TEST_F(Progress, ThoughtBubbleDrawsAndPicture) {
     EXPECT_TRUE(gm()->pemmyThoughtFilename.empty());
     gm()->setPemmyThoughtHide();
     EXPECT_FALSE(gm()->isPemmyThoughtShow());
+}
+
+// A draw at counter a chooses a bubble with the odds (a - 2) / (a - 1): 1/2 at 3, 2/3 at 4, 7/8 at 9.
+TEST_F(Progress, ThoughtBubbleOddsRiseWithTheCounter) {
+    struct Case {
+        int counter;
+        double odds;
+    };
+    gm(); // its first use reseeds: seed after it
+    std::srand(11);
+    for (const Case& c : {Case{3, 1.0 / 2}, Case{4, 2.0 / 3}, Case{9, 7.0 / 8}}) {
+        const int draws = 600;
+        int chosen = 0;
+        for (int i = 0; i < draws; ++i) {
+            store()->setInt("pemmyThoughtFlag", c.counter);
+            gm()->setPemmyThoughtShow();
+            chosen += gm()->isPemmyThoughtShow();
+            ASSERT_EQ(store()->getInt("pemmyThoughtFlag", -1), gm()->isPemmyThoughtShow() ? 0 : c.counter + 1);
+        }
+        EXPECT_NEAR(static_cast<double>(chosen) / draws, c.odds, 0.06) << "counter " << c.counter;
+    }
+}
+
+TEST_F(Progress, ThoughtBubblePicturesCoverEverySlotAndNumber) {
+    const std::regex path(R"(game/p032_cloth/(cloth|hat|head|item)/icon/\1(\d\d)\.png)");
+    std::set<std::string> slots;
+    std::set<int> numbers;
+    for (int i = 0; i < 300; ++i) {
+        gm()->pemmyThoughtFilename.clear(); // as a chosen bubble does
+        const std::string picture = gm()->getPemmyThoughtFilename();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(picture, m, path)) << picture;
+        slots.insert(m[1].str());
+        numbers.insert(std::stoi(m[2].str()));
+    }
+    EXPECT_EQ(slots, (std::set<std::string>{"cloth", "hat", "head", "item"}));
+    EXPECT_EQ(numbers, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }

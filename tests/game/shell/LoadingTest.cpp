@@ -8,19 +8,24 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouch.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/render/Image.h"
 #include "engine/scene/Scene.h"
 #include "framework/core/XKLayer.h"
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKLayerJsonPreload.h"
+#include "framework/core/XKSkeletonDataCache.h"
 #include "framework/services/XKUtils.h"
 #include "framework/services/ZPToolbar.h"
 #include "game/shell/Common.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/SceneTraits.h"
 #include "support/AppFixture.h"
 #include "support/LayoutText.h"
+#include "support/TouchHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +33,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +91,8 @@ PLoader s_map(
     kP031Main, [](void* arg) -> eng::Node* { return StandIn::create(18, arg); }, &preloadQuick);
 PLoader s_card(
     kP032Card, [](void* arg) -> eng::Node* { return StandIn::create(19, arg); }, nullptr);
+PLoader s_achieve(
+    kP033Achieve, [](void* arg) -> eng::Node* { return StandIn::create(21, arg); }, nullptr);
 
 std::vector<Call> callsOf(int action) {
     std::vector<Call> out;
@@ -98,12 +107,17 @@ StandIn* runningStandIn() {
     return dynamic_cast<StandIn*>(scene->getChildren().at(0));
 }
 
+// The loading pictures are narrower than the window: they stand centred on its bottom edge.
+constexpr float kLoadingWidth = 1000, kLoadingHeight = 700;
+
 void writeLayout(const std::string& relative, const std::string& childName) {
     const std::string path = testenv::sandbox() + relative;
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0700);
     eng::FileUtils::writeStringToFile(
-        layouttext::layout(layouttext::scene({layouttext::node("SingleNodeObjectData", childName)})), path);
+        layouttext::layout(layouttext::scene({layouttext::node("SingleNodeObjectData", childName)},
+                                             layouttext::size(kLoadingWidth, kLoadingHeight))),
+        path);
 }
 
 class LoadingRoads : public AppFixture {
@@ -184,12 +198,32 @@ TEST_F(LoadingRoads, SubGamesAndCallsWithAnArgumentFadeStraightToTheNewScene) {
     }
 }
 
+// Without an argument, exactly the eight sub-games of the hubs take the direct fade.
+TEST(LoadingRoad, OnlyTheSubGamesFadeStraightIn) {
+    const std::set<int> subGames = {3, 4, 5, 8, 9, 12, 13, 15};
+    for (int n = 1; n <= 22; ++n)
+        EXPECT_EQ(sceneTraits(n).subGame, subGames.count(n) == 1) << n;
+}
+
 TEST_F(LoadingRoads, LoadingScreenReleasesPreloadsAndShowsTheSceneNoEarlierThan500ms) {
     eng::SettingsStore::getInstance()->setInt("gameCount", 0);
     eng::SettingsStore::getInstance()->setInt("modelCount", 0);
     Common::sound.play("P001:sfx_02");
     ASSERT_EQ(Common::sound.conParams.count("P001:sfx_02"), 1u);
     const int music = XKUtils::playBackgroundMusic("sound/test/audio_two_seconds.mp3", 1.0f);
+    // What the old scene leaves in the caches: skeleton data and a texture that nothing shows any
+    // more, and its last screenshot.
+    const std::string skeleton = "game/skeleton/fixture/gingerbread.json";
+    ASSERT_NE(XKSkeletonDataCache::getInstance()->addSkeletonData(skeleton, "game/skeleton/fixture/gingerbread.atlas"),
+              nullptr);
+    int purges = 0;
+    const int purgeHook = eng::Director::getInstance()->addPurgeHook([&purges] { ++purges; });
+    {
+        auto* shot = new eng::Image(); // its one reference goes to the screenshot slot
+        ASSERT_TRUE(shot->initWithImageFile(eng::FileUtils::getInstance()->fullPathForFilename("appIcon.png")));
+        XKUtils::releaseLastScreenShot();
+        XKUtils::last_screenshot_image = shot;
+    }
     javaside::clearRecord();
 
     Loading* loading = Loading::gotoScene(kP031Main, nullptr);
@@ -209,8 +243,30 @@ TEST_F(LoadingRoads, LoadingScreenReleasesPreloadsAndShowsTheSceneNoEarlierThan5
     EXPECT_GE(T - fadeStart, 800);
     EXPECT_TRUE(callsOf(31).empty()); // "gameCount" 0: no ad
 
+    // The picture stands centred on the bottom edge; the screen takes every touch, even where the
+    // picture does not reach.
+    const eng::Vec2 corner = loading->getLayout()->convertToWorldSpace(eng::Vec2(0, 0));
+    EXPECT_FLOAT_EQ(corner.x, (1363 - kLoadingWidth) / 2);
+    EXPECT_FLOAT_EQ(corner.y, 0);
+    int passed = 0;
+    auto* probe = eng::EventListenerTouchOneByOne::create();
+    probe->onBegan = [&passed](eng::Touch*, eng::Event*) {
+        ++passed;
+        return true;
+    };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(probe, 1);
+    for (const eng::Vec2& p : {eng::Vec2(681, 384), eng::Vec2(20, 750), eng::Vec2(1350, 10)})
+        testtouch::tap(p);
+    eng::Director::getInstance()->getEventDispatcher()->removeEventListener(probe);
+    EXPECT_EQ(passed, 0) << "touches went past the loading screen";
+
     ASSERT_TRUE(until([] { return g_visits[18].made == 1; }));
     EXPECT_GE(g_visits[18].madeMs, T + 100);
+    // The old scene's caches are emptied before the next scene is made.
+    EXPECT_EQ(XKSkeletonDataCache::getInstance()->getSkeletonData(skeleton), nullptr);
+    EXPECT_EQ(purges, 1) << "the engine's caches were not purged";
+    eng::Director::getInstance()->removePurgeHook(purgeHook);
+    EXPECT_EQ(XKUtils::getLastScreenShotImage(), nullptr);
     // The old scene's keyed sounds are gone, the interface sounds are registered again, the
     // music played on.
     EXPECT_EQ(Common::sound.conParams.count("P001:sfx_02"), 0u);
@@ -280,16 +336,18 @@ TEST_F(LoadingRoads, AdPacingReadsGameCountThenModelCount) {
         int gameCount, modelCount;
         bool ad;
         int gameAfter, modelAfter;
+        GameNumber next; // the card shop or the achievements desk: both show the second picture
     };
-    for (const Case& c : {Case{3, 5, true, 0, 5}, Case{2, 5, true, 2, 0}, Case{2, 2, false, 2, 2}}) {
+    for (const Case& c : {Case{3, 5, true, 0, 5, kP032Card}, Case{2, 5, true, 2, 0, kP033Achieve},
+                          Case{2, 2, false, 2, 2, kP032Card}}) {
         SCOPED_TRACE(std::to_string(c.gameCount) + "/" + std::to_string(c.modelCount));
         eng::SettingsStore* store = eng::SettingsStore::getInstance();
         store->setInt("gameCount", c.gameCount);
         store->setInt("modelCount", c.modelCount);
         javaside::clearRecord();
         g_visits.clear();
-        // The card shop has no preload function: the loading screen still waits out its 500 ms.
-        Loading* loading = Loading::gotoScene(kP032Card, nullptr);
+        // These stand-ins have no preload function: the loading screen still waits out its 500 ms.
+        Loading* loading = Loading::gotoScene(c.next, nullptr);
         ASSERT_NE(loading, nullptr);
         ASSERT_NE(loading->getLayout(), nullptr);
         EXPECT_EQ(loading->getLayout()->getJsonFileName(), "game/json/p045_loading2.json");
@@ -300,9 +358,10 @@ TEST_F(LoadingRoads, AdPacingReadsGameCountThenModelCount) {
                   c.ad ? std::vector<Call>{javaside::voidCall(action::kFullScreenAdAt, "3")} : std::vector<Call>{});
         EXPECT_EQ(store->getInt("gameCount", -1), c.gameAfter);
         EXPECT_EQ(store->getInt("modelCount", -1), c.modelAfter);
-        ASSERT_TRUE(until([] { return g_visits[19].enteredMs != 0; }));
-        EXPECT_GE(g_visits[19].madeMs, T + 100);
-        EXPECT_GE(g_visits[19].enteredMs, T + 500);
+        const Visit& next = g_visits[c.next];
+        ASSERT_TRUE(until([&next] { return next.enteredMs != 0; }));
+        EXPECT_GE(next.madeMs, T + 100);
+        EXPECT_GE(next.enteredMs, T + 500);
         for (int i = 0; i < 500 && javaside::pendingAnswers() > 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         until([] { return runningStandIn() != nullptr && eng::Director::getInstance()->isAnimating(); }, 300);
@@ -310,9 +369,24 @@ TEST_F(LoadingRoads, AdPacingReadsGameCountThenModelCount) {
     }
 }
 
+// The channel is asked once per process: the audit build's loading screen shows its health notice
+// in a process of its own.
+TEST_F(LoadingRoads, TheAuditChannelShowsTheHealthNotice) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            javaside::setAnswer(action::kChannel, "AUDIT");
+            Loading* loading = Loading::gotoScene(kP031Main, nullptr);
+            eng::Node* notice =
+                loading && loading->getLayout() ? loading->getLayout()->getSubNode("HealthNotice") : nullptr;
+            std::_Exit(notice && notice->isVisible() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(LoadingRoads, ANumberWithoutRegistrationChangesNothing) {
     eng::Scene* before = eng::Director::getInstance()->getRunningScene();
-    EXPECT_EQ(Loading::gotoScene(kP033Achieve, nullptr), nullptr);
+    EXPECT_EQ(Loading::gotoScene(kP032Send, nullptr), nullptr);
     EXPECT_EQ(Loading::gotoScene(kP006Packaging, nullptr), nullptr);
     EXPECT_TRUE(ZPToolbar::s_backKeyEnabled);
     step(3);

@@ -139,4 +139,10 @@ TEST_F(RoomGuests, ARememberedListIsKeptAndBadValuesAreLeftOut) {
     store()->setInt("lastFinishGameNo", 42);
     m = draw(7);
     EXPECT_EQ(rooms(m), (std::set<int>{kRoomLobby}));
+
+    // A room with a remembered list is not drawn again.
+    store()->setInt("lastFinishGameNo", kRoomLobby);
+    store()->setString("lastModelNo", "4");
+    for (unsigned seed = 1; seed <= 10; ++seed)
+        EXPECT_EQ(draw(seed)[kRoomLobby], std::vector<int>{4}) << seed;
 }

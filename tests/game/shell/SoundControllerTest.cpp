@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,12 @@ const PlayCase kPlayCases[] = {
          t.wait(0.5f);
          EXPECT_EQ(t.record("P005:sfx_01")->effectId, -1) << "the delayed start was dropped";
          EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
+         // stopAll drops it too.
+         t.sound->play("P005:sfx_01");
+         t.sound->stopAll();
+         t.wait(0.5f);
+         EXPECT_EQ(t.record("P005:sfx_01")->effectId, -1) << "the delayed start was dropped by stopAll";
+         EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
 
          const int id = t.sound->play("P001:sfx_06");
          ASSERT_GE(id, 0);
@@ -194,6 +201,7 @@ const PlayCase kPlayCases[] = {
          EXPECT_GE(t.sound->play("Pemmy:tone"), 0);
          // "Pemmy:win" is blocked by the playing "Pemmy:tone", also while it is paused.
          XKUtils::pauseEffect(t.record("Pemmy:tone")->effectId);
+         EXPECT_FALSE(t.sound->isPlaying("Pemmy:tone")) << "a paused sound does not read as playing";
          EXPECT_EQ(t.sound->play("Pemmy:win"), -1);
          t.sound->stop("Pemmy:tone");
          EXPECT_GE(t.sound->play("Pemmy:win"), 0);
@@ -227,6 +235,13 @@ const PlayCase kPlayCases[] = {
          const std::string played = t.record("Pemmy:happy")->effectKey;
          t.sound->play("Pemmy:happy");
          EXPECT_NE(t.record("Pemmy:happy")->effectKey, played);
+         // The first pick of a scene is random: over fresh scenes either file comes first.
+         std::set<std::string> firsts;
+         for (int i = 0; i < 20; ++i) {
+             t.sound->unloadAll();
+             firsts.insert(t.sound->getSoundFilePath("Pemmy:happy", nullptr));
+         }
+         EXPECT_EQ(firsts.size(), 2u);
      }},
     {"OrderedPicksStartAgainAfterUnloadAll",
      [](SoundControllerBase& t) {

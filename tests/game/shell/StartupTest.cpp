@@ -15,6 +15,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "framework/services/XKUtils.h"
+#include "game/shell/Common.h"
 #include "game/shell/ConfigLanguageSetting.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/PLoader.h"
@@ -29,6 +30,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,7 +42,8 @@ using javaside::Call;
 namespace {
 
 // ---- the stand-in title scene ------------------------------------------------------------------------
-int64_t g_titleBuildCostMs = 0; // virtual time the title's synchronous build takes
+int64_t g_titleBuildCostMs = 0;  // virtual time the title's synchronous build takes
+int64_t g_titleBuildUntilMs = 0; // or: the build ends at this virtual time
 int g_titlesMade = 0;
 unsigned g_titleMadeFrame = 0;
 int64_t g_titleEnterMs = 0;
@@ -65,6 +69,7 @@ eng::Node* createTitle(void* arg) {
     ++g_titlesMade;
     g_titleMadeFrame = eng::Director::getInstance()->getTotalFrames();
     if (g_titleBuildCostMs > 0) eng::clock::advanceMs(g_titleBuildCostMs);
+    if (g_titleBuildUntilMs > 0) eng::clock::advanceMs(g_titleBuildUntilMs - XKUtils::millisecond());
     return TitleStandIn::create();
 }
 
@@ -90,6 +95,7 @@ class Startup : public AppFixture {
         XKUtils::s_interstitialCount = 0;
         javaside::setAdDurationMs(0);
         g_titleBuildCostMs = 0;
+        g_titleBuildUntilMs = 0;
         g_titlesMade = 0;
         g_titleEnterMs = 0;
         m_app.reset(new GameApplication());
@@ -153,6 +159,8 @@ TEST_F(Startup, LaunchSetsDisplayLanguageFramesSplashAndBridge) {
     eng::Director* director = eng::Director::getInstance();
     director->setAnimationInterval(0.5f);
     director->setDisplayStats(true);
+    director->setProjection(eng::Director::Projection::PERSPECTIVE_3D);
+    Common::sound.unloadAll();
     eng::LogCapture log(false);
     launch();
 
@@ -173,12 +181,28 @@ TEST_F(Startup, LaunchSetsDisplayLanguageFramesSplashAndBridge) {
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60.0f);
     EXPECT_TRUE(XKUtils::s_started);
     EXPECT_TRUE(log.contains("GameApplication::applicationDidFinishLaunching: -- APP TARGET Google --", "XKUtils"));
+    // The interface sounds are registered before their first play.
+    size_t interfaceSounds = 0;
+    for (auto& entry : Common::sound.conParams)
+        interfaceSounds += entry.first.rfind("Common:", 0) == 0;
+    EXPECT_EQ(interfaceSounds, 18u);
+    EXPECT_EQ(Common::sound.conParams.size(), 18u);
 
     step(1);
     eng::Scene* running = director->getRunningScene();
     ASSERT_NE(running, nullptr);
     ASSERT_EQ(running->getChildrenCount(), 1u);
     EXPECT_NE(dynamic_cast<Splash*>(running->getChildren().at(0)), nullptr);
+    Common::sound.unloadAll();
+}
+
+// A frame wider than the design crops its height: the ratios tell the scenes so.
+TEST_F(Startup, LaunchOnAWideFrameScalesTheHeight) {
+    view()->setFrameSize(2732, 1152);
+    launch();
+    EXPECT_NEAR(TO_SCALE_WIDTH, 1.0f, 1e-4);
+    EXPECT_NEAR(TO_SCALE_HEIGHT, (1363.0f * 1152 / 2732) / 768.0f, 1e-3);
+    Common::sound.unloadAll();
 }
 
 TEST_F(Startup, StartTimerAtTwoSecondsRefreshesPromotionRatingAndPreparesTheAd) {
@@ -207,12 +231,13 @@ TEST_F(Startup, StartTimerAtTwoSecondsRefreshesPromotionRatingAndPreparesTheAd) 
 // build itself took that long.
 TEST_F(Startup, SplashHandsOverAfterThreeSecondsAndSendsAction14) {
     struct Case {
-        int64_t buildMs;
+        int64_t buildMs; // -1: until exactly 3000 ms after the splash started
         bool sameFrame;
     };
-    for (const Case& c : {Case{0, false}, Case{200, false}, Case{3100, true}}) {
+    for (const Case& c : {Case{0, false}, Case{200, false}, Case{3100, true}, Case{-1, true}}) {
         SCOPED_TRACE(c.buildMs);
-        g_titleBuildCostMs = c.buildMs;
+        g_titleBuildCostMs = c.buildMs > 0 ? c.buildMs : 0;
+        g_titleBuildUntilMs = c.buildMs < 0 ? XKUtils::millisecond() + 3000 : 0;
         g_titlesMade = 0;
         g_titleEnterMs = 0;
         launch();
@@ -292,6 +317,49 @@ TEST_F(Startup, BackgroundAndForegroundStopSoundsPostEventsAndArmTheResumeOnlyAf
     dispatcher->removeEventListener(pauseListener);
     dispatcher->removeEventListener(resumeListener);
     XKUtils::stopBackgroundMusic();
+}
+
+// The store name and the channel are asked once per process, so each case launches in a process
+// of its own. On "Huawei_InTouch" neither timer sends anything; on "China_Telecom" and the channel
+// "AUDIT" the timers run and every ad request, the prepared one included, is dropped. Each of these
+// processes also shows the launch starting the bridge (its first start clears the install flag).
+TEST_F(Startup, StoresAndChannelsThatHoldBackTheTimersOrTheAds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* store;
+        const char* channel;
+        bool timers, ads;
+    };
+    for (const Case& c : {Case{"Huawei_InTouch", "OTHER", false, true}, Case{"China_Telecom", "OTHER", true, false},
+                          Case{"Other", "AUDIT", true, false}, Case{"Other", "OTHER", true, true}}) {
+        SCOPED_TRACE(std::string(c.store) + " / " + c.channel);
+        EXPECT_EXIT(
+            {
+                javaside::setAnswer(action::kStoreName, c.store);
+                javaside::setAnswer(action::kChannel, c.channel);
+                std::string wrong;
+                if (XKUtils::s_started) wrong += "bridge started before the launch; ";
+                launch();
+                if (!XKUtils::s_started || XKUtils::isInstallRun()) wrong += "bridge not started; ";
+                if (XKUtils::isAdsDisabled() == c.ads) wrong += "ads switch; ";
+                stepSeconds(2.1f);
+                if (callsOf(21).empty() == c.timers) wrong += "promotion data; ";
+                if (callsOf(22).empty() == c.timers) wrong += "rating prompt; ";
+                if (callsOf(41).empty() == (c.timers && c.ads)) wrong += "prepared ad; ";
+                // A long absence: the resume timer keeps to the same rule, the resume ad to the ads.
+                javaside::clearRecord();
+                m_app->applicationDidEnterBackground();
+                eng::clock::advanceMs(30000);
+                m_app->applicationWillEnterForeground();
+                if (callsOf(31).empty() == c.ads) wrong += "resume ad; ";
+                settleJavaAnswers();
+                stepSeconds(2.1f);
+                if (callsOf(21).empty() == c.timers) wrong += "resume promotion data; ";
+                std::fprintf(stderr, "%s\n", wrong.c_str());
+                std::_Exit(wrong.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // The no-ads build flag is read at run time: set, the launch switches ads off; clear, it leaves them on.

@@ -77,6 +77,30 @@ TEST_F(StoreTable, BothSetsHoldThreeStoresTimesEightSettingsInTheirForms) {
         }
     }
     EXPECT_FALSE(Store::hasKey("Samsung:THIS_APP_ID"));
+}
+
+// Each store's links open that store, for the one package the Android stores list; the iOS id and
+// link are those of the US store in the English set and of the China store in the Chinese set.
+TEST_F(StoreTable, LinksOpenTheirOwnStoreForTheApp) {
+    std::string iosIds[2];
+    for (int code : {0, 1}) {
+        selectLanguage(code);
+        std::smatch m;
+        const std::string google = value("Google:THIS_APP_STORE_URL");
+        ASSERT_TRUE(std::regex_match(google, m, std::regex(R"(market://details\?id=([a-z0-9_.]+))"))) << google;
+        const std::string package = m[1].str();
+        EXPECT_EQ(value("Google:THIS_APP_STORE_URL_LONG"), "https://play.google.com/store/apps/details?id=" + package);
+        EXPECT_EQ(value("Amazon:THIS_APP_STORE_URL"), "amzn://apps/android?p=" + package);
+        const std::string amazonWeb = value("Amazon:THIS_APP_STORE_URL_LONG");
+        EXPECT_EQ(amazonWeb.rfind("https://www.amazon.", 0), 0u) << amazonWeb;
+        EXPECT_NE(amazonWeb.find(package), std::string::npos) << amazonWeb;
+
+        iosIds[code] = value("iOS:THIS_APP_ID");
+        const std::string ios = value("iOS:THIS_APP_STORE_URL");
+        EXPECT_NE(ios.find(code == 0 ? "/us/" : "/cn/"), std::string::npos) << ios;
+        EXPECT_NE(ios.find("id" + iosIds[code]), std::string::npos) << ios;
+    }
+    EXPECT_NE(iosIds[0], iosIds[1]);
     EXPECT_EQ(Store::getRow("Google:APP_SECRET"), nullptr);
 }
 

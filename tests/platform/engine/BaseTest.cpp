@@ -60,60 +60,69 @@ template <class T> constexpr size_t keptAs() { return (sizeof(T) + 15) / 16 * 16
 // A freed object's block goes to the next object of its size on the same thread; large objects and
 // blocks beyond the thread's allowance go back to the heap, and a thread's blocks go when it ends.
 TEST(RefCounting, FreedBlocksServeTheNextObjectOfTheirSize) {
-    const size_t before = RefCounted::keptBlockBytes();
-    auto* a = new Sized<200>();
-    void* where = a;
-    a->release();
-    if (RefCounted::keptBlockBytes() == before) GTEST_SKIP() << "this build keeps no blocks (address sanitizer)";
-    EXPECT_EQ(RefCounted::keptBlockBytes(), before + keptAs<Sized<200>>());
-    auto* b = new Sized<200>();
-    EXPECT_EQ(static_cast<void*>(b), where);
-    EXPECT_EQ(RefCounted::keptBlockBytes(), before);
-    auto* other = new Sized<400>(); // another size does not take it
-    b->release();
-    auto* c = new Sized<400>();
-    EXPECT_NE(static_cast<void*>(c), where);
-    c->release();
-    other->release();
+    // On a thread of its own, whose kept blocks start empty: what the tests before left kept on this
+    // thread would serve the objects made here first.
+    bool keeps = true;
+    std::thread([&keeps] {
+        const size_t before = RefCounted::keptBlockBytes();
+        auto* a = new Sized<200>();
+        void* where = a;
+        a->release();
+        if (RefCounted::keptBlockBytes() == before) {
+            keeps = false;
+            return;
+        }
+        EXPECT_EQ(RefCounted::keptBlockBytes(), before + keptAs<Sized<200>>());
+        auto* b = new Sized<200>();
+        EXPECT_EQ(static_cast<void*>(b), where);
+        EXPECT_EQ(RefCounted::keptBlockBytes(), before);
+        auto* other = new Sized<400>(); // another size does not take it
+        b->release();
+        auto* c = new Sized<400>();
+        EXPECT_NE(static_cast<void*>(c), where);
+        c->release();
+        other->release();
 
-    const size_t kept = RefCounted::keptBlockBytes();
-    (new Sized<4000>())->release();
-    EXPECT_EQ(RefCounted::keptBlockBytes(), kept);
+        const size_t kept = RefCounted::keptBlockBytes();
+        (new Sized<4000>())->release();
+        EXPECT_EQ(RefCounted::keptBlockBytes(), kept);
 
-    // A reference vector's storage is kept the same way, and serves the next vector of its size.
-    const void* storage = nullptr;
-    {
-        RefVector<Sized<200>> list;
-        list.reserve(5);
-        storage = list.data().data();
-    }
-    EXPECT_EQ(RefCounted::keptBlockBytes(), kept + 48); // five pointers, in a block of 48
-    {
-        RefVector<Sized<200>> list;
-        list.reserve(5);
-        EXPECT_EQ(static_cast<const void*>(list.data().data()), storage);
-    }
+        // A reference vector's storage is kept the same way, and serves the next vector of its size.
+        const void* storage = nullptr;
+        {
+            RefVector<Sized<200>> list;
+            list.reserve(5);
+            storage = list.data().data();
+        }
+        EXPECT_EQ(RefCounted::keptBlockBytes(), kept + 48); // five pointers, in a block of 48
+        {
+            RefVector<Sized<200>> list;
+            list.reserve(5);
+            EXPECT_EQ(static_cast<const void*>(list.data().data()), storage);
+        }
 
-    // Twelve MiB freed at once: the thread keeps at most four.
-    std::vector<Sized<1000>*> many;
-    for (int i = 0; i < 12 * 1024; ++i)
-        many.push_back(new Sized<1000>());
-    for (auto* m : many)
-        m->release();
-    EXPECT_LE(RefCounted::keptBlockBytes(), size_t{4} << 20);
-    EXPECT_GT(RefCounted::keptBlockBytes(), size_t{3} << 20);
+        // Twelve MiB freed at once: the thread keeps at most four.
+        std::vector<Sized<1000>*> many;
+        for (int i = 0; i < 12 * 1024; ++i)
+            many.push_back(new Sized<1000>());
+        for (auto* m : many)
+            m->release();
+        EXPECT_LE(RefCounted::keptBlockBytes(), size_t{4} << 20);
+        EXPECT_GT(RefCounted::keptBlockBytes(), size_t{3} << 20);
 
-    // Objects made here and freed on a worker: the worker keeps their blocks until it ends.
-    std::vector<Sized<48>*> handed;
-    for (int i = 0; i < 100; ++i)
-        handed.push_back(new Sized<48>());
-    size_t keptThere = 0;
-    std::thread([&] {
-        for (auto* h : handed)
-            delete h;
-        keptThere = RefCounted::keptBlockBytes();
+        // Objects made here and freed on a worker: the worker keeps their blocks until it ends.
+        std::vector<Sized<48>*> handed;
+        for (int i = 0; i < 100; ++i)
+            handed.push_back(new Sized<48>());
+        size_t keptThere = 0;
+        std::thread([&] {
+            for (auto* h : handed)
+                delete h;
+            keptThere = RefCounted::keptBlockBytes();
+        }).join();
+        EXPECT_EQ(keptThere, 100 * keptAs<Sized<48>>());
     }).join();
-    EXPECT_EQ(keptThere, 100 * keptAs<Sized<48>>());
+    if (!keeps) GTEST_SKIP() << "this build keeps no blocks (address sanitizer)";
 }
 
 // Equal names share one copy, from any thread; the copy outlives every holder.

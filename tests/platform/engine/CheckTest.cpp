@@ -10,17 +10,26 @@
 
 using namespace eng;
 
+// A release build compiles the checks out by design: what they catch cannot be shown there.
+#define SKIP_WITHOUT_CHECKS()                                                                                          \
+    if (!checksEnabled()) GTEST_SKIP() << "checks are compiled out of this build (PEMMY_CHECKS off, as in Release)"
+
+// Every build type but Release and MinSizeRel has them on (the project's default); a test build
+// that lost them would skip every test of what they catch.
 TEST(Checks, AreOnInTheTestBuild) {
+    if (!PEMMY_BUILD_TYPE_HAS_CHECKS) GTEST_SKIP() << "this build type compiles the checks out (Release)";
     EXPECT_TRUE(checksEnabled()) << "configure the tests with PEMMY_CHECKS=ON (any build type but Release)";
 }
 
 TEST(ChecksDeathTest, BrokenInvariantLogsAndAborts) {
+    SKIP_WITHOUT_CHECKS();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(ENG_CHECK(1 + 1 == 3, "arithmetic"),
                  "check failed at .*CheckTest.cpp:[0-9]+: arithmetic \\(1 \\+ 1 == 3\\)");
 }
 
 TEST(ChecksDeathTest, EngineObjectsTouchedOffTheEngineThreadAbort) {
+    SKIP_WITHOUT_CHECKS();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Director::getInstance();
     auto* node = Node::create();

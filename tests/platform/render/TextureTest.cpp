@@ -86,6 +86,11 @@ std::string writeGarbage(const std::string& name) {
 
 class TextureTest : public GLFixture {
   protected:
+    // Each test counts the textures of a cache of its own, whatever the tests before left cached.
+    void SetUp() override {
+        GLFixture::SetUp();
+        TextureCache::destroyInstance();
+    }
     void TearDown() override { TextureCache::destroyInstance(); }
 
     // One scheduler tick, as a frame of the engine thread runs it.

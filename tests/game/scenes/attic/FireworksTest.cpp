@@ -6,8 +6,10 @@
 
 #include "engine/scene/ProgressTimer.h"
 #include "framework/core/XKLayer.h"
+#include "framework/core/XKSkeletonAnimation.h"
 #include "game/scenes/attic_snow_ski/P0071.h"
 #include "game/shell/GameManager.h"
+#include "support/GLFixture.h"
 
 #include <set>
 
@@ -90,12 +92,25 @@ TEST_F(Fireworks, EveryRocketTappedGivesThreeHeartsAndEveryRocket) {
     // The lesson: the first rocket's circle stays hidden and the view freezes until the tap.
     ASSERT_LE(stepUntil([&] { return game->getHand() && game->getHand()->isVisible(); }, 60 * 15), 60 * 15);
     EXPECT_EQ(game->getCurrentTurn(), 1);
+    // The view stands still until the tap: the lesson's circle does not move.
+    eng::Node* lesson =
+        tappable(game, game->getSceneJson()).empty() ? nullptr : tappable(game, game->getSceneJson())[0];
+    ASSERT_NE(lesson, nullptr);
+    const Vec2 heldAt = worldOf(lesson);
     stepSeconds(3);
+    EXPECT_LT(worldOf(lesson).distance(heldAt), 0.5f) << "frozen";
     EXPECT_EQ(game->getMissedCount(), 0) << "the lesson cannot be missed";
+    eng::Node* bar = game->getSceneJson()->getSubNode("ui_bar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible()) << "the progress bar waits for the first burst";
     const int frames = play(game, 0);
     ASSERT_NE(popup(), nullptr) << "after " << frames << " frames";
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(played("P007:sfx_06")) << "the bursts";
+    EXPECT_TRUE(game->getSceneJson()->getSubNode("merrySk")->isVisible()) << "the closing banner";
     EXPECT_TRUE(played("P007:pemmy_wow"));
     EXPECT_TRUE(played("Effect:finish")) << "the last rocket bursts by itself";
+    EXPECT_TRUE(played("Pemmy:tone")) << "the praise of a turn with every rocket tapped";
     EXPECT_EQ(game->getMissedCount(), 0);
     EXPECT_EQ(game->getTappedCount(), game->getTotal()) << "the last burst counts";
     EXPECT_FLOAT_EQ(game->getProgress()->getPercentage(), 100);
@@ -127,6 +142,52 @@ TEST_F(Fireworks, RocketsLeftAloneCostHearts) {
         scene()->removeAllChildren();
         step(2);
     }
+}
+
+// The closing banner shows its whole greeting: the writing sits in the middle of the banner, with
+// the banner's colour on both sides of it.
+TEST_F(Fireworks, TheClosingBannerShowsItsWholeGreeting) {
+    XKSkeletonAnimation* merry = XKSkeletonAnimation::createWithFile("game/skeleton/p007/merry", 1);
+    ASSERT_NE(merry, nullptr);
+    const Vec2 at(681.5f, 300);
+    merry->setPosition(at);
+    scene()->addChild(merry);
+    drawFrames();
+    step(1);
+    const eng::Rect box = merry->getBoundingBox();
+    const int y = int(box.getMidY());
+    const eng::Rgba8 banner(0xe0, 0x30, 0x40, 0xff);
+    int first = -1, last = -1;
+    for (int x = int(box.getMinX()) + 2; x < int(box.getMaxX()) - 2; ++x) {
+        if (colorNear(GLFixture::readPixel(x, y), banner, 40)) continue;
+        if (first < 0) first = x;
+        last = x;
+    }
+    ASSERT_GE(first, 0) << "writing on the banner";
+    EXPECT_GT(first, box.getMinX() + 10) << "banner colour left of the writing";
+    EXPECT_LT(last, box.getMaxX() - 10) << "banner colour right of the writing";
+    EXPECT_NEAR((first + last) / 2.0f, at.x, 20) << "the writing is centred on the banner";
+}
+
+// Every rocket after the lesson left alone: no turn earns the praise, and only the lesson's and the
+// last rocket's bursts count.
+TEST_F(Fireworks, NoPraiseForTurnsWithRocketsMissed) {
+    P0071* game = enterFireworks();
+    ASSERT_NE(game, nullptr);
+    forget("Pemmy:tone");
+    // Only the lesson's circle, which the hand points at, is tapped.
+    for (int frame = 0; frame < 60 * 120 && !popup(); ++frame) {
+        if (game->getHand() && game->getHand()->isVisible())
+            for (XKLayer* target : tappable(game, game->getSceneJson())) {
+                testtouch::down(worldOf(target));
+                testtouch::up(worldOf(target));
+            }
+        step(1);
+    }
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_FALSE(played("Pemmy:tone"));
+    EXPECT_EQ(game->getTappedCount(), 2);
+    EXPECT_EQ(popup()->getHearts(), 1);
 }
 
 TEST_F(Fireworks, AGuestOutsideTheEightIsSkipped) {

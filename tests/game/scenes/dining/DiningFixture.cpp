@@ -17,6 +17,8 @@
 #include "support/TestEnv.h"
 #include "support/TouchHelpers.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 using eng::Vec2;
@@ -159,6 +161,24 @@ bool DiningFixture::enterAndPlayTo(Point point) {
     return playUntilPouring();
 }
 
+bool DiningFixture::forEachDish(const std::function<void(int dish)>& play) {
+    std::set<int> seen;
+    for (int visit = 0; visit < 20 && seen.size() < 3; ++visit) {
+        if (room) {
+            room->removeFromParent();
+            step(2);
+            // The room seeds its draws with the clock's seconds.
+            eng::clock::advanceUs(int64_t(visit + 1) * 7919 * 1000);
+        }
+        if (!enterAndPlayTo(Point::CakeTray)) return false;
+        const int dish = room->getCakeType();
+        if (!seen.insert(dish).second) continue;
+        play(dish);
+        if (::testing::Test::HasFatalFailure()) return false;
+    }
+    return seen.size() == 3;
+}
+
 bool DiningFixture::playToTheEnd(float idleSeconds) {
     if (!enterRoom()) return false;
     stepSeconds(idleSeconds);
@@ -171,3 +191,25 @@ bool DiningFixture::playToTheEnd(float idleSeconds) {
 }
 
 eng::Rgba8 DiningFixture::pixelAt(const Vec2& p) { return GLFixture::drawnPixel(scene(), p); }
+
+std::vector<HintPulse> DiningFixture::watchPulses(const std::vector<XKSprite*>& items, float seconds) {
+    std::vector<HintPulse> pulses;
+    std::vector<int> open(items.size(), -1);
+    const int frames = static_cast<int>(seconds * 60 + 0.5f);
+    for (int frame = 0; frame <= frames; ++frame) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const float ratio = items[i]->getScaleX() / items[i]->getSavedScaleX();
+            if (ratio > 1.005f) {
+                if (open[i] < 0) {
+                    open[i] = static_cast<int>(pulses.size());
+                    pulses.push_back({frame / 60.0f, static_cast<int>(i), ratio});
+                }
+                pulses[open[i]].peak = std::max(pulses[open[i]].peak, ratio);
+            } else {
+                open[i] = -1;
+            }
+        }
+        if (frame < frames) step(1);
+    }
+    return pulses;
+}

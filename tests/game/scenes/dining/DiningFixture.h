@@ -13,6 +13,13 @@
 
 class XKSprite;
 
+// A hint's pulse: an item grown beyond its saved scale and back.
+struct HintPulse {
+    float at;   // seconds after the watch began
+    int item;   // index into the watched items
+    float peak; // the largest scale reached, over the saved scale
+};
+
 class DiningFixture : public roomtest::RoomSceneFixture {
   protected:
     static constexpr int kSettleFrames = 15;
@@ -47,6 +54,11 @@ class DiningFixture : public roomtest::RoomSceneFixture {
     enum class Point { FoodTray, CakeTray, SlicesServed, BottleReady };
     bool enterAndPlayTo(Point point);
 
+    // Enters the room and plays it right to the cake tray again and again until each of the three
+    // dishes has come once; `play` goes on from the tray of each new dish. False when a dish never
+    // comes or the way to the tray fails.
+    bool forEachDish(const std::function<void(int dish)>& play);
+
     // The reward popup once the room has finished: frames until its OK button shows, a tap on it.
     // False when no popup or button comes.
     bool tapRewardOk();
@@ -55,6 +67,9 @@ class DiningFixture : public roomtest::RoomSceneFixture {
 
     // The frame as drawn now, one pixel (design points = pixels here).
     eng::Rgba8 pixelAt(const eng::Vec2& p);
+
+    // Steps `seconds` and answers every pulse of the items in that time.
+    std::vector<HintPulse> watchPulses(const std::vector<XKSprite*>& items, float seconds);
 
     P005* room = nullptr;
     // The animation of each served guest just after its food landed, in serving order.

@@ -2,8 +2,11 @@
 // missing skeleton or bubble side does (nothing but a log line).
 #include "DiningFixture.h"
 
+#include "engine/base/Clock.h"
 #include "engine/scene/Scene.h"
+#include "framework/core/XKLayer.h"
 #include "framework/core/XKSkeletonDataCache.h"
+#include "framework/core/XKSprite.h"
 #include "game/scene_base/ThoughtBubble.h"
 #include "game/scenes/dining_dadroom/HNpcModle.h"
 #include "game/shell/PLoader.h"
@@ -11,6 +14,10 @@
 #include "skeleton/Animation.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 TEST_F(DiningFixture, GuestsAreMadeByTypeWithAHandCloneThatFollowsThem) {
     for (int type = 1; type <= HNpcModle::kTypeCount; ++type) {
@@ -99,4 +106,133 @@ TEST_F(DiningFixture, IsRegisteredAndPreloadsItsEightGuestsInTheBackground) {
     ASSERT_NE(enterRoom(), nullptr);
     EXPECT_EQ(room->getGameNumber(), kP005Dining);
     EXPECT_EQ(room->getGameName(), "P005Dining");
+}
+
+// A guest whose skeleton cannot be read leaves its seat empty; every guest after it still lifts its
+// own piece on the fork, not its neighbour's.
+TEST_F(DiningFixture, AnEmptySeatLeavesEveryOtherGuestItsOwnHandPiece) {
+    // Only wolf and zombie can be made, so at least two of the four seats stay empty.
+    overrideAssets({{"game/skeleton/p005/boy.json", "not a skeleton"},
+                    {"game/skeleton/p005/alien.json", "not a skeleton"},
+                    {"game/skeleton/p005/primitive.json", "not a skeleton"}});
+    XKSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+    // The seats are drawn at random: enter until an empty seat comes before a seated guest.
+    const auto afterAnEmptySeat = [&]() {
+        for (int seat = 1; seat < P005::kSeats; ++seat)
+            if (room->getGuest(seat) && !room->getGuest(seat - 1)) return true;
+        return false;
+    };
+    for (int visit = 0; visit < 40 && !(room && afterAnEmptySeat()); ++visit) {
+        if (room) {
+            room->removeFromParent();
+            step(2);
+            eng::clock::advanceMs(1100);
+        }
+        ASSERT_NE(enterRoom(), nullptr);
+    }
+    ASSERT_TRUE(afterAnEmptySeat());
+    step(40); // the guests have sat down
+
+    std::vector<XKSprite*> pieces;
+    for (eng::Node* child : node("npc1")->getChildren())
+        if (auto* piece = dynamic_cast<XKSprite*>(child);
+            piece && piece->getSpriteFileName() == "game/p005_dining/foodpiece/food01.png")
+            pieces.push_back(piece);
+    for (int seat = 0; seat < P005::kSeats; ++seat) {
+        HNpcModle* guest = room->getGuest(seat);
+        if (!guest) continue;
+        // The bite reaches the mouth 0.3 s into the eating motion: the fork shows a piece.
+        guest->playAnimationEat(0, 0);
+        std::vector<XKSprite*> shown;
+        ASSERT_TRUE(until(
+            [&]() {
+                shown.clear();
+                for (XKSprite* piece : pieces)
+                    if (piece->isVisible()) shown.push_back(piece);
+                return !shown.empty();
+            },
+            40))
+            << "seat " << seat << " eats with an empty fork";
+        ASSERT_EQ(shown.size(), 1u) << seat;
+        EXPECT_NEAR(roomtest::worldOf(shown[0]).x, roomtest::worldOf(guest).x, 40) << "seat " << seat;
+        guest->playAnimationIdleOne(true, 0);
+        for (XKSprite* piece : pieces)
+            piece->setVisible(false);
+    }
+}
+
+// Once the fourth plate stands, each guest's bubble appears 0.3 to 0.6 s later, on the side towards
+// the middle of the table, and grows to its idle in a quarter of a second; the tray sets off 2.2 s
+// after the plate.
+TEST_F(DiningFixture, TheBubblesComeUpSoonAfterThePlatesAndTheTrayAfterThem) {
+    ASSERT_NE(enterRoom(), nullptr);
+    XKSprite* plate = sprite("plate04");
+    const eng::Vec2 place = node("platepos4")->getPosition();
+    ASSERT_TRUE(until(
+        [&]() { return plate->getNumberOfRunningActions() == 0 && plate->getPosition().distance(place) < 0.5f; }));
+    XKSprite* tray = sprite("plates");
+    int shown[P005::kSeats] = {-1, -1, -1, -1}, idle[P005::kSeats] = {-1, -1, -1, -1}, trayOff = -1;
+    for (int frame = 1; frame <= 150; ++frame) {
+        step(1);
+        for (int seat = 0; seat < P005::kSeats; ++seat) {
+            ThoughtBubble* bubble = room->getGuest(seat)->getThoughtBubble();
+            if (!bubble) continue;
+            if (shown[seat] < 0 && bubble->isVisible()) shown[seat] = frame;
+            if (idle[seat] < 0 && bubble->getThoughtSkeleton()->getAnimationName(0) == "aniIdle") idle[seat] = frame;
+        }
+        if (trayOff < 0 && tray->getNumberOfRunningActions() > 0) trayOff = frame;
+    }
+    for (int seat = 0; seat < P005::kSeats; ++seat) {
+        // A frame or two more for the frames in which the plate's move and the delays end.
+        EXPECT_GE(shown[seat], 18) << seat;
+        EXPECT_LE(shown[seat], 39) << seat;
+        EXPECT_NEAR(idle[seat] - shown[seat], 15, 1) << seat;
+        HNpcModle* guest = room->getGuest(seat);
+        const float side =
+            roomtest::centreOf(guest->getThoughtBubble()->getThoughtIcon()).x - roomtest::worldOf(guest).x;
+        EXPECT_GT(seat < 2 ? side : -side, 0) << "seat " << seat << ": the bubble faces the middle of the table";
+    }
+    EXPECT_NEAR(trayOff, 133, 2);
+}
+
+// Each table of guests sits at its seats with its hands on the table's edge (the cloth's top, 430),
+// and the front layer holds the hands of that table only.
+TEST_F(DiningFixture, EveryTableSitsAtItsSeatsWithItsHandsOnTheTable) {
+    const auto seated = [&](const char* when) {
+        std::set<eng::Node*> hands;
+        for (int seat = 0; seat < P005::kSeats; ++seat) {
+            HNpcModle* guest = room->getGuest(seat);
+            ASSERT_NE(guest, nullptr) << when << ", seat " << seat;
+            EXPECT_NEAR(roomtest::worldOf(guest).x,
+                        roomtest::worldOf(node(("npcpos" + std::to_string(seat + 1)).c_str())).x, 1)
+                << when << ", seat " << seat;
+            XKSkeletonAnimation* hand = guest->getCloneSkeletonAnm();
+            EXPECT_TRUE(hand->isVisible()) << when << ", seat " << seat;
+            const eng::Rect box = hand->getContentRectInWorld();
+            EXPECT_GE(box.getMinY(), 415) << when << ", " << HNpcModle::skeletonName(guest->getHNpcConfig().type);
+            EXPECT_LE(box.getMinY(), 490) << when << ", " << HNpcModle::skeletonName(guest->getHNpcConfig().type);
+            hands.insert(hand);
+        }
+        for (eng::Node* child : node("npc1")->getChildren())
+            if (dynamic_cast<XKSkeletonAnimation*>(child) && !hands.count(child)) {
+                bool glass = false;
+                for (int i = 0; i < P005::kSeats; ++i)
+                    glass = glass || room->getGlass(i) == child;
+                EXPECT_TRUE(glass) << when << ": a hand of an earlier table is left";
+            }
+    };
+    ASSERT_NE(enterRoom(), nullptr);
+    XKLayer* guests = dynamic_cast<XKLayer*>(node("npc"));
+    ASSERT_NE(guests, nullptr);
+    step(2);
+    ASSERT_TRUE(until([&]() { return guests->getNumberOfRunningActions() == 0; }));
+    seated("first table");
+    ASSERT_TRUE(untilTrayIn());
+    ASSERT_TRUE(serveAllFoods());
+    ASSERT_TRUE(playUntilCutting());
+    seated("second table");
+    ASSERT_TRUE(cutTheDish());
+    ASSERT_TRUE(servePieces());
+    ASSERT_TRUE(playUntilPouring());
+    seated("the toast's table");
 }

@@ -145,6 +145,11 @@ class HallFixture : public AppFixture {
     static void dragTo(const eng::Vec2& from, const eng::Vec2& to, int steps = 12) { testtouch::drag(from, to, steps); }
 
     static bool played(const std::string& key) { return Common::sound.conParams.count(key) > 0; }
+    // The key's last start is still sounding (neither stopped nor over).
+    static bool sounding(const std::string& key) {
+        auto it = Common::sound.conParams.find(key);
+        return it != Common::sound.conParams.end() && XKUtils::isEffectPlayingOrPaused(it->second.effectId);
+    }
     static int stateOf(const std::string& key) {
         auto it = Common::sound.conParams.find(key);
         return it == Common::sound.conParams.end() ? -1 : it->second.state;

@@ -53,9 +53,12 @@ TEST_F(HallHub, FirstVisitPopsTheThingsInOneBySecondThenRaisesTheNote) {
     EXPECT_FALSE(record->introPending);
     EXPECT_FALSE(hall->isTipsOn());
 
-    stepSeconds(1.5f);
+    // The note rises from 200 px below its place.
     XKSprite* note = hall->getThing(P002::kTouchNote);
-    EXPECT_TRUE(note->isVisible());
+    ASSERT_TRUE(waitFor([&] { return note->isVisible(); }, 90));
+    step(1);
+    EXPECT_LT(note->getPositionY(), note->getSavedPosition().y - 100);
+    stepSeconds(1.0f);
     EXPECT_NEAR(note->getPositionY(), note->getSavedPosition().y, 0.5f);
     EXPECT_TRUE(hall->isTipsOn());
     EXPECT_EQ(hall->getTipStep(), P002::kTipsThings);
@@ -105,11 +108,13 @@ TEST_F(HallHub, ReturnFromTheFireplaceLightsItSpinsTheNoteAndTicksTheDialogOnce)
     EXPECT_TRUE(hall->getThing(P002::kTouchNote)->getChildByName("correct01")->isVisible());
     EXPECT_FALSE(hall->getThing(P002::kTouchNote)->getChildByName("correct02")->isVisible());
 
-    // The note opens its dialog: the fireplace tick pops in once and its flag is cleared.
-    tapNode(hall->getThing(P002::kTouchNote));
-    stepSeconds(1.0f);
+    // The note opens its dialog: the fireplace tick pops in once it has opened, and its flag is cleared.
     ZPModalDialog* dialog = hall->getDialog();
     ASSERT_NE(dialog, nullptr);
+    tapNode(hall->getThing(P002::kTouchNote));
+    step(2);
+    EXPECT_FALSE(findBelow<XKLayerJson>(dialog)->getSubSprite("correct1")->isVisible());
+    stepSeconds(1.0f);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(played("Common:popup"));
     EXPECT_FALSE(record->fireTickPending);
@@ -157,7 +162,9 @@ TEST_F(HallHub, ATapOnAThingLeavesForItsSubGameWithTheRecord) {
         ASSERT_NE(hall, nullptr);
         stepSeconds(0.2f);
         Common::sound.play("P002:sfx_04");
+        ASSERT_TRUE(sounding("P002:sfx_04"));
         tapNode(hall->getThing(c.type));
+        EXPECT_FALSE(sounding("P002:sfx_04"));
         PBase* next = waitForScene<PBase>(c.number);
         ASSERT_NE(next, nullptr) << c.number;
         EXPECT_EQ(next->getSceneArg(), record);
@@ -192,8 +199,20 @@ TEST_F(HallHub, WithAllThreeDoneTheGuestsDanceAndTheHallEndsWithTheRecordsHearts
     EXPECT_EQ(hall->getTreeSkeleton()->getPlayingAnimationName(0), "aniLight");
     ASSERT_NE(hall->getMusicBoxSkeleton(), nullptr);
     EXPECT_EQ(hall->getMusicBoxSkeleton()->getPlayingAnimationName(0), "aniIdle");
+    EXPECT_NE(XKUtils::s_currentBGMusic.find("BGM_music"), std::string::npos) << XKUtils::s_currentBGMusic;
     EXPECT_FALSE(hall->getThing(P002::kTouchTree)->isEnabled());
     EXPECT_TRUE(hall->getThing(P002::kTouchNote)->isEnabled());
+    // The decorated tree: the record's decoration on each of its eight places.
+    eng::Node* places = hall->getSceneJson()->getSubLayer("treeData")->getChildByName("decopos");
+    for (int n = 1; n <= HallData::kHookCount; ++n) {
+        const eng::Vec2 at = places->getChildByName(hall::numbered("pos%d", n))->getPosition();
+        const std::string file = hall::numbered("deco/deco%02d.png", record->getDeco(n));
+        int hung = 0;
+        for (eng::Node* child : places->getChildren())
+            if (auto* deco = dynamic_cast<XKSprite*>(child))
+                hung += deco->getPosition() == at && deco->getSpriteFileName().find(file) != std::string::npos;
+        EXPECT_EQ(hung, 1) << "place " << n;
+    }
 
     // The vampire walks at once, the others wait 3 s.
     const eng::Vec2 vampireStart = hall->getGuests()[0]->getPosition();
@@ -202,7 +221,14 @@ TEST_F(HallHub, WithAllThreeDoneTheGuestsDanceAndTheHallEndsWithTheRecordsHearts
     EXPECT_NE(hall->getGuests()[0]->getPosition(), vampireStart);
     EXPECT_EQ(hall->getGuests()[1]->getPosition(), secondStart);
 
-    stepSeconds(9.2f);
+    // The pet sets off after 3 s too and always takes 5 s.
+    XKSkeletonAnimation* pet = hall->getGuests()[4].get();
+    stepSeconds(6.8f);
+    EXPECT_NE(pet->getTag(), P002::kArrivedTag);
+    stepSeconds(0.4f);
+    EXPECT_EQ(pet->getTag(), P002::kArrivedTag);
+
+    stepSeconds(2.0f);
     ASSERT_NE(hall->getBanner(), nullptr);
     EXPECT_TRUE(played("P002:pemmy_intro07"));
     EXPECT_EQ(findBelow<P034>(hall), nullptr);

@@ -41,6 +41,20 @@ class HallPlays : public HallFixture {
         for (const auto& log : fire->getLogs())
             dropLogOn(log.get(), place(fire, std::stoi(log->getName().substr(3))));
     }
+    // Entered with these striking times, the logs placed and waited until the hand has brought the match.
+    P0021* enterFireplaceAtTheMatch(float minRiveMatchTime, float minMakeFireTime, float maxMakeFireTime) {
+        P0021* fire = enterFireplace();
+        if (!fire) return nullptr;
+        P0021::Tuning tuning = fire->getTuning();
+        tuning.minRiveMatchTime = minRiveMatchTime;
+        tuning.minMakeFireTime = minMakeFireTime;
+        tuning.maxMakeFireTime = maxMakeFireTime;
+        fire->setTuning(tuning);
+        stepSeconds(1.1f);
+        placeAllLogs(fire);
+        stepSeconds(2.6f);
+        return fire;
+    }
     // The finger point that puts the carried match's head on `world` (the copy sits at finger + (-35, 35)).
     static Vec2 fingerForHead(XKSprite* copy, const Vec2& world) {
         const Vec2 head = hall::nodePointInWorld(copy->getChildByName("particle"));
@@ -54,11 +68,11 @@ class HallPlays : public HallFixture {
             testtouch::stepFrame();
         }
     }
-    // Takes the match from the hand, puts its head on the strip's right end (coming from the right, so
-    // the stroke starts there), holds it `holdSeconds`, then rubs 60 px along the strip to the left.
-    // The finger stays down (the stroke's end cancels the touch).
-    Vec2 strike(P0021* fire, float holdSeconds) {
-        XKSprite* match = fire->getSceneJson()->getSubSprite("match");
+    // Takes the match from the hand (or the given match lying out of it), puts its head on the strip's
+    // right end (coming from the right, so the stroke starts there), holds it `holdSeconds`, then rubs
+    // 60 px along the strip to the left. The finger stays down (the stroke's end cancels the touch).
+    Vec2 strike(P0021* fire, float holdSeconds, XKSprite* taken = nullptr) {
+        XKSprite* match = taken ? taken : fire->getSceneJson()->getSubSprite("match");
         const Vec2 start = centreOf(match);
         testtouch::down(start);
         stepSeconds(0.2f);
@@ -73,6 +87,21 @@ class HallPlays : public HallFixture {
         const Vec2 along = onStrip - Vec2(60, 0);
         moveFinger(onStrip, along, 6);
         return along;
+    }
+
+    // Taken at `at` and moved on by `by` in the very next frame, the node held there 0.2 s: it is
+    // expected where its short move from the touch-down has taken it, `snapped` in its parent's space.
+    // The finger is lifted again, and the node is left to settle 0.6 s.
+    void takeAndMoveOnAtOnce(eng::Node* node, const Vec2& at, const Vec2& by, const std::function<Vec2()>& snapped) {
+        testtouch::down(at);
+        step(1);
+        testtouch::move(at + by);
+        stepSeconds(0.2f);
+        const Vec2 expected = snapped();
+        EXPECT_NEAR(node->getPositionX(), expected.x, 0.5f) << node->getName();
+        EXPECT_NEAR(node->getPositionY(), expected.y, 0.5f) << node->getName();
+        testtouch::up(at + by);
+        stepSeconds(0.6f);
     }
 
     // ---- the tree ------------------------------------------------------------------------------------------
@@ -216,6 +245,14 @@ class HallPlays : public HallFixture {
     void seatAllGears(P0023* box) {
         for (const auto& gear : box->getGears())
             dropGearOn(gear.get(), axle(box, std::stoi(gear->getName().substr(4))));
+    }
+    // Entered, the gears seated and waited until the crank takes touches (null when it never does).
+    P0023* enterMusicBoxAtTheCrank() {
+        P0023* box = enterMusicBox();
+        if (!box) return nullptr;
+        stepSeconds(3.5f);
+        seatAllGears(box);
+        return waitFor([&] { return box->getTipStep() == P0023::kTipsCrank; }, 60 * 8) ? box : nullptr;
     }
     static Vec2 crankCentre(P0023* box) { return hall::nodePointInWorld(box->getSceneJson()->getSubSprite("handle")); }
     static Vec2 around(const Vec2& centre, float radius, float angle) {

@@ -26,6 +26,35 @@ namespace {
 
 class Tree : public HallPlays {};
 
+// The four puzzle maps, each 16 x 14 tiles of 40 px, with the tile ids of `cell(column, row)`.
+std::map<std::string, std::string> mapsOf(const std::function<int(int, int)>& cell) {
+    std::string rows;
+    for (int r = 0; r < 14; ++r) {
+        for (int c = 0; c < 16; ++c)
+            rows += std::to_string(cell(c, r)) + std::string(c < 15 ? "," : "");
+        rows += r < 13 ? ",\n" : "\n";
+    }
+    const std::string map = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"16\" "
+                            "height=\"14\" tilewidth=\"40\" tileheight=\"40\" infinite=\"0\">\n"
+                            " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"40\" tileheight=\"40\" tilecount=\"5\" "
+                            "columns=\"5\">\n  <image source=\"" +
+                            testenv::demoAssets() +
+                            "/game/p002_hall/p002_hall_03/tileset.png\" width=\"200\" height=\"40\"/>\n"
+                            " </tileset>\n <layer id=\"1\" name=\"tree\" width=\"16\" height=\"14\">\n"
+                            "  <data encoding=\"csv\">\n" +
+                            rows + "</data>\n </layer>\n</map>\n";
+    std::map<std::string, std::string> files;
+    for (int m = 1; m <= 4; ++m)
+        files["game/p002_hall/p002_hall_03/map" + std::to_string(m) + ".tmx"] = map;
+    return files;
+}
+
+// Maps whose start is solved whatever the directions: a lamp beside the power tile.
+std::map<std::string, std::string> solvedMaps() {
+    return mapsOf([](int c, int r) { return r == 13 && c < 2 ? (c == 0 ? 5 : 4) : 0; });
+}
+
 } // namespace
 
 TEST_F(Tree, EveryMapTurnsTappedTilesAndLightsExactlyTheJoinedLamps) {
@@ -87,6 +116,10 @@ TEST_F(Tree, PlayedFromNoRecordDecoratedAndBackToTheHallWithThreeHearts) {
     ASSERT_FALSE(tree->isSolved());
     solveByTaps(tree);
     ASSERT_TRUE(tree->isSolved());
+    stepSeconds(0.3f);
+    EXPECT_FALSE(tree->getBackButton()->isVisible() && tree->getBackButton()->isEnabled());
+    for (const auto& tile : tree->getTiles())
+        EXPECT_FALSE(tile->isEnabled()) << tile->getTag();
     const float puzzle = tree->getPuzzleTime();
     EXPECT_LE(puzzle, 15.0f);
     stepSeconds(0.5f);
@@ -143,24 +176,7 @@ TEST_F(Tree, HeartsFollowThePuzzleTime) {
 }
 
 TEST_F(Tree, AStartThatIsAlreadySolvedIsSolvedAfterTheZoomWithNoPuzzleTime) {
-    // A lamp beside the power tile is lit whatever the directions: every draw starts solved.
-    std::string rows;
-    for (int r = 0; r < 14; ++r) {
-        for (int c = 0; c < 16; ++c)
-            rows += (r == 13 && c < 2 ? (c == 0 ? "5" : "4") : "0") + std::string(c < 15 ? "," : "");
-        rows += r < 13 ? ",\n" : "\n";
-    }
-    const std::string map = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"16\" "
-                            "height=\"14\" tilewidth=\"40\" tileheight=\"40\" infinite=\"0\">\n"
-                            " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"40\" tileheight=\"40\" tilecount=\"5\" "
-                            "columns=\"5\"/>\n <layer id=\"1\" name=\"tree\" width=\"16\" height=\"14\">\n"
-                            "  <data encoding=\"csv\">\n" +
-                            rows + "</data>\n </layer>\n</map>\n";
-    std::map<std::string, std::string> files;
-    for (int m = 1; m <= 4; ++m)
-        files["game/p002_hall/p002_hall_03/map" + std::to_string(m) + ".tmx"] = map;
-    overrideAssets(files);
+    overrideAssets(solvedMaps());
 
     HallData* record = new HallData();
     P0022* tree = enter<P0022>(kP002Tree, record);
@@ -180,11 +196,206 @@ TEST_F(Tree, AStartThatIsAlreadySolvedIsSolvedAfterTheZoomWithNoPuzzleTime) {
     stepSeconds(0.6f);
     EXPECT_EQ(record->potIndex, 2);
     testtouch::backKey();
-    tree->onBackClick();
     EXPECT_TRUE(tree->hasLeft());
     P002* hall = waitForScene<P002>(kP002Hall);
     ASSERT_NE(hall, nullptr);
     EXPECT_FALSE(record->treeDone);
     EXPECT_EQ(record->potIndex, 2);
     clearStage();
+}
+
+namespace {
+
+class TreeBoard : public HallPlays {
+  protected:
+    // Entered on a start that is already solved and waited until the pot board has slid in.
+    P0022* enterBoard(HallData* record) {
+        overrideAssets(solvedMaps());
+        P0022* tree = enter<P0022>(kP002Tree, record);
+        if (!tree) return nullptr;
+        // The board waits out of sight, taking no touch, until the view has zoomed out again.
+        XKSprite* board = tree->getSceneJson()->getSubSprite("ui");
+        stepSeconds(0.6f);
+        EXPECT_FALSE(board->isEnabled());
+        EXPECT_NEAR(board->getPositionX(), board->getSavedPosition().x + 300, 0.5f);
+        stepSeconds(5.9f);
+        return tree;
+    }
+    void tapIcon(P0022* tree, int n) {
+        tapNode(tree->getIcons()[n - 1].get());
+        stepSeconds(0.6f);
+    }
+    static int showing(P0022* tree, int deco) {
+        int n = 0;
+        for (const auto& place : tree->getPlaces())
+            n += place->getSpriteFileName().find(hall::numbered("deco%02d.png", deco)) != std::string::npos;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(TreeBoard, AnItemWithoutItsPictureGivesTheWholeBoardBackAtOnce) {
+    overrideAssets({{"game/p002_hall/p002_hall_03/pot/pot02.png", "not a picture"},
+                    {"game/p002_hall/p002_hall_03/deco/deco02.png", "not a picture"},
+                    {"game/p002_hall/p002_hall_03/top/top02.png", "not a picture"}});
+    HallData* record = new HallData();
+    P0022* tree = enterBoard(record);
+    ASSERT_NE(tree, nullptr);
+    for (int page = P0022::kPagePot; page <= P0022::kPageTop; ++page) {
+        ASSERT_EQ(tree->getBoardPage(), page);
+        tapNode(tree->getIcons()[1].get());
+        step(2);
+        for (int n : {1, 3, 4, 5})
+            EXPECT_TRUE(tree->getIcons()[n - 1]->isEnabled()) << "page " << page << ", icon " << n;
+        stepSeconds(0.3f);
+        EXPECT_TRUE(tree->getIcons()[1]->isEnabled()) << "page " << page;
+        // The board still works: the next item comes (a pot dropped anywhere on the tree counts).
+        if (page == P0022::kPageDeco) {
+            for (int i = 0; i < HallData::kHookCount; ++i)
+                tapIcon(tree, 3);
+        } else if (page == P0022::kPagePot) {
+            XKSprite* treeFront = tree->getSceneJson()->getSubSprite("treeFront");
+            dragTo(centreOf(tree->getIcons()[0].get()), centreOf(treeFront) + Vec2(0, 100), 12);
+            stepSeconds(0.6f);
+        } else {
+            tapIcon(tree, 1);
+        }
+        tapNext(tree);
+        stepSeconds(1.1f);
+    }
+    EXPECT_EQ(record->potIndex, 1);
+    EXPECT_EQ(record->getDeco(1), 3);
+    EXPECT_EQ(record->topIndex, 1);
+    clearStage();
+    delete record;
+}
+
+TEST_F(TreeBoard, DecorationsReplaceOneAnotherWhenDroppedAndWhenTapped) {
+    HallData* record = new HallData();
+    P0022* tree = enterBoard(record);
+    ASSERT_NE(tree, nullptr);
+    tapIcon(tree, 1);
+    // The flown pot lands in the tree's own pot slot; the plain pot picture goes.
+    EXPECT_FALSE(tree->getSceneJson()->getSubSprite("pot")->isVisible());
+    tapNext(tree);
+    stepSeconds(1.1f);
+    ASSERT_EQ(tree->getBoardPage(), P0022::kPageDeco);
+    ASSERT_EQ(tree->getPlaces().size(), 8u);
+    XKButton* next = tree->getNextButton();
+    for (int i = 0; i < HallData::kHookCount; ++i) {
+        EXPECT_FALSE(next->isVisible() && next->isEnabled()) << i << " decorated";
+        tapIcon(tree, 1);
+    }
+    ASSERT_EQ(showing(tree, 1), 8);
+    EXPECT_TRUE(next->isVisible() && next->isEnabled());
+    // Every place decorated: a tapped decoration goes to a place that shows another one.
+    for (int i = 1; i <= HallData::kHookCount; ++i) {
+        tapIcon(tree, 2);
+        EXPECT_EQ(showing(tree, 2), i);
+    }
+    // All eight show it: any place takes it again.
+    tapIcon(tree, 2);
+    EXPECT_EQ(showing(tree, 2), 8);
+
+    // Dropped: the first place, in order, under the icon takes it.
+    XKSprite* icon = tree->getIcons()[2].get();
+    XKSprite* target = tree->getPlaces()[4].get();
+    const Vec2 from = centreOf(icon), to = target->getPositionWorld() + Vec2(30, -30);
+    testtouch::down(from);
+    step(1);
+    for (int i = 1; i <= 12; ++i) {
+        testtouch::move(from + (to - from) * (i / 12.0f));
+        step(1);
+    }
+    const eng::Rect under = icon->getContentRectInWorld();
+    XKSprite* hit = nullptr;
+    for (const auto& place : tree->getPlaces())
+        if (!hit && under.containsPoint(place->getPositionWorld())) hit = place.get();
+    ASSERT_NE(hit, nullptr);
+    const int number = std::stoi(hit->getName().substr(3));
+    eng::Node* hook = tree->getSceneJson()->getSubNode(hall::numbered("hook%02d", number));
+    ASSERT_NE(hook, nullptr);
+    const float hung = hook->getRotation();
+    testtouch::up(to);
+    stepSeconds(0.8f);
+    EXPECT_NE(hit->getSpriteFileName().find("deco03.png"), std::string::npos);
+    EXPECT_EQ(record->getDeco(number), 3);
+    EXPECT_EQ(showing(tree, 3), 1);
+    EXPECT_EQ(showing(tree, 2), 7);
+    EXPECT_NEAR(hook->getRotation() - hung, 10 - 8 - 5 + 6, 0.01f); // it swung
+    EXPECT_TRUE(icon->isEnabled());                                 // back on the board
+    // Dropped beside every place, it slides back and can be tapped again at once.
+    dragTo(centreOf(icon), Vec2(100, 100), 12);
+    stepSeconds(0.3f);
+    EXPECT_TRUE(icon->isEnabled());
+    EXPECT_EQ(icon->getPosition(), icon->getSavedPosition());
+    tapIcon(tree, 3);
+    EXPECT_EQ(showing(tree, 3), 2);
+    clearStage();
+    delete record;
+}
+
+TEST_F(Tree, PowerPassesOnlyBetweenOpenFacingSidesAndOnlyNewlyLitLampsSound) {
+    // Column 0 from the top: the power, a corner wire, a lamp; a lamp right of the power is lit always.
+    overrideAssets(mapsOf([](int c, int r) {
+        if (c == 0) return r == 0 ? 5 : r == 1 ? 1 : r == 2 ? 4 : 0;
+        return c == 1 && r == 0 ? 4 : 0;
+    }));
+    P0022* tree = enterTree(new HallData());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->getTiles().size(), 4u);
+    TileSprite* corner = nullptr;
+    for (const auto& tile : tree->getTiles())
+        if (tile->getTileType() == TileTypeCorner) corner = tile.get();
+    ASSERT_NE(corner, nullptr);
+    // Every direction of the corner: up and right, right and down, down and left, left and up. It
+    // never opens up and down at once, so the lamp below it stays dark.
+    for (int d = 0; d < 4; ++d) {
+        corner->setNormalDirection(d);
+        tree->checkIsLight(false);
+        expectLightingMatchesFlood(tree);
+        EXPECT_EQ(corner->isLightUp(), d == 0 || d == 3) << d;
+    }
+    EXPECT_FALSE(tree->isSolved());
+    // A tap that leaves the lit lamp lit plays no lamp sound.
+    Common::sound.conParams.erase("P002:sfx_06");
+    tapNode(corner);
+    stepSeconds(0.2f);
+    EXPECT_TRUE(played("P002:sfx_05"));
+    EXPECT_FALSE(played("P002:sfx_06"));
+    HallData* record = tree->getRecord();
+    clearStage();
+    delete record;
+}
+
+TEST_F(Tree, TheHintTileTurnsAtItsFirstTapAndStaysThereBesideTheLitFireplace) {
+    std::srand(3);
+    HallData* record = new HallData();
+    record->fireDone = true;
+    P0022* tree = enterTree(record);
+    ASSERT_NE(tree, nullptr);
+    // The fireplace in the room behind the tree burns, since the child lit it.
+    EXPECT_FALSE(tree->getSceneJson()->getSubSprite("bilu01")->isVisible());
+    XKSprite* lit = tree->getSceneJson()->getSubSprite("bilu02");
+    EXPECT_TRUE(lit->isVisible());
+    auto* fire = findBelow<XKSkeletonAnimation>(lit->getParent());
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->getPlayingAnimationName(0), "animation");
+    TileSprite* hint = tree->getHintTile();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_EQ(hint->getDirection(), 1);
+    stepSeconds(0.5f);
+    EXPECT_TRUE(tree->getHand()->isVisible());
+    tapNode(hint);
+    stepSeconds(0.2f);
+    EXPECT_EQ(hint->getDirection(), 2);
+    EXPECT_FALSE(tree->getHand()->isVisible());
+    tapNode(hint);
+    stepSeconds(0.2f);
+    EXPECT_EQ(hint->getDirection(), 2);
+    stepSeconds(6.0f);
+    EXPECT_FALSE(tree->getHand()->isVisible());
+    clearStage();
+    delete record;
 }

@@ -2,7 +2,8 @@
 // headless, in a data folder of its own, then reads that folder's settings store back and compares
 // it with the script's sidecar <name>.expect:
 //   frames N                    headless frames to run (required)
-//   key <settings-key> <value>  compared as an integer when <value> is one, else as a string
+//   key <settings-key> <value>  compared as an integer when <value> is one, else as a string;
+//                               <low>..<high> accepts any integer between the two, both included
 //   set <settings-key> <value>  stored before the run (an integer when <value> is one), for a
 //                               script that starts from a game already under way
 // '#' starts a comment; blank lines are skipped.
@@ -13,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -124,18 +126,22 @@ int runGame(const std::vector<std::string>& args, const std::string& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class HostScript : public ::testing::TestWithParam<std::string> {};
+bool readText(const std::string& path, std::string& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
 
-TEST_P(HostScript, EndsWithTheExpectedSettings) {
-    const std::string name = GetParam();
-    const std::string base = std::string(PEMMY_HOST_SCRIPT_DIR) + "/" + name;
-    Sidecar expect;
-    std::string error;
-    ASSERT_TRUE(readSidecar(base + ".expect", expect, error)) << "script " << name << ": " << error;
-
+// Plays `input` for `frames` headless frames in a data folder of its own, seeded from the
+// sidecar, and compares the settings store with the sidecar's keys. `log` gets the run's log.
+void playAndCompare(const std::string& name, const std::string& input, int frames, const Sidecar& expect,
+                    std::string& log) {
     const std::string dir = testenv::makeTempFolder("host_script_" + name + "_");
     const std::string data = dir + "/data";
-    const std::string log = dir + "/log.txt";
+    log = dir + "/log.txt";
     if (!expect.seeds.empty()) {
         ASSERT_EQ(::mkdir(data.c_str(), 0700), 0) << "script " << name << ": cannot make " << data;
         eng::SettingsStore* store = eng::SettingsStore::getInstance();
@@ -149,9 +155,21 @@ TEST_P(HostScript, EndsWithTheExpectedSettings) {
         store->close();
     }
     const int rc = runGame({"--headless", "--assets", testenv::demoAssets(), "--data", data, "--frames",
-                            std::to_string(expect.frames), "--input", base + ".input"},
+                            std::to_string(frames), "--input", input},
                            log);
     ASSERT_EQ(rc, 0) << "script " << name << ": pemmy_game failed; its log: " << log;
+
+    // A file the game asks for and the pack lacks only logs a line: the child sees a hole.
+    std::string played, missing;
+    ASSERT_TRUE(readText(log, played)) << log;
+    std::istringstream lines(played);
+    for (std::string line; std::getline(lines, line);)
+        for (const char* sign : {"file not found", "Not found sound file", "\" not found", "no such file"})
+            if (line.find(sign) != std::string::npos) {
+                missing += "\n  " + line;
+                break;
+            }
+    EXPECT_TRUE(missing.empty()) << "script " << name << " asked for files the pack lacks:" << missing;
 
     eng::SettingsStore* store = eng::SettingsStore::getInstance();
     ASSERT_TRUE(store->openAt(data + "/")) << "script " << name << ": no settings store in " << data;
@@ -161,13 +179,138 @@ TEST_P(HostScript, EndsWithTheExpectedSettings) {
                           << ", found no value; the run's log: " << log;
             continue;
         }
-        long wanted = 0;
+        long wanted = 0, low = 0, high = 0;
         const std::string found = store->getString(e.key);
-        const bool same = parseInteger(e.value, wanted) ? store->getInt(e.key) == wanted : found == e.value;
+        const size_t dots = e.value.find("..");
+        const bool range = dots != std::string::npos && parseInteger(e.value.substr(0, dots), low) &&
+                           parseInteger(e.value.substr(dots + 2), high);
+        const bool same = range                           ? store->getInt(e.key) >= low && store->getInt(e.key) <= high
+                          : parseInteger(e.value, wanted) ? store->getInt(e.key) == wanted
+                                                          : found == e.value;
         EXPECT_TRUE(same) << "script " << name << ": key " << e.key << ": expected " << e.value << ", found " << found
                           << "; the run's log: " << log;
     }
     store->close();
+}
+
+class HostScript : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HostScript, EndsWithTheExpectedSettings) {
+    const std::string name = GetParam();
+    const std::string base = std::string(PEMMY_HOST_SCRIPT_DIR) + "/" + name;
+    Sidecar expect;
+    std::string error, log;
+    ASSERT_TRUE(readSidecar(base + ".expect", expect, error)) << "script " << name << ": " << error;
+    playAndCompare(name, base + ".input", expect.frames, expect, log);
+}
+
+// ---- the app sent away and back ------------------------------------------------------------------
+// One line of a script: its frame and the rest of it.
+struct ScriptLine {
+    int frame;
+    std::string rest;
+};
+
+std::vector<ScriptLine> scriptLines(const std::string& text) {
+    std::vector<ScriptLine> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        ScriptLine l{};
+        if (!(words >> l.frame)) continue;
+        std::getline(words, l.rest);
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// The app goes away at `frame` for `frames` frames. The host cancels a finger held then, so a drag
+// under way is played again from `replayFrom` (its down line) once the dropped piece is back.
+struct Away {
+    int frame;
+    int frames;
+    int replayFrom;
+};
+
+// What the game does in the frames after the app is back, which the script waits out.
+constexpr int kPieceReturnFrames = 60; // a dropped piece flying back to its place
+constexpr int kLongAwayFrames = 30 * 60;
+constexpr int kResumeAdFrames = 120; // after 30 s away a full-screen ad stops the frame loop for 1.5 s
+
+// `lines` with the app sent away: every later line moves by the time away and what it costs.
+// Answers how many frames the script grew by.
+int sendAway(std::vector<ScriptLine>& lines, const Away& away) {
+    const bool replay = away.replayFrom < away.frame;
+    const int shift = away.frames + (replay ? kPieceReturnFrames + away.frame - away.replayFrom : 0) +
+                      (away.frames >= kLongAwayFrames ? kResumeAdFrames : 0);
+    std::vector<ScriptLine> out;
+    for (const ScriptLine& l : lines) {
+        if (l.frame < away.frame) out.push_back(l);
+        if (l.frame >= away.frame || (replay && l.frame >= away.replayFrom)) out.push_back({l.frame + shift, l.rest});
+    }
+    out.push_back({away.frame, " background"});
+    out.push_back({away.frame + away.frames, " foreground"});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
+    lines = std::move(out);
+    return shift;
+}
+
+int countOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The lobby played with the app sent to the background and back three times: during the loading
+// screen that brings the lobby in, in the middle of the first shoe's drag, and while the reward
+// popup is up (that time for more than 30 s). It comes back where it was: the held shoe is let go
+// (no finger stays down), the drag played again puts it on its print, the loading screen and the
+// popup carry on, and the same progress is stored as without.
+TEST(HostScriptAway, TheLobbyComesBackWhereItWasAtThreeMoments) {
+    const std::string base = std::string(PEMMY_HOST_SCRIPT_DIR) + "/lobby";
+    Sidecar expect;
+    std::string error, text;
+    ASSERT_TRUE(readSidecar(base + ".expect", expect, error)) << error;
+    ASSERT_TRUE(readText(base + ".input", text)) << base << ".input";
+    std::vector<ScriptLine> lines = scriptLines(text);
+
+    // The moments, found in the script: its second tap picks the lobby on the house map, its first
+    // finger down starts a shoe's drag, and its last tap is the popup's OK.
+    std::vector<int> taps, downs;
+    for (const ScriptLine& l : lines) {
+        if (l.rest.find("tap") != std::string::npos) taps.push_back(l.frame);
+        if (l.rest.find("down") != std::string::npos) downs.push_back(l.frame);
+    }
+    ASSERT_GE(taps.size(), 3u);
+    ASSERT_FALSE(downs.empty());
+    const Away loading{taps[1] + 60, 120, taps[1] + 60};
+    const Away drag{downs[0] + 10, 120, downs[0]};
+    const Away popup{taps.back() - 120, kLongAwayFrames + 100, taps.back() - 120};
+    int frames = expect.frames;
+    for (const Away& away : {popup, drag, loading}) // the latest first, so the earlier frames stay
+        frames += sendAway(lines, away);
+
+    const std::string dir = testenv::makeTempFolder("host_script_away_");
+    const std::string input = dir + "/lobby_away.input";
+    {
+        std::ofstream out(input);
+        for (const ScriptLine& l : lines)
+            out << l.frame << l.rest << "\n";
+    }
+    std::string log;
+    playAndCompare("lobby_away", input, frames, expect, log);
+    std::string played;
+    ASSERT_TRUE(readText(log, played)) << log;
+    EXPECT_EQ(countOf(played, "touch cancelled"), 1) << "the held shoe was not let go; log: " << log;
+    EXPECT_EQ(countOf(played, "is already down"), 0) << "a finger stayed down; log: " << log;
+    EXPECT_EQ(countOf(played, "is not down"), 0) << "a finger was lost; log: " << log;
+    // The two short absences come back without the resume ad; the long one with it.
+    EXPECT_EQ(countOf(played, "session resume less than: 30000"), 2) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, HostScript, ::testing::ValuesIn(scriptNames()),

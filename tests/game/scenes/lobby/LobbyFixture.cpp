@@ -20,8 +20,11 @@
 #include "support/TestEnv.h"
 #include "support/TouchHelpers.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -29,6 +32,10 @@
 namespace {
 
 eng::Vec2 lerp(const eng::Vec2& a, const eng::Vec2& b, float t) { return a + (b - a) * t; }
+
+// The corners of a sweep that takes the cleaner's check area over every drop area of the rubbish,
+// inside the arm's cone all the way.
+const eng::Vec2 kCleanerSweep[] = {{425, 200}, {935, 200}, {935, 300}, {425, 300}};
 
 } // namespace
 
@@ -88,6 +95,58 @@ void LobbyFixture::moveAndLift(const eng::Vec2& from, const eng::Vec2& to, int m
     step(holdFrames);
     testtouch::up(to);
     step(1);
+}
+
+XKSprite* LobbyFixture::shoeNamed(P001* lobby, const std::string& name) {
+    for (const auto& s : lobby->getShoes())
+        if (s->getName() == name) return s.get();
+    return nullptr;
+}
+
+eng::Node* LobbyFixture::footprintOf(P001* lobby, XKSprite* shoe) {
+    return lobby->getSceneJson()->getSubNode(("footprint_" + shoe->getName().substr(4)).c_str());
+}
+
+void LobbyFixture::dragShoe(P001* lobby, XKSprite* shoe, const eng::Vec2& to, bool* tookIt) {
+    const eng::Vec2 from = worldOf(shoe);
+    testtouch::down(from);
+    testtouch::stepFrame(1);
+    *tookIt = lobby->getHeldShoe() == shoe;
+    for (int i = 1; i <= 12; ++i) {
+        testtouch::move(from + (to - from) * (i / 12.0f));
+        testtouch::stepFrame(1);
+    }
+    testtouch::stepFrame(30);
+    testtouch::up(to);
+    testtouch::stepFrame(25);
+}
+
+XKSprite* LobbyFixture::takeableShoe(P001* lobby, const std::string& notKind) {
+    for (const auto& s : lobby->getShoes()) {
+        if (s->getUserTag() != 1 || (!notKind.empty() && s->getName().substr(0, 5) == notKind)) continue;
+        bool covered = false;
+        bool above = false;
+        for (const auto& o : lobby->getShoes()) {
+            if (o.get() == s.get()) {
+                above = true;
+                continue;
+            }
+            if (above && o->getContentRectInWorld().containsPoint(worldOf(s.get()))) covered = true;
+        }
+        if (!covered) return s.get();
+    }
+    return nullptr;
+}
+
+void LobbyFixture::placeShoes(P001* lobby, int count) {
+    for (int attempt = 0; attempt < 30 && count > 0; ++attempt) {
+        XKSprite* shoe = takeableShoe(lobby);
+        ASSERT_NE(shoe, nullptr);
+        bool took = false;
+        dragShoe(lobby, shoe, worldOf(footprintOf(lobby, shoe)), &took);
+        if (shoe->getUserTag() == 2) --count;
+    }
+    ASSERT_EQ(count, 0);
 }
 
 namespace {
@@ -170,22 +229,32 @@ void LobbyFixture::playCleaner() {
     auto* cleaner = dynamic_cast<XKBase*>(lobby->getSceneJson()->getSubBase("cleaner"));
     ASSERT_NE(cleaner, nullptr);
     ASSERT_TRUE(stepUntil([&] { return cleaner->isEnabled(); }, 5)) << "the cleaner never became ready";
-    eng::Node* head = node("cleaner");
-    const eng::Vec2 grab = centreOf(node("touchLayer"));
-    testtouch::down(grab);
-    step(1);
-    for (int i = 1; i <= 8; ++i) {
-        testtouch::move(grab + eng::Vec2(2.0f * i, -2.0f * i));
-        step(1);
-    }
     auto floorClean = [&] {
         for (const auto& piece : lobby->getRubbish())
             if (piece->isVisible()) return false;
         return true;
     };
-    EXPECT_TRUE(stepUntil(floorClean, 5)) << "rubbish left on the floor";
-    testtouch::up(worldOf(head));
+    const eng::Vec2 grab = centreOf(node("touchLayer"));
+    testtouch::down(grab);
+    step(1);
+    const eng::Vec2 finger = sweepCleaner(grab, floorClean);
+    EXPECT_TRUE(stepUntil(floorClean, 1)) << "rubbish left on the floor";
+    testtouch::up(finger);
     ASSERT_TRUE(stepUntil([&] { return lobby->getCurStep() == P001::kStepMat; }, 4));
+}
+
+eng::Vec2 LobbyFixture::sweepCleaner(eng::Vec2 finger, const std::function<bool()>& done) {
+    // As a child sweeps the floor: along the front rows, then back along the rear ones.
+    for (const eng::Vec2& to : kCleanerSweep) {
+        const int moves = std::max(1, int(finger.distance(to) / 3));
+        const eng::Vec2 from = finger;
+        for (int i = 1; i <= moves && !done(); ++i) {
+            finger = lerp(from, to, float(i) / moves);
+            testtouch::move(finger);
+            step(1);
+        }
+    }
+    return finger;
 }
 
 void LobbyFixture::playMatAndNext() {
@@ -219,4 +288,20 @@ P034* LobbyFixture::popup() const {
     std::vector<P034*> found;
     collectPopups(scene(), found);
     return found.empty() ? nullptr : found.front();
+}
+
+void LobbyCleaner::SetUp() {
+    LobbyFixture::SetUp();
+    ASSERT_NE(enterLobby(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(playShoes());
+    ASSERT_NO_FATAL_FAILURE(playSocks());
+    auto* head = lobby->getSceneJson()->getSubBase("cleaner");
+    ASSERT_TRUE(stepUntil([&] { return head->isEnabled(); }, 5));
+}
+
+int LobbyCleaner::visibleRubbish() const {
+    int n = 0;
+    for (const auto& piece : lobby->getRubbish())
+        n += piece->isVisible() ? 1 : 0;
+    return n;
 }

@@ -16,6 +16,17 @@ class P034;
 class LobbyFixture : public AppFixture {
   public:
     static eng::Vec2 worldOf(eng::Node* node);
+    static XKSprite* shoeNamed(P001* lobby, const std::string& name);
+    // The footprint of the shoe's own pair and side.
+    static eng::Node* footprintOf(P001* lobby, XKSprite* shoe);
+    // Picks the shoe up where it lies, drags it to `to` with several moves, lets go and waits its
+    // flight; `tookIt` tells whether the finger took that shoe.
+    static void dragShoe(P001* lobby, XKSprite* shoe, const eng::Vec2& to, bool* tookIt);
+    // The first free shoe whose touch point no other shoe covers, of a pair other than `notKind`
+    // ("shoe3") when one is given.
+    static XKSprite* takeableShoe(P001* lobby, const std::string& notKind = "");
+    // Shoes dragged one by one onto their own footprints until `count` lie there.
+    static void placeShoes(P001* lobby, int count);
 
   protected:
     void SetUp() override;
@@ -45,6 +56,9 @@ class LobbyFixture : public AppFixture {
     XKSprite* grabFirst(const std::vector<eng::RefPtr<XKSprite>>& pieces, const std::function<bool(XKSprite*)>& ready,
                         const std::function<XKSprite*(XKSprite*)>& taken, eng::Vec2* from);
     void playSocks();
+    // The held cleaner swept over every drop area of the rubbish, 3 px a frame, until `done`;
+    // answers where the finger is.
+    eng::Vec2 sweepCleaner(eng::Vec2 finger, const std::function<bool()>& done);
     void playCleaner();
     void playMatAndNext();
     // The reward popups the scene has opened.
@@ -53,4 +67,11 @@ class LobbyFixture : public AppFixture {
     P034* popup() const;
 
     P001* lobby = nullptr;
+};
+
+// The lobby played to its vacuum-cleaner step, the rubbish down and the cleaner ready.
+class LobbyCleaner : public LobbyFixture {
+  protected:
+    void SetUp() override;
+    int visibleRubbish() const;
 };

@@ -5,6 +5,7 @@
 #include "engine/io/SettingsStore.h"
 #include "framework/core/XKLayerJson.h"
 #include "game/scene_base/P034.h"
+#include "game/shell/Common.h"
 #include "support/TouchHelpers.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +22,24 @@ TEST_P(LobbyPlay, FourStepsToTheRewardPopup) {
     // The house map has lit the lobby, the first of its light-up steps.
     eng::SettingsStore::getInstance()->setInt("lightUp", 1);
     ASSERT_NE(enterLobby(), nullptr);
+    // What the child hears in each step: every key has started since the step before.
+    auto heard = [](std::initializer_list<const char*> keys) {
+        for (const char* key : keys) {
+            EXPECT_EQ(Common::sound.conParams.count(key), 1u) << key;
+            Common::sound.conParams.erase(key);
+        }
+    };
     ASSERT_NO_FATAL_FAILURE(playShoes(wrongDrops));
     EXPECT_EQ(lobby->getWrongCount(), wrongDrops);
+    heard({"P001:pemmy_intro01", "P001:sfx_05", "P001:sfx_06", "P001:sfx_07", "Pemmy:tone"});
     ASSERT_NO_FATAL_FAILURE(playSocks());
+    heard({"P001:sfx_01", "P001:sfx_08", "Pemmy:tone"});
     ASSERT_NO_FATAL_FAILURE(playCleaner());
+    heard({"P001:sfx_02", "P001:sfx_03", "Pemmy:tone"});
     ASSERT_NO_FATAL_FAILURE(playMatAndNext());
+    heard({"Common:sfx_03", "P001:sfx_04"});
     EXPECT_EQ(lobby->getCurTipStep(), P001::kTipNone);
+    EXPECT_GT(worldOf(node("shoePadIcon")).x, 1363) << "the mat panel has slid out beyond the right edge";
     stepSeconds(2.2f); // the popup opens 2 s after the end
     ASSERT_EQ(popupCount(), 1);
     EXPECT_EQ(popup()->getHearts(), hearts);

@@ -1,9 +1,12 @@
 // The room hub: its three visits, the road into the two sub-games and back, the hearts from the
-// knitting misses, and what must hold when a child leaves early.
+// knitting misses, what must hold when a child leaves early, and the room around her: candles, stars,
+// the cat, the camera and what the reveal shows.
 #include "RoomFixture.h"
 
+#include "framework/services/ZPSnapshotLayer.h"
 #include "game/scene_base/Pemmy.h"
 #include "game/scenes/kitchen_room/P004.h"
+#include "game/scenes/kitchen_room/RoomText.h"
 
 namespace {
 
@@ -58,22 +61,28 @@ TEST_F(RoomHub, BackFromKnittingStandsUpWalksToTheWardrobeAndOpensIt) {
     ASSERT_NE(walker, nullptr);
     EXPECT_LT(walker->getScaleX(), 0);
     EXPECT_EQ(walker->getPosition(), sub(room, "pemmyInSock")->getPosition());
+    EXPECT_TRUE(played("P004:sfx_10"));
     stepSeconds(0.5f);
     EXPECT_EQ(walker->getAnimationName(0), "aniSitidle");
+    // The sparkle over the desk's picture.
+    const int desk = settings()->getInt("P004Desk", 0);
+    EXPECT_GT(particlesNear(worldOf(sub(room, pemmyroom::numbered("desk%02ds", desk).c_str())), 2), 0);
     stepSeconds(0.6f);
     EXPECT_EQ(walker->getAnimationName(0), "aniSit2");
     ASSERT_TRUE(waitFor([&] { return walker->getAnimationName(0) == "aniWalk"; }, 120));
+    EXPECT_TRUE(Common::sound.isPlaying("Common:footsteps"));
     // Through points 3 and 4 to the wardrobe corner at 150 px/s.
     const eng::Vec2 p3 = sub(room, "pemmyWalkPoint3")->getPosition();
     const eng::Vec2 p4 = sub(room, "pemmyWalkPoint4")->getPosition();
     const eng::Vec2 end = sub(room, "pemmyInCabin")->getPosition();
     const eng::Vec2 start = sub(room, "pemmyInSock")->getPosition();
-    const float walk = (start.distance(p3) + p3.distance(p4) + p4.distance(end)) / P004::kWalkSpeed;
-    stepSeconds(walk - 0.1f);
+    followWalk(walker, {start, p3, p4}, end);
+    stepSeconds(p4.distance(end) / 150.0f - 0.1f);
     EXPECT_EQ(walker->getAnimationName(0), "aniWalk");
     stepSeconds(0.2f);
     EXPECT_EQ(walker->getAnimationName(0), "aniIdle");
     EXPECT_EQ(walker->getPosition(), end);
+    EXPECT_FALSE(Common::sound.isPlaying("Common:footsteps"));
     EXPECT_TRUE(played("P004:pemmy_intro03"));
     stepSeconds(4.8f);
     EXPECT_TRUE(onStage(kP004Pemmyroom));
@@ -123,4 +132,106 @@ TEST_F(RoomHub, LeavingBeforeTheRevealKeepsTheWardrobesOutfit) {
     const int expected[] = {1, 2, 3, 4};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(settings()->getInt(kOutfitKeys[i], -1), expected[i]) << kOutfitKeys[i];
+}
+
+TEST_F(RoomHub, TheLaterVisitsShowNoDecorationPopup) {
+    for (int visit : {P004::kVisitFromSock, P004::kVisitFromCloth}) {
+        SCOPED_TRACE(visit);
+        P004* room = enterRoom(visit);
+        ASSERT_NE(room, nullptr);
+        stepSeconds(0.8f);
+        eng::Node* content = sub(room, "iconshow");
+        // Its board, OK and arrows, and the rest of its list spilling to the right: none is drawn.
+        eng::Rect box;
+        EXPECT_FALSE(content->isVisible());
+        const Frame now = drawnFrame(visit == P004::kVisitFromSock ? "knitted" : "dressed");
+        content->setVisible(false);
+        EXPECT_EQ(now.differences(drawnFrame(), wholeScreen(), &box), 0) << text(box);
+        // The same look finds the panel when it is there.
+        content->setVisible(true);
+        EXPECT_GT(now.differences(drawnFrame(), wholeScreen()), 100000);
+        content->setVisible(false);
+        clearStage();
+    }
+}
+
+TEST_F(RoomHub, TheRevealShowsHerDressedWhereHerPlaceholderStands) {
+    storeOutfit(1, 3, 0, 0);
+    P004* room = enterRoom(P004::kVisitFromCloth);
+    ASSERT_NE(room, nullptr);
+    stepSeconds(0.2f);
+    const eng::Vec2 spot = worldOf(sub(room, "pemmyInCabin2"));
+    const eng::Rgba8 cloth3 = clothColour(3);
+    EXPECT_EQ(drawnFrame().count(wholeScreen(), cloth3, 6), 0); // nothing worn before the reveal
+    stepSeconds(0.6f);
+    ASSERT_TRUE(room->isRevealDone());
+    // She is drawn standing on the placeholder (half size): her feet on it, centred above it.
+    eng::Rect her;
+    EXPECT_GT(drawnBy(room->getDressed(), &her), 3000);
+    EXPECT_NEAR(her.getMidX(), spot.x, 20) << text(her);
+    EXPECT_NEAR(her.getMinY(), spot.y, 25) << text(her);
+    EXPECT_GT(her.size.height, 120);
+    EXPECT_LT(her.size.width, 200);
+    // Dressed in cloth 3, inside that figure.
+    eng::Rect body;
+    const Frame revealed = drawnFrame("revealed");
+    EXPECT_GT(revealed.count(wholeScreen(), cloth3, 6, &body), 200);
+    EXPECT_TRUE(her.containsPoint(eng::Vec2(body.getMidX(), body.getMidY()))) << text(body);
+}
+
+TEST_F(RoomHub, CandlesBurnStarsKeepTwinklingAndTheCatCheersAfterThreeIdlesInTen) {
+    P004* room = enterRoom(P004::kVisitFresh);
+    ASSERT_NE(room, nullptr);
+    XKSkeletonAnimation* cat = room->getSceneJson()->getSubSkeleton("cat");
+    int idles = 0, cheers = 0;
+    auto next = cat->completeListener;
+    cat->completeListener = [&, next](int track, int loop) {
+        if (track == 0) ++(cat->getAnimationName(0) == "aniIdle" ? idles : cheers);
+        next(track, loop);
+    };
+    stepSeconds(0.7f);
+    for (const char* candle : {"candle01", "candle02", "candle03"})
+        EXPECT_EQ(room->getSceneJson()->getSubSkeleton(candle)->getAnimationName(0), "animation") << candle;
+    // Long after the first twinkles have ended, stars still twinkle, one or two every 1.6 s.
+    stepSeconds(3.0f);
+    int twinkled = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+        for (int n = 1; n <= 6; ++n)
+            if (room->getSceneJson()
+                    ->getSubSprite(pemmyroom::numbered("star%02d", n).c_str())
+                    ->getNumberOfRunningActions())
+                ++twinkled;
+        step(1);
+    }
+    EXPECT_GT(twinkled, 0);
+    // After an idle the cat cheers three times in ten (and purrs), else idles again.
+    stepSeconds(90);
+    EXPECT_GT(idles, 40);
+    EXPECT_GT(cheers, idles * 0.15) << cheers << " cheers after " << idles << " idles";
+    EXPECT_LT(cheers, idles * 0.45) << cheers << " cheers after " << idles << " idles";
+    EXPECT_TRUE(played("P004:sfx_11"));
+}
+
+TEST_F(RoomHub, TheCameraBelowBackTakesAPictureWithoutTheBoardAndButtons) {
+    P004* room = enterRoom(P004::kVisitFresh);
+    ASSERT_NE(room, nullptr);
+    stepSeconds(1.2f);
+    auto* camera = dynamic_cast<XKButton*>(room->getTopUILayer()->getChildByTag(PBase::kTagCamera));
+    ASSERT_NE(camera, nullptr);
+    XKButton* back = room->getBackButton();
+    EXPECT_NEAR(camera->getPositionX(), back->getPositionX() + 2, 0.5f);
+    EXPECT_NEAR(camera->getPositionY(),
+                back->getPositionY() - (back->getContentSize().height + camera->getContentSize().height * 0.25f), 0.5f);
+    eng::Node* board = sub(room, "icon");
+    tapNode(camera);
+    step(2);
+    ASSERT_TRUE(room->getSnapshotLayer()->isVisible());
+    EXPECT_FALSE(board->isVisible());
+    EXPECT_FALSE(room->getTopUILayer()->isVisible());
+    stepSeconds(1.5f);
+    tapNode(room->getSnapshotLayer()->getCloseButton());
+    stepSeconds(0.6f);
+    EXPECT_FALSE(room->getSnapshotLayer()->isVisible());
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_TRUE(room->getTopUILayer()->isVisible());
 }

@@ -70,16 +70,21 @@ TEST_F(SnowballProps, AHitCharacterPlaysItsHitAndCountsOnce) {
         << "the first wave's character comes out at once";
     ASSERT_TRUE(untilBallReady(yard));
     XKSkeletonAnimation* npc = yard->getWave()[0].character.get();
+    const char* voice = npc->getTag() == 1   ? "P008:boy_hit"
+                        : npc->getTag() == 4 ? "P008:primitive_hit"
+                                             : "P008:wolf_hit";
+    forget(voice); // the practice character may have said it already
     throwAt(yard, bodyCentre(npc).x);
     ASSERT_LE(stepUntil([yard] { return yard->getHits() == 1; }, 90), 90);
+    // The ball stops at the character and comes back from below at once.
+    step(2);
+    EXPECT_LT(worldOf(yard->getPlayerBall()->getBall()).y, 300) << "back at the bottom, not flying on";
     const P008::npcHitStatus& hit = yard->getWave()[0];
     EXPECT_EQ(hit.state, P008::kNpcHit);
     EXPECT_TRUE(hit.counted);
     EXPECT_EQ(npc->getAnimationName(0), "aniHit1");
     EXPECT_EQ(yard->getSceneJson()->getSubLabel("text_target")->getString(), "1");
-    EXPECT_TRUE(played(npc->getTag() == 1   ? "P008:boy_hit"
-                       : npc->getTag() == 4 ? "P008:primitive_hit"
-                                            : "P008:wolf_hit"));
+    EXPECT_TRUE(played(voice));
 
     // Its hit ends, it walks back without throwing, and the next wave (two characters) starts.
     ASSERT_LE(stepUntil([yard] { return yard->getWave().size() == 2; }, 60 * 4), 60 * 4);
@@ -87,27 +92,39 @@ TEST_F(SnowballProps, AHitCharacterPlaysItsHitAndCountsOnce) {
     EXPECT_TRUE(yard->getFlyingBalls().empty()) << "hit before its throw";
 }
 
-TEST_F(SnowballProps, EachCharactersSnowballLeavesOneSplash) {
+// Each character's throw sends every ball of the wave again: the first ball, landed already, flies
+// once more hidden onto its own target, so the second ball's landing brings a second splash where
+// the first one landed, each with its sound.
+TEST_F(SnowballProps, ALaterThrowSplashesTheEarlierBallAgainWhereItLanded) {
     P008* yard = enterYard();
     ASSERT_NE(yard, nullptr);
     ASSERT_TRUE(playToGo(yard));
     // Two characters 1.5 s apart: the second throws after the first ball has landed.
     newWave(yard, 2, 1.5f);
-    const int frames = stepUntil(
-        [yard] {
-            const auto& balls = yard->getFlyingBalls();
-            return balls.size() == 2 && !balls[0].ball->isVisible() && !balls[1].ball->isVisible();
-        },
-        60 * 10);
-    ASSERT_LE(frames, 60 * 10);
+    ASSERT_LE(stepUntil(
+                  [yard] {
+                      const auto& balls = yard->getFlyingBalls();
+                      return balls.size() == 1 && !balls[0].ball->isVisible();
+                  },
+                  60 * 10),
+              60 * 10);
+    ASSERT_EQ(yard->getSplashes().size(), 1u);
+    ASSERT_LE(stepUntil([yard] { return yard->getFlyingBalls().size() == 2; }, 60 * 10), 60 * 10);
+    forget("P008:sfx_04");
+    const int frames = stepUntil([yard] { return !yard->getFlyingBalls()[1].ball->isVisible(); }, 60 * 2);
+    ASSERT_LE(frames, 60 * 2);
+    step(1);
     EXPECT_TRUE(played("P008:sfx_04"));
-    EXPECT_EQ(yard->getSplashes().size(), 2u) << "the first ball does not fly and splash again";
-    for (const auto& ball : yard->getFlyingBalls()) {
-        bool splashed = false;
+    auto splashesAt = [yard](const Vec2& p) {
+        int n = 0;
         for (const auto& splash : yard->getSplashes())
-            splashed |= splash.canvas->getPosition().distance(ball.target) < 1;
-        EXPECT_TRUE(splashed) << "a splash where the ball landed";
-    }
+            n += splash.canvas->getPosition().distance(p) < 1;
+        return n;
+    };
+    const auto& balls = yard->getFlyingBalls();
+    EXPECT_EQ(splashesAt(balls[0].target), 2) << "the first ball's place splashed twice";
+    EXPECT_EQ(splashesAt(balls[1].target), 1);
+    EXPECT_EQ(yard->getSplashes().size(), 3u);
 }
 
 TEST_F(SnowballProps, AFingerWipesASplashAway) {
@@ -145,6 +162,78 @@ TEST_F(SnowballProps, TheWaterGunTakesTheSplashesOffTheScreen) {
     EXPECT_TRUE(untilBallReady(yard));
 }
 
+// The water gun is nowhere to be seen through the practice throw and the countdown; it shows once a
+// gift has brought it up.
+TEST_F(SnowballProps, TheWaterGunShowsOnlyOnceAGiftBringsItUp) {
+    const eng::Rgba8 kGun(0x30, 0xa0, 0xe0, 255);
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    hideSnowfall(yard);
+    drawFrames();
+    XKSprite* gun = yard->getSceneJson()->getSubSprite("gun");
+    ASSERT_NE(gun, nullptr);
+    const Vec2 at = worldOf(gun) + Vec2(0, 100); // above the bottom of the screen, on the gun's picture
+    EXPECT_FALSE(colorNear(frameAt(at), kGun, 12)) << "at the start " << frameAt(at);
+    ASSERT_TRUE(playToGo(yard));
+    newWave(yard, 0, 0);
+    EXPECT_FALSE(colorNear(frameAt(at), kGun, 12)) << "at go " << frameAt(at);
+    yard->gunUp();
+    stepSeconds(0.8f);
+    const Vec2 up = worldOf(gun) + Vec2(0, 100);
+    EXPECT_TRUE(colorNear(frameAt(up), kGun, 12)) << "up " << frameAt(up);
+}
+
+// The gun aimed at a character that is out and held there: its spray scores one hit, the character
+// plays its hit, and the spray goes on soaking it without another point.
+TEST_F(SnowballProps, TheWaterGunsSprayScoresAHit) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    newWave(yard, 0, 0);
+    yard->setHitsForTest(0);
+    yard->gunUp();
+    stepSeconds(0.8f);
+    ASSERT_TRUE(yard->isGunMode());
+    newWave(yard, 1, 0);
+    ASSERT_LE(stepUntil([yard] { return yard->getWave()[0].state == P008::kNpcReady; }, 60 * 3), 60 * 3);
+    XKSkeletonAnimation* npc = yard->getWave()[0].character.get();
+    // The spray first runs into the empty sky for a second, so it is full when it reaches the character.
+    const Vec2 aim = worldOf(yard->getSceneJson()->getSubSprite("aimmer_1"));
+    testtouch::down(aim);
+    const Vec2 sky(bodyCentre(npc).x > 681 ? 300.0f : 1060.0f, 700.0f);
+    for (int i = 1; i <= 60; ++i) {
+        testtouch::move(aim + (sky - aim) * std::min(1.0f, i / 8.0f) + Vec2(0, i % 2 ? 0.5f : 0));
+        step(1);
+    }
+    const Vec2 from = aim + (sky - aim), to = bodyCentre(npc);
+    for (int i = 1; i <= 4; ++i) {
+        testtouch::move(from + (to - from) * (i / 4.0f));
+        step(1);
+    }
+    // Held still: the spray's contact adds up frame by frame; a few frames are not a hit yet.
+    step(5);
+    EXPECT_EQ(yard->getHits(), 0);
+    ASSERT_LE(stepUntil([yard] { return yard->getHits() == 1; }, 60 * 2), 60 * 2) << "the spray scores";
+    EXPECT_EQ(yard->getWave()[0].state, P008::kNpcHit);
+    EXPECT_EQ(npc->getAnimationName(0), "aniHit1");
+    stepSeconds(1.0f);
+    EXPECT_EQ(yard->getHits(), 1) << "one point for one character";
+    // Aimed far to a side, the gun turns no further than its limits.
+    XKSprite* gun = yard->getSceneJson()->getSubSprite("gun");
+    for (const float x : {-2000.0f, 4000.0f}) {
+        const Vec2 side(x, to.y);
+        for (int i = 1; i <= 6; ++i) {
+            testtouch::move(to + (side - to) * (i / 6.0f));
+            step(1);
+        }
+        EXPECT_LE(gun->getRotation(), 60.0f);
+        EXPECT_GE(gun->getRotation(), -48.0f);
+        testtouch::move(to);
+        step(1);
+    }
+    testtouch::up(to);
+}
+
 TEST_F(SnowballProps, ATappedGiftBoxHandsOutItsGift) {
     P008* yard = enterYard();
     ASSERT_NE(yard, nullptr);
@@ -166,6 +255,58 @@ TEST_F(SnowballProps, ATappedGiftBoxHandsOutItsGift) {
     if (id == P008::kGiftBigBall) {
         EXPECT_TRUE(played("P008:pemmy_bigball"));
     }
+}
+
+TEST_F(SnowballProps, ASnowballOpensAGiftBox) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    XKSkeletonAnimation* box = dropBox(yard);
+    ASSERT_NE(box, nullptr);
+    const int id = static_cast<int>(box->getUserTag());
+    ASSERT_TRUE(untilBallReady(yard));
+    forget("Effect:smog");
+    throwAt(yard, worldOf(box).x);
+    ASSERT_LE(stepUntil([box] { return box->getAnimationName(0) == "aniSmog"; }, 90), 90) << "the ball hit the box";
+    EXPECT_TRUE(played("Effect:smog"));
+    ASSERT_LE(stepUntil([&] { return giftHandedOut(yard, id); }, 60 * 2), 60 * 2);
+}
+
+// The lamp plays its hit and the ball flies on; the car flashes its lights three times and the ball
+// comes back. Neither scores.
+TEST_F(SnowballProps, TheLampAndTheCarReactToASnowball) {
+    P008* yard = enterYard();
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(playToGo(yard));
+    newWave(yard, 0, 0);
+    XKSkeletonAnimation* lamp = yard->getSceneJson()->getSubSkeleton("trigger_04");
+    XKSprite* car = yard->getSceneJson()->getSubSprite("block3");
+    XKSprite* lights = yard->getSceneJson()->getSubSprite("block_03B");
+    ASSERT_TRUE(lamp && car && lights);
+
+    ASSERT_TRUE(untilBallReady(yard));
+    forget("P008:sfx_04");
+    throwAt(yard, worldOf(lamp).x);
+    EXPECT_LE(stepUntil([lamp] { return lamp->getAnimationName(0) == "aniHit"; }, 90), 90) << "the lamp was hit";
+    EXPECT_TRUE(played("P008:sfx_04"));
+
+    ASSERT_TRUE(untilBallReady(yard));
+    forget("P008:sfx_06");
+    throwAt(yard, worldOf(car).x);
+    ASSERT_LE(stepUntil([] { return played("P008:sfx_06"); }, 90), 90) << "the car was hit";
+    step(2);
+    EXPECT_LT(worldOf(yard->getPlayerBall()->getBall()).y, 300) << "the car stops the ball";
+    int flashes = 0;
+    bool was = lights->isVisible();
+    for (int i = 0; i < 90; ++i) {
+        step(1);
+        flashes += lights->isVisible() && !was;
+        was = lights->isVisible();
+    }
+    EXPECT_EQ(flashes, 3);
+    EXPECT_FALSE(lights->isVisible());
+    EXPECT_EQ(yard->getHits(), 0);
+    EXPECT_TRUE(untilBallReady(yard)) << "the ball comes back from the car";
 }
 
 TEST_F(SnowballProps, ABoxTappedJustBeforeItGoesStillHandsOutItsGift) {
