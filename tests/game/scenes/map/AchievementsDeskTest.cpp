@@ -164,6 +164,8 @@ TEST_F(AchievementsDesk, TextsCarryTheLevelThreshold) {
     step(1);
     testtouch::tap(centreOf(locked));
     EXPECT_EQ(popupText(desk), "Set off 70 clusters of fireworks to get this gift!");
+    ASSERT_NE(findBelow<P042>(desk->getSceneJson()), nullptr);
+    EXPECT_EQ(findBelow<P042>(desk->getSceneJson())->getPopupType(), kPopupTypeOk) << "a message, not a question";
     EXPECT_FALSE(desk->isTouchBusy());
 }
 
@@ -249,6 +251,7 @@ TEST_F(AchievementsDesk, OpeningABoxPlaysEveryStepAndTheScreenTakesNoOtherTouch)
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->getPlayingAnimationName(0), "aniIdle");
     const Vec2 home = worldOf(holder);
+    EXPECT_GT(holder->getLocalZOrder(), place(desk, 13, 1)->getLocalZOrder()) << "the box in front of its place";
     EXPECT_NEAR(home.x, worldOf(place(desk, 13, 1)).x, 0.5f);
     EXPECT_NEAR(home.y, worldOf(place(desk, 13, 1)).y - 20, 0.5f);
 
