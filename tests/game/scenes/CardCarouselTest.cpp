@@ -9,6 +9,7 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/io/SettingsStore.h"
 #include "framework/core/XKTouchEvent.h"
+#include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "support/AppFixture.h"
 #include "support/TouchHelpers.h"
@@ -126,11 +127,52 @@ TEST_F(CardCarouselTest, TapOnOppositeCardTurnsFourStepsBack) {
     EXPECT_NEAR(wheel->getAngleOffset(), -2 * kPi, 1e-4);
 }
 
+// The turn eases out, and the cards move and grow on every frame of it: halfway round, the leaving
+// and the coming card stand alike, both grown most of the way.
 TEST_F(CardCarouselTest, TapOnNeighbourTurnsOneStep) {
     step();
+    Common::sound.conParams.erase("Common:movecard");
+    const float from = wheel->getAngleOffset(), to = from + 2 * kPi / 8;
+    const eng::Vec2 start4 = wheel->getChildByTag(4)->getPosition();
     testtouch::tap(cardAt(4));
+    EXPECT_EQ(Common::sound.conParams.count("Common:movecard"), 1u);
+    step();
+    ASSERT_TRUE(wheel->isTurning());
+    // A third of the way in time is halfway round: sin(pi / 6) = 0.5.
+    const float took = std::fabs(to - from) / 1.7453293f;
+    stepSeconds(took / 3 - 1.0f / 60);
+    EXPECT_NEAR(wheel->getAngleOffset(), (from + to) / 2, 0.02f);
+    EXPECT_NE(wheel->getChildByTag(4)->getPosition(), start4);
+    const float halfway = 1.0f + 0.4f * (-1.0f + std::cos(kPi / 8)) / 0.29289321881345254f;
+    EXPECT_NEAR(wheel->getChildByTag(4)->getScale(), halfway, 0.03f);
+    EXPECT_NEAR(wheel->getChildByTag(5)->getScale(), halfway, 0.03f);
     runTurn();
     EXPECT_EQ(frontTag(), 4);
+}
+
+// A finger on the wheel stops its turn where it is; a tap then snaps it to the nearest step at once.
+// At step 2 the front card is 7, and a tap on it turns nothing.
+TEST_F(CardCarouselTest, ATouchStopsATurnAndATapSnapsToTheNearestStep) {
+    wheel->scrollCard(2);
+    runTurn();
+    ASSERT_EQ(frontTag(), 7);
+    testtouch::tap(cardAt(7));
+    step(2);
+    EXPECT_FALSE(wheel->isTurning());
+    EXPECT_EQ(frontTag(), 7);
+
+    wheel->scrollCard(-2);
+    stepSeconds(0.5f);
+    ASSERT_TRUE(wheel->isTurning());
+    const eng::Vec2 p = cardAt(frontTag());
+    testtouch::down(p);
+    const float held = wheel->getAngleOffset();
+    step(10);
+    EXPECT_FLOAT_EQ(wheel->getAngleOffset(), held);
+    testtouch::up(p);
+    step();
+    const float s = std::round(held * 8 / (2 * kPi));
+    EXPECT_FLOAT_EQ(wheel->getAngleOffset(), static_cast<float>(2.0 * 3.14159265358979323846 * s / 8));
 }
 
 TEST_F(CardCarouselTest, SlowDragTurnsWheelAndSnapsBack) {
@@ -146,6 +188,25 @@ TEST_F(CardCarouselTest, SlowDragTurnsWheelAndSnapsBack) {
     const float a = wheel->getAngleOffset();
     const float steps = a * 8 / (2 * kPi);
     EXPECT_NEAR(steps, std::round(steps), 1e-4);
+}
+
+// A drag as fast as a fling but longer than 300 ms is no fling: the wheel only settles on the
+// nearest step, slowly, at 50 degrees a second, and silently.
+TEST_F(CardCarouselTest, ALongDragSettlesSlowlyOnTheNearestStep) {
+    const eng::Vec2 p = cardAt(5);
+    testtouch::down(p);
+    for (int i = 1; i <= 24; ++i) {
+        testtouch::stepFrame();
+        testtouch::move(p + eng::Vec2(20.0f * i, 0));
+    }
+    Common::sound.conParams.erase("Common:movecard");
+    const float released = wheel->getAngleOffset();
+    testtouch::up(p + eng::Vec2(480, 0));
+    const float took = runTurn();
+    const float settled = wheel->getAngleOffset();
+    EXPECT_LE(std::fabs(settled - released), kPi / 8 + 1e-4f);
+    EXPECT_NEAR(took, std::fabs(settled - released) / 0.87266463f, 3.0f / 60);
+    EXPECT_EQ(Common::sound.conParams.count("Common:movecard"), 0u);
 }
 
 // A fling turns the nearest step plus distance / milliseconds steps, at most 5.
@@ -165,8 +226,10 @@ TEST_F(CardCarouselTest, FlingTurnsBySpeed) {
             testtouch::stepFrame();
             testtouch::move(p + eng::Vec2(c.distance * i / 6, 0));
         }
+        Common::sound.conParams.erase("Common:movecard");
         testtouch::up(p + eng::Vec2(c.distance, 0));
         runTurn();
+        EXPECT_EQ(Common::sound.conParams.count("Common:movecard"), 1u) << c.distance;
         EXPECT_EQ(frontTag(), c.front) << c.distance;
         EXPECT_EQ(stops, 1) << c.distance;
     }

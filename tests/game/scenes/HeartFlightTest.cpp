@@ -6,11 +6,13 @@
 
 #include "framework/core/XKLayerJson.h"
 #include "framework/core/XKSprite.h"
+#include "game/scene_base/InteractiveAnimation.h"
 #include "game/shell/GameManager.h"
 #include "support/AppFixture.h"
 #include "support/GLFixture.h"
 
 #include "engine/core/Director.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/Label.h"
@@ -142,4 +144,56 @@ TEST_F(HeartFlightTest, AGameWithoutARoomStartsAtTheScreenCentre) {
     manager->addHeartNumTemp(1);
     manager->setLastPlayedGame(kP009Ski);
     EXPECT_EQ(HeartFlight::play(top, counter, map, nullptr), 1);
+}
+
+TEST_F(HeartFlightTest, EveryRoomGameStartsAtItsRoomsNode) {
+    struct Row {
+        GameNumber game;
+        const char* node;
+    };
+    for (const Row& row :
+         {Row{kP001Lobby, "shadow_01"}, Row{kP002Hall, "shadow_02"}, Row{kP003Kitchen, "shadow_03"},
+          Row{kP004Pemmyroom, "shadow_04"}, Row{kP005Dining, "shadow_05"}, Row{kP006Dadroom, "shadow_06"},
+          Row{kP007Attic, "shadow_07"}, Row{kP008Snowfight, "shadow_08"}, Row{kP009Ski, "shadow_09"},
+          Row{kP002Fire, nullptr}, Row{kP007Firework, nullptr}, Row{kGameNone, nullptr}}) {
+        SCOPED_TRACE(static_cast<int>(row.game));
+        const char* name = HeartFlight::shadowNodeName(row.game);
+        if (!row.node) {
+            EXPECT_EQ(name, nullptr);
+        } else {
+            ASSERT_NE(name, nullptr);
+            EXPECT_STREQ(name, row.node);
+        }
+    }
+}
+
+// An arriving heart bursts at the counter; a card that can be bought starts wobbling when hearts are
+// launched, not when none are pending.
+TEST_F(HeartFlightTest, ArrivalsBurstAtTheCounterAndANewCardWobbles) {
+    GameManager* manager = GameManager::getInstance();
+    manager->setHeartNum(10);
+    manager->setShownCardIcon(true);
+    ASSERT_TRUE(manager->canShowCardNew());
+    XKSprite* card = XKSprite::create("game/hud/card.png", true);
+    ASSERT_NE(card, nullptr);
+    hud->addChild(card);
+    manager->addHeartNumTemp(0);
+    EXPECT_EQ(HeartFlight::play(top, counter, map, card), 0);
+    EXPECT_EQ(card->getActionByTag(InteractiveAnimation::kTagTipShake), nullptr);
+
+    manager->addHeartNumTemp(1);
+    manager->setLastPlayedGame(kP005Dining);
+    EXPECT_EQ(HeartFlight::play(top, counter, map, card), 1);
+    EXPECT_NE(card->getActionByTag(InteractiveAnimation::kTagTipShake), nullptr);
+    auto burstAtCounter = [this] {
+        for (eng::Node* child : hud->getChildren())
+            if (dynamic_cast<eng::ParticleSystem*>(child) && child->getPosition() == counter->getPosition())
+                return true;
+        return false;
+    };
+    stepSeconds(0.75f);
+    EXPECT_FALSE(burstAtCounter());
+    stepSeconds(0.1f);
+    EXPECT_EQ(counter->getString(), "8");
+    EXPECT_TRUE(burstAtCounter());
 }

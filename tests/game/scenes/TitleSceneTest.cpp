@@ -390,7 +390,10 @@ TEST_F(TitleScreen, ButtonsFollowTheStoreAndTheChannel) {
                 check("notice shown", notice && notice->isVisible(), c.notice);
                 if (c.notice && notice) {
                     check("notice in the layout", notice->getParent() == title->getSceneJson(), true);
-                    check("notice on top", notice->getLocalZOrder() == P041::kHealthNoticeZOrder, true);
+                    bool onTop = true;
+                    for (eng::Node* other : title->getSceneJson()->getChildren())
+                        onTop = onTop && (other == notice || other->getLocalZOrder() < notice->getLocalZOrder());
+                    check("notice on top", onTop, true);
                 }
                 if (XKButton* privacy = bar->getButtonByTag(132)) {
                     check("privacy scale", privacy->getScale() == 0.8f, true);
@@ -467,4 +470,38 @@ TEST_F(TitleScreen, DemoPackHoldsTheLoadingScreensAndTheInfoDialog) {
     ASSERT_NE(loading->getLayout()->getSubNode("HealthNotice"), nullptr);
     EXPECT_FALSE(loading->getLayout()->getSubNode("HealthNotice")->isVisible());
     stepSeconds(2.0f);
+}
+// The toolbar over the title: the music button shows the music's state, and a tap on it turns the
+// music and its picture off and on again.
+TEST_F(TitleScreen, TheMusicButtonShowsTheMusicStateAboveTheLayout) {
+    const bool mutedBefore = XKUtils::getIsBGMusicMute();
+    if (mutedBefore) XKUtils::setIsBGMusicMute(false);
+    P041* title = enterTitle();
+    ASSERT_NE(title, nullptr);
+    step(1);
+    XKButton* music = title->getToolbar()->getButtonByTag(P041::kTagMusic);
+    ASSERT_NE(music, nullptr);
+    eng::Node* root = eng::Director::getInstance()->getRunningScene();
+    // The picture's middle (its anchor is the lower right corner), drawn with the whole scene.
+    const Vec2 middle = centreOf(music);
+    const eng::Rgba8 on(0x30, 0xc0, 0x30, 0xff), off(0x80, 0x80, 0x80, 0xff);
+    const Vec2 beside = middle + Vec2(0, 30); // inside the disc, away from its label
+    EXPECT_TRUE(colorNear(GLFixture::drawnPixel(root, beside), on, 3)) << GLFixture::drawnPixel(root, beside);
+    testtouch::tap(middle);
+    EXPECT_TRUE(XKUtils::getIsBGMusicMute());
+    EXPECT_TRUE(colorNear(GLFixture::drawnPixel(root, beside), off, 3)) << GLFixture::drawnPixel(root, beside);
+    testtouch::tap(middle);
+    EXPECT_FALSE(XKUtils::getIsBGMusicMute());
+    EXPECT_TRUE(colorNear(GLFixture::drawnPixel(root, beside), on, 3)) << GLFixture::drawnPixel(root, beside);
+    XKUtils::setIsBGMusicMute(mutedBefore);
+
+    // The age badge beside it is a picture only: a touch neither presses it nor plays a sound.
+    XKButton* age = title->getToolbar()->getButtonByTag(P041::kTagAge);
+    ASSERT_NE(age, nullptr);
+    const float scale = age->getScale();
+    Common::sound.conParams.clear();
+    testtouch::down(centreOf(age));
+    EXPECT_FLOAT_EQ(age->getScale(), scale);
+    testtouch::up(centreOf(age));
+    EXPECT_TRUE(Common::sound.conParams.empty());
 }

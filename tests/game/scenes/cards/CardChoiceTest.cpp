@@ -4,6 +4,7 @@
 
 #include "engine/text/Label.h"
 #include "framework/core/XKLayerJson.h"
+#include "framework/core/XKSkeletonAnimation.h"
 #include "framework/widgets/XKButton.h"
 #include "game/scene_base/P042.h"
 #include "game/scene_base/ZPModalDialogEx.h"
@@ -57,6 +58,19 @@ TEST_F(CardChoice, TurnsFromCardFiveToCardOneWithTheButtonDeadWhileTurning) {
     ASSERT_NE(choice->getSceneJson(), nullptr);
     ASSERT_NE(choice->getCardWheel(), nullptr);
     EXPECT_EQ(choice->getCardWheel()->getPosition(), choice->getSceneJson()->getSubNode("cardMidNode")->getPosition());
+    // Each card shows its own picture.
+    for (int n = 1; n <= 8; ++n) {
+        auto* card = dynamic_cast<CardSprite*>(choice->getCardWheel()->getChildByTag(n));
+        ASSERT_NE(card, nullptr) << n;
+        char file[64];
+        std::snprintf(file, sizeof file, "game/p032_card/card/icon/card%02d.png", n);
+        EXPECT_EQ(cardtest::findBelow<XKLayerJson>(card)->getSubSprite("card")->getSpriteFileName(), file);
+    }
+    // The wheel in front of the whole layout but the recipients' popup.
+    for (eng::Node* other : choice->getSceneJson()->getChildren())
+        if (other != choice->getCardWheel() && other->getLocalZOrder() != P032::kPopupZOrder) {
+            EXPECT_LT(other->getLocalZOrder(), choice->getCardWheel()->getLocalZOrder()) << other->getName();
+        }
     EXPECT_NE(choice->getBackButton(), nullptr);
     EXPECT_EQ(choice->getNextButton(), nullptr);
     EXPECT_EQ(Common::sound.conParams.count("Pemmy:card"), 1u);
@@ -66,6 +80,15 @@ TEST_F(CardChoice, TurnsFromCardFiveToCardOneWithTheButtonDeadWhileTurning) {
     EXPECT_EQ(heartLabel(choice), "3");
     for (const char* name : {"card", "achieve", "new", "read", "newCard"})
         EXPECT_FALSE(choice->getHudLayout()->getSubNode(name)->isVisible()) << name;
+    // It hangs from the top edge of the window, its heart beating.
+    const float top =
+        eng::Director::getInstance()->getVisibleOrigin().y + eng::Director::getInstance()->getVisibleSize().height;
+    const Vec2 count = cardtest::worldCentre(choice->getHudLayout()->getSubNode("num"));
+    EXPECT_LT(count.y, top);
+    EXPECT_GT(count.y, top - choice->getHudLayout()->getContentSize().height);
+    XKSkeletonAnimation* heart = choice->getHudLayout()->getSubSkeleton("heart");
+    ASSERT_NE(heart, nullptr);
+    EXPECT_EQ(heart->getPlayingAnimationName(0), "aniIdle");
 
     // Turning: "unlock" stays on screen but takes no tap.
     EXPECT_TRUE(choice->getCardWheel()->isTurning());
@@ -96,10 +119,17 @@ TEST_F(CardChoice, BuyingWithExactlyThePriceLeavesNoHeartsAndSwapsTheButtons) {
     ASSERT_EQ(card->getTag(), 1);
     ASSERT_EQ(card->getPrice(), 5);
     const int collected = GameManager::getInstance()->getAchievement(kAchieveCollect);
+    // Just enough hearts: the price in white.
+    eng::Label* price = cardtest::findBelow<XKLayerJson>(card)->getSubLabel("price");
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->getString(), "5");
+    EXPECT_EQ(price->getColor(), eng::Rgb8(255, 255, 255));
 
     testtouch::tap(cardtest::worldCentre(choice->getUnlockButton()));
     P042* popup = openPopup(choice);
     ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(Common::sound.isPlaying("Pemmy:card")) << "the card voice gives way to the question";
+    EXPECT_TRUE(Common::sound.isPlaying("Pemmy:buy"));
     EXPECT_EQ(popup->getPopupType(), kPopupTypeYesNo);
     EXPECT_EQ(popup->getLayout()->getSubLabel("textImage")->getString(),
               "Are you sure you\nwant to exchange\nyour hearts for this?");
@@ -108,6 +138,7 @@ TEST_F(CardChoice, BuyingWithExactlyThePriceLeavesNoHeartsAndSwapsTheButtons) {
     // Nothing is bought before yes.
     EXPECT_EQ(GameManager::getInstance()->getHeartNum(), 5);
     testtouch::tap(cardtest::worldCentre(popup->getLayout()->getSubNode("yes")));
+    EXPECT_FALSE(Common::sound.isPlaying("Pemmy:buy"));
 
     EXPECT_EQ(GameManager::getInstance()->getHeartNum(), 0);
     EXPECT_TRUE(eng::SettingsStore::getInstance()->getBool("Card01Buy", false));
@@ -124,6 +155,11 @@ TEST_F(CardChoice, BuyingWithExactlyThePriceLeavesNoHeartsAndSwapsTheButtons) {
 TEST_F(CardChoice, OneHeartTooFewGivesTheNoticeAndBuysNothing) {
     P032* choice = enterAtCardOne(4);
     ASSERT_NE(choice, nullptr);
+    // One heart short: the price in red.
+    eng::Label* price =
+        cardtest::findBelow<XKLayerJson>(choice->getCardWheel()->getCurrentCard())->getSubLabel("price");
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->getColor(), eng::Rgb8(255, 0, 0));
     testtouch::tap(cardtest::worldCentre(choice->getUnlockButton()));
     P042* popup = openPopup(choice);
     ASSERT_NE(popup, nullptr);
@@ -170,8 +206,14 @@ TEST_F(CardChoice, SendingCardEightToBrotherEntersTheCardMakingWith38) {
     stepSeconds(0.5f);
     ASSERT_TRUE(dialog->isShown());
     EXPECT_EQ(choice->getCardNumber(), 8);
+    // In the middle of the window.
+    const Vec2 middle = cardtest::worldCentre(layout->getSubNode("popup"));
+    EXPECT_NEAR(middle.x, eng::Director::getInstance()->getWinSize().width / 2, 1.0f);
+    EXPECT_NEAR(middle.y, eng::Director::getInstance()->getWinSize().height / 2, 1.0f);
 
+    Common::sound.conParams.erase("Common:button");
     testtouch::tap(cardtest::worldCentre(layout->getSubNode("brother")));
+    EXPECT_EQ(Common::sound.conParams.count("Common:button"), 1u);
     EXPECT_EQ(Loading::s_loadingType, 1); // a change with an argument takes the direct fade
     stepSeconds(1.0f);
     auto* making = cardtest::findInRunningScene<P0321>();

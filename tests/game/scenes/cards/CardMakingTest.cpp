@@ -14,6 +14,7 @@
 #include "game/scenes/map_cards_title/P0321.h"
 #include "game/shell/tables/CommonTemplate.h"
 #include "support/AssetOverrides.h"
+#include "support/GLFixture.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -82,7 +83,7 @@ class CardMaking : public CardsFixture {
     eng::Node* sticker(P0321* m, int n) { return m->getSceneJson()->getSubNode("deco" + std::to_string(n)); }
     // Pulls the sticker 12 points to the left out of the bar, holds while it jumps to the finger,
     // carries it to `to` and lets go.
-    void pullSticker(eng::Node* s, const Vec2& to) {
+    void pullSticker(eng::Node* s, const Vec2& to, const std::function<void()>& beforeRelease = {}) {
         const Vec2 from = worldCentre(s);
         testtouch::down(from);
         testtouch::stepFrame();
@@ -96,6 +97,7 @@ class CardMaking : public CardsFixture {
             testtouch::move(start + (to - start) * (i / 12.0f));
             testtouch::stepFrame();
         }
+        if (beforeRelease) beforeRelease();
         testtouch::up(to);
         testtouch::stepFrame();
     }
@@ -218,6 +220,10 @@ TEST_F(CardMaking, AStickerPulledOutOfTheBarStaysOnTheCardAndShowsThere) {
     // While the card rises and the bar scrolls, next is off and the bar refuses stickers.
     EXPECT_FALSE(nextLive(m));
     EXPECT_TRUE(m->getDecoScroll()->isScrollPaused());
+    stepSeconds(0.5f);
+    ASSERT_TRUE(m->getDecoScroll()->isScrollPaused());
+    pullSticker(sticker(m, 1), worldCentre(m->getCardPicture()));
+    EXPECT_TRUE(placed(m).empty());
     ASSERT_TRUE(until([&] { return nextLive(m) && !m->getDecoScroll()->isScrollPaused(); }));
     EXPECT_EQ(m->getCardLayer()->getPosition(), m->getCardLayer()->getSavedPosition());
     EXPECT_EQ(m->getDecoLayer()->getPosition(), m->getDecoLayer()->getSavedPosition());
@@ -227,7 +233,16 @@ TEST_F(CardMaking, AStickerPulledOutOfTheBarStaysOnTheCardAndShowsThere) {
     eng::Node* deco1 = sticker(m, 1);
     const Vec2 home = deco1->getPosition();
     const Vec2 onCard = worldCentre(m->getCardPicture()) + Vec2(-150, 60);
-    pullSticker(deco1, onCard);
+    const float saved = XKBase::convertToXKBase(deco1)->getSavedScale();
+    // Carried: the bar sticker is grown a little and hidden, its copy on the card shows, the bar
+    // takes no touch.
+    pullSticker(deco1, onCard, [&] {
+        EXPECT_NEAR(deco1->getScale(), 1.05f * saved, 1e-4f);
+        EXPECT_FALSE(deco1->isVisible());
+        ASSERT_EQ(placed(m).size(), 1u);
+        EXPECT_TRUE(placed(m)[0]->isVisible());
+        EXPECT_FALSE(m->getDecoScroll()->isEnabled());
+    });
     ASSERT_EQ(m->getPlacedCount(), 1);
     std::vector<XKSprite*> stuck = placed(m);
     ASSERT_EQ(stuck.size(), 1u);
@@ -252,6 +267,12 @@ TEST_F(CardMaking, AStickerPulledOutOfTheBarStaysOnTheCardAndShowsThere) {
     const Vec2 bare = worldCentre(m->getCardPicture()) + Vec2(150, 60);
     EXPECT_TRUE(near(GLFixture::readPixel(int(bare.x), int(bare.y)), Rgba8(0xf2, 0xd4, 0x3c, 0xff), 3))
         << GLFixture::readPixel(int(bare.x), int(bare.y));
+
+    // The placed sticker can be moved on the card.
+    holdAndDrag(at, at + Vec2(60, 0));
+    const Vec2 moved = m->getCardLayer()->convertToWorldSpace(stuck[0]->getPosition());
+    EXPECT_NEAR(moved.x, at.x + 60, 3);
+    EXPECT_NEAR(moved.y, at.y, 3);
 }
 
 TEST_F(CardMaking, StickersOffTheCardGoBackAndTakeTheNextButtonWithThem) {
@@ -315,8 +336,10 @@ TEST_F(CardMaking, APencilStrokeAndTheEraserOnTheCanvas) {
     EXPECT_EQ(m->getPen()->getPenColor(), eng::Rgb8(255, 8, 27));
     EXPECT_FLOAT_EQ(m->getPen()->getPenSize(), 0.3f);
     stepSeconds(0.4f);
+    Common::sound.conParams.erase("Common:draw");
     strokeAcrossCanvas(m);
     EXPECT_TRUE(near(canvasPixelAtCentre(m), Rgba8(255, 8, 27, 255), 3)) << canvasPixelAtCentre(m);
+    EXPECT_EQ(Common::sound.conParams.count("Common:draw"), 1u);
 
     // Pencil 4 sticks out of the panel; a second pencil tap within 350 ms is refused.
     eng::Node* pencil4 = m->getSceneJson()->getSubNode("pencil4");
@@ -343,6 +366,24 @@ TEST_F(CardMaking, APencilStrokeAndTheEraserOnTheCanvas) {
     EXPECT_EQ(m->getPencilLayer()->getPosition(), m->getPencilLayer()->getSavedPosition() + Vec2(300, 0));
 }
 
+// What the child hears and may tap on the way: the card rises with its sound and the sticker panel
+// slides in with its own, next waits until the card has risen, and every next tap clicks.
+TEST_F(CardMaking, EachStepIsHeardAndNextWaitsForTheCard) {
+    P0321* m = enterMaking(11);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(nextLive(m));
+    EXPECT_EQ(Common::sound.conParams.count("P032:sfx_04"), 1u);
+    ASSERT_TRUE(until([&] { return nextLive(m) && !m->getDecoScroll()->isScrollPaused(); }));
+    EXPECT_EQ(Common::sound.conParams.count("Common:sfx_03"), 1u);
+    stepSeconds(0.6f);
+    Common::sound.conParams.erase("Common:button");
+    ASSERT_TRUE(toPencils(m));
+    EXPECT_EQ(Common::sound.conParams.count("Common:button"), 1u);
+    Common::sound.conParams.erase("Common:button");
+    ASSERT_TRUE(toSending(m));
+    EXPECT_EQ(Common::sound.conParams.count("Common:button"), 1u);
+}
+
 TEST_F(CardMaking, SharePhotoAndMailReachTheJavaSideWithTheCardAsAPng) {
     P0321* m = enterStickers(32);
     ASSERT_NE(m, nullptr);
@@ -353,8 +394,12 @@ TEST_F(CardMaking, SharePhotoAndMailReachTheJavaSideWithTheCardAsAPng) {
     ASSERT_FALSE(temp.empty());
     const std::string shot = temp + "screenshot.png";
     javaside::clearRecord();
+    // The card as the child sees it, to compare with the capture.
+    const Rgba8 seen = GLFixture::drawnPixel(scene(), worldCentre(m->getCardPicture()));
 
+    Common::sound.conParams.erase("Common:button");
     testtouch::tap(worldCentre(sendButton(m, "share")));
+    EXPECT_EQ(Common::sound.conParams.count("Common:button"), 1u);
     EXPECT_FALSE(m->getBackButton()->isVisible());
     const std::vector<javaside::Call> share = callsOf(8);
     ASSERT_EQ(share.size(), 1u);
@@ -364,6 +409,9 @@ TEST_F(CardMaking, SharePhotoAndMailReachTheJavaSideWithTheCardAsAPng) {
     ASSERT_NE(XKUtils::getLastScreenShotImage(), nullptr);
     EXPECT_EQ(XKUtils::getLastScreenShotImage()->getWidth(), 520);
     EXPECT_EQ(XKUtils::getLastScreenShotImage()->getHeight(), 380);
+    Rgba8 middle;
+    XKUtils::getLastScreenShotImage()->getPixel(260, 190, &middle);
+    EXPECT_TRUE(near(middle, seen, 3)) << middle << " " << seen;
 
     stepSeconds(0.1f);
     testtouch::tap(worldCentre(sendButton(m, "photo")));
@@ -380,10 +428,13 @@ TEST_F(CardMaking, SharePhotoAndMailReachTheJavaSideWithTheCardAsAPng) {
     ASSERT_EQ(refresh.size(), 1u);
     EXPECT_EQ(refresh[0].argument, "");
     // A second photo within 2 s saves nothing more, and still counts.
+    eng::clock::advanceMs(500);
     testtouch::tap(worldCentre(sendButton(m, "photo")));
     EXPECT_EQ(callsOf(17).size(), 1u);
 
+    Common::sound.conParams.erase("Common:button");
     testtouch::tap(worldCentre(sendButton(m, "email")));
+    EXPECT_EQ(Common::sound.conParams.count("Common:button"), 1u);
     const std::vector<javaside::Call> mail = callsOf(2);
     ASSERT_EQ(mail.size(), 1u);
     const std::string link = CommonTemplate::googleValue("THIS_APP_STORE_URL_LONG");
@@ -425,12 +476,15 @@ TEST_F(CardMaking, TheEnvelopeFliesAwayAndTheHouseMapComesBack) {
     tapNext(m);
     EXPECT_FALSE(next(m)->isEnabled());
     EXPECT_FALSE(m->getBackButton()->isEnabled());
-    // The card flies up, the envelope comes up and takes it in.
+    // The card flies up, the envelope comes up from below the screen with its sound and takes it in.
     ASSERT_TRUE(until([&] { return m->getLetter()->isVisible(); }, 120));
     EXPECT_EQ(m->getCardLayer()->getPosition(), m->getCardLayer()->getSavedPosition() + Vec2(0, 700));
+    EXPECT_LT(m->getLetter()->getPositionY(), m->getLetter()->getSavedPosition().y - 500);
+    EXPECT_EQ(Common::sound.conParams.count("P032:sfx_06"), 1u);
     ASSERT_TRUE(until([&] { return m->getLetter()->getPosition() == m->getLetter()->getSavedPosition(); }, 120));
     ASSERT_TRUE(until([&] { return !m->getLetter()->isVisible(); }, 180));
     EXPECT_FALSE(m->getCardLayer()->isVisible());
+    EXPECT_FALSE(m->getButtonLayer()->isVisible());
     EXPECT_EQ(m->getLetterFront()->getSpriteFileName(), "game/p032_card/make/letter02.png");
     EXPECT_EQ(m->getLetterFront()->getAnchorPoint(), Vec2(0.5f, 0.3f));
     EXPECT_EQ(Common::sound.conParams.count("P032:sfx_08"), 1u);

@@ -20,6 +20,7 @@
 #include "game/scene_base/Vampire.h"
 #include "game/scenes/map_cards_title/HallModel.h"
 #include "game/scenes/map_cards_title/HeartFlight.h"
+#include "game/shell/ConfigLanguageSetting.h"
 
 #include <algorithm>
 #include <set>
@@ -415,21 +416,29 @@ TEST_F(HouseMap, LevelUpPopupComesOnceAndTheCardButtonIsRevealedTheFirstTimeItCa
     // The card button: hidden, then popped in 0.5 s after the entry, with its particles.
     eng::Node* card = hud->getSubNode("card");
     EXPECT_FALSE(card->isVisible());
-    stepSeconds(0.55f);
+    // In the middle of the window, with its sound.
+    EXPECT_EQ(popup->getPosition(), Vec2(map->getContentSize().width / 2, map->getContentSize().height / 2));
+    stepSeconds(0.3f);
+    EXPECT_FALSE(card->isVisible());
+    stepSeconds(0.25f);
     EXPECT_TRUE(card->isVisible());
     EXPECT_TRUE(manager->isShownCardIcon());
     stepSeconds(0.4f);
     EXPECT_NEAR(card->getScaleX(), XKBase::convertToXKBase(card)->getSavedScaleX(), 1e-3f);
     EXPECT_NE(card->getActionByTag(InteractiveAnimation::kTagTipShake), nullptr);
+    EXPECT_GT(roomtest::countBelow<eng::ParticleSystem>(card->getParent()), 0);
+    EXPECT_EQ(Common::sound.conParams.count("Common:getgift"), 1u);
     // The popup's medal rises away after its animation.
     stepSeconds(1.2f + 0.5f + 1.6f);
     EXPECT_EQ(popup->getParent(), nullptr);
     leaveTheMap();
 
-    // Next visit: no popup, the card button shown at once.
+    // Next visit: no popup, the card button shown at once and not revealed again.
     map = mapOnStage();
     EXPECT_EQ(map->getLevelUpPopup(), nullptr);
     EXPECT_TRUE(map->getHudJson()->getSubNode("card")->isVisible());
+    stepSeconds(1.5f);
+    EXPECT_EQ(roomtest::countBelow<eng::ParticleSystem>(map->getHudJson()->getSubNode("card")->getParent()), 0);
     leaveTheMap();
 
     // The popup's medal leads to the desk.
@@ -509,6 +518,8 @@ TEST_F(HouseMap, TreeSnowfallAndLampsPlayTheirDecoration) {
     EXPECT_NEAR(layoutNode(map, "deng03")->getRotation(), -30.0f, 1.5f);
     stepSeconds(3.0f);
     EXPECT_NEAR(layoutNode(map, "deng01")->getRotation(), -40.0f, 1.5f);
+    stepSeconds(3.0f);
+    EXPECT_NEAR(layoutNode(map, "deng01")->getRotation(), 40.0f, 1.5f);
 
     // The tree shakes once per second at most, and only inside its slot "box".
     auto* tree = dynamic_cast<XKSkeletonAnimation*>(layoutNode(map, "tree"));
@@ -542,4 +553,205 @@ TEST_F(HouseMap, TreeSnowfallAndLampsPlayTheirDecoration) {
     ASSERT_EQ(next.size(), 9u) << next;
     EXPECT_EQ(next.back(), 'a');
     EXPECT_EQ(next[7] - '0', fresh->getTag());
+    // A dozen more pairs: each "a" part is one of 1 to 5, the tag names it, and its "b" part follows.
+    for (int pair = 0; pair < 12; ++pair) {
+        std::string a = fresh->getAnimationName(0);
+        if (pair > 0) {
+            until([&] { return fresh->getAnimationName(0).back() == 'a'; }, 10 * 60);
+            a = fresh->getAnimationName(0);
+        }
+        ASSERT_EQ(a.size(), 9u) << a;
+        ASSERT_EQ(a.back(), 'a');
+        EXPECT_GE(a[7], '1') << a;
+        EXPECT_LE(a[7], '5') << a;
+        EXPECT_EQ(a[7] - '0', fresh->getTag());
+        until([&] { return fresh->getAnimationName(0).back() == 'b'; }, 120);
+        EXPECT_EQ(fresh->getAnimationName(0), a.substr(0, 8) + "b");
+    }
+}
+
+// Each room's own game, and the guest drawn for a room whose list is empty: the kitchen from its
+// four, the attic from its four, any other room none.
+TEST_F(HouseMap, EachRoomEntersItsOwnGameAndARoomWithoutAListDrawsItsOwnGuests) {
+    const int games[] = {0, 1, 2, 6, 7, 10, 11, 14, 16, 17};
+    for (int room = 1; room <= 9; ++room)
+        EXPECT_EQ(static_cast<int>(P031::gameOfRoom(room)), games[room]) << room;
+    EXPECT_EQ(P031::gameOfRoom(0), kGameNone);
+    EXPECT_EQ(P031::gameOfRoom(10), kGameNone);
+
+    struct Row {
+        int room;
+        std::set<int> drawn;
+    };
+    for (const Row& row : {Row{3, {1, 2, 4, 6}}, Row{7, {0, 3, 5, 7}}, Row{1, {-1}}, Row{5, {-1}}}) {
+        SCOPED_TRACE(row.room);
+        // A remembered list that is empty: the room has an entry without guests.
+        store()->setInt("lastFinishGameNo", row.room);
+        store()->setString("lastModelNo", "");
+        GameManager::getInstance()->createGameModel();
+        ASSERT_EQ(listedGuests(row.room), 0u);
+        std::set<int> drawn;
+        for (int i = 0; i < 80; ++i)
+            drawn.insert(P031::chooseGuest(static_cast<RoomType>(row.room)));
+        EXPECT_EQ(drawn, row.drawn);
+    }
+}
+
+// The hint particles stand on the lit room not yet entered: the one lit last at set-up, the one a
+// light-up step has just lit; none with every room lit, none on a room entered once.
+TEST_F(HouseMap, TheRoomTipStandsOnTheRoomLitLastUntilItIsEntered) {
+    struct Row {
+        int lightUp;
+        bool due;
+        int played; // a room already entered, 0 for none
+        std::set<int> tips;
+    };
+    for (const Row& row : {Row{1, false, 0, {1}}, Row{3, false, 0, {7}}, Row{3, false, 7, {}}, Row{4, false, 0, {2}},
+                           Row{5, false, 0, {}}, Row{9, false, 0, {}}, Row{1, true, 0, {1, 4}}, Row{1, true, 4, {1}},
+                           Row{4, true, 0, {2}}}) {
+        SCOPED_TRACE(std::to_string(row.lightUp) + (row.due ? " due" : "") + " played " + std::to_string(row.played));
+        for (int room = 1; room <= 7; ++room)
+            store()->setBool("isGame" + std::to_string(room) + "Played", room == row.played);
+        store()->setInt("lightUp", row.lightUp);
+        store()->setBool("lightUpNext", row.due);
+        P031* map = mapOnStage();
+        ASSERT_NE(map, nullptr);
+        std::set<int> tips;
+        for (int room = 1; room <= 7; ++room) {
+            eng::Node* s = layoutNode(map, shadow(room));
+            for (eng::Node* child : s->getParent()->getChildren())
+                if (dynamic_cast<eng::ParticleSystem*>(child) && child->getPosition().distance(s->getPosition()) < 0.5f)
+                    tips.insert(room);
+        }
+        EXPECT_EQ(tips, row.tips);
+        leaveTheMap();
+    }
+}
+
+// On a first start nothing is stored: the lobby lights up.
+TEST_F(HouseMap, AFirstStartWithNothingStoredLightsTheLobby) {
+    ASSERT_FALSE(store()->hasKey("lightUpNext"));
+    P031* map = enterMapThroughLoading();
+    ASSERT_NE(map, nullptr);
+    EXPECT_NE(layoutNode(map, shadow(1))->getActionByTag(XKLayerJson::kTimelineActionTag), nullptr);
+    EXPECT_EQ(store()->getInt("lightUp", -99), 1);
+}
+
+// A tap within 500 ms of the last room tap is ignored, also after a tap on a dark room; a tap on a
+// clear pixel of a lit room's shadow falls through to nothing.
+TEST_F(HouseMap, RoomTapsAreDebouncedAndAClearPixelEntersNothing) {
+    store()->setInt("lightUp", 1);
+    store()->setBool("lightUpNext", false);
+    P031* map = mapOnStage();
+    ASSERT_NE(map, nullptr);
+    tapRoom(map, 2); // dark
+    eng::clock::advanceMs(100);
+    testtouch::tap(centreOf(layoutNode(map, shadow(1))));
+    EXPECT_FALSE(Loading::isChangeRunning());
+    EXPECT_FALSE(store()->getBool("isGame1Played", false));
+
+    // The lobby's shadow as a disc: its corner is clear.
+    auto* lobby = dynamic_cast<XKSprite*>(layoutNode(map, shadow(1)));
+    ASSERT_NE(lobby, nullptr);
+    lobby->loadSpriteTexture("game/hud/achieve.png", false, true);
+    eng::clock::advanceMs(600);
+    testtouch::tap(lobby->convertToWorldSpace(Vec2(3, 3)));
+    EXPECT_FALSE(Loading::isChangeRunning());
+    EXPECT_FALSE(store()->getBool("isGame1Played", false));
+    tapRoom(map, 1);
+    EXPECT_TRUE(store()->getBool("isGame1Played", false));
+    EXPECT_EQ(enteredGame(), kP001Lobby);
+}
+
+// The map's weather from the first frame: polar light in its node, chimney smoke 40 above the
+// chimney in front of the house, and two snows already falling over the whole width from above the
+// window, kept when they end.
+TEST_F(HouseMap, PolarLightChimneySmokeAndBothSnowsFromTheFirstFrame) {
+    P031* map = mapOnStage();
+    ASSERT_NE(map, nullptr);
+    auto systemsIn = [](eng::Node* parent) {
+        std::vector<eng::ParticleSystem*> out;
+        for (eng::Node* child : parent->getChildren())
+            if (auto* s = dynamic_cast<eng::ParticleSystem*>(child)) out.push_back(s);
+        return out;
+    };
+    eng::Node* polar = layoutNode(map, "polarLightNode");
+    ASSERT_EQ(systemsIn(polar).size(), 1u);
+    EXPECT_EQ(systemsIn(polar)[0]->getPosition(), Vec2(0, 0));
+
+    XKLayerJson* layout = map->getSceneJson();
+    const Vec2 smokeAt = layoutNode(map, "yancongxue")->getPosition() + Vec2(0, 40);
+    int smokes = 0;
+    std::set<int> snowZ;
+    for (eng::ParticleSystem* s : systemsIn(layout)) {
+        if (s->getLocalZOrder() == P031::kChimneyZOrder && s->getPosition().distance(smokeAt) < 0.5f) ++smokes;
+        if (s->getPosVar() != Vec2(1363, 50)) continue;
+        snowZ.insert(s->getLocalZOrder());
+        EXPECT_EQ(s->getPosition(), Vec2(1363.0f / 2, 768 + 200));
+        EXPECT_FALSE(s->isAutoRemoveOnFinish());
+        EXPECT_GT(s->getParticleCount(), s->getTotalParticles() / 2) << "not warmed up";
+    }
+    EXPECT_EQ(smokes, 1);
+    EXPECT_EQ(snowZ, (std::set<int>{polar->getLocalZOrder() + 1, 9999}));
+}
+
+// The HUD in the top-left corner of the visible screen: its counter and buttons where the layout
+// puts them, the beating heart, the "new" marker's pulse after 5 s and again after each 5 s pause,
+// the new card's wobble that comes back after each 3 s pause, and the story button's link.
+TEST_F(HouseMap, TheHudHangsInTheTopLeftCornerAndItsMarkersMove) {
+    GameManager* manager = GameManager::getInstance();
+    manager->setNeedLevelUp(true);
+    manager->setNeedShowLevelUpDialog(false);
+    manager->setHeartNum(10);
+    store()->setBool("isShownCardIcon", true);
+    ASSERT_TRUE(manager->canShowCardNew());
+    // Chinese, where the story button shows on this store and channel.
+    const int language = ConfigLanguageSetting::instance()->getCurLanguage();
+    ConfigLanguageSetting::instance()->setCurLanguage(2);
+    P031* map = mapOnStage();
+    ConfigLanguageSetting::instance()->setCurLanguage(language);
+    ASSERT_NE(map, nullptr);
+    XKLayerJson* hud = map->getHudJson();
+    // The layout is 120 high: its nodes' y from its top edge at the top of the window.
+    EXPECT_NEAR(centreOf(hud->getSubNode("achieve")).x, 320, 1.0f);
+    EXPECT_NEAR(centreOf(hud->getSubNode("achieve")).y, 768 - 60, 1.0f);
+    EXPECT_NEAR(centreOf(hud->getSubNode("card")).x, 420, 1.0f);
+    auto* heart = dynamic_cast<XKSkeletonAnimation*>(hud->getSubNode("heart"));
+    ASSERT_NE(heart, nullptr);
+
+    eng::Node* marker = hud->getSubNode("new");
+    eng::Node* card = hud->getSubNode("card");
+    const float markerScale = XKBase::convertToXKBase(marker)->getSavedScale();
+    const float cardRotation = XKBase::convertToXKBase(card)->getSavedRotation();
+    // Seconds at which the marker is grown and the card turned, over 12 s.
+    std::vector<float> grown, turned;
+    for (int frame = 1; frame <= 12 * 60; ++frame) {
+        step(1);
+        const float t = frame / 60.0f;
+        if (marker->getScale() > markerScale * 1.02f) grown.push_back(t);
+        if (std::abs(card->getRotation() - cardRotation) > 1.0f) turned.push_back(t);
+        if (frame % 60 == 0) {
+            EXPECT_EQ(heart->getPlayingAnimationName(0), "aniIdle") << t;
+        }
+    }
+    ASSERT_FALSE(grown.empty());
+    EXPECT_GT(grown.front(), 4.9f);
+    EXPECT_LT(grown.front(), 5.4f);
+    EXPECT_GT(grown.back(), 10.0f) << "the pulse comes back after its pause";
+    ASSERT_FALSE(turned.empty());
+    EXPECT_LT(turned.front(), 0.5f);
+    bool again = false;
+    for (size_t i = 1; i < turned.size(); ++i)
+        again = again || turned[i] - turned[i - 1] > 2.5f;
+    EXPECT_TRUE(again) << "the wobble comes back after its pause";
+
+    // The story link, shown in Chinese on this store and channel.
+    XKButton* read = hud->getSubButton("read");
+    ASSERT_TRUE(read->isVisible());
+    javaside::clearRecord();
+    testtouch::tap(centreOf(read));
+    bool opened = false;
+    for (const javaside::Call& c : javaside::record())
+        opened = opened || (c.action == 1 && c.argument.find("stories") != std::string::npos);
+    EXPECT_TRUE(opened);
 }
