@@ -66,6 +66,11 @@ TEST_F(SnowballProps, AHitCharacterPlaysItsHitAndCountsOnce) {
     ASSERT_NE(yard, nullptr);
     ASSERT_TRUE(playToGo(yard));
     ASSERT_EQ(yard->getWave().size(), 1u);
+    // The throw below is aimed by the ball's average pace, which can bring it down beside a
+    // character at the far left place: the wave is drawn again until its place is another.
+    for (int draw = 0; draw < 20 && yard->getWave()[0].spot == 1; ++draw)
+        newWave(yard, 1, 0.0f);
+    ASSERT_NE(yard->getWave()[0].spot, 1);
     ASSERT_LE(stepUntil([yard] { return yard->getWave()[0].state == P008::kNpcReady; }, 60 * 2), 60 * 2)
         << "the first wave's character comes out at once";
     ASSERT_TRUE(untilBallReady(yard));
