@@ -40,6 +40,14 @@ eng::Node* makeHouseMap(void*) {
 
 class RewardPopup : public PopupFixture {
   protected:
+    // The snow system beside the "snowNode" placeholder in the clip it falls in.
+    static eng::ParticleSystem* snowOf(P034* popup) {
+        eng::Node* snowNode = popup->getFinishJson()->getSubNode("snowNode");
+        if (!snowNode || !snowNode->getParent()) return nullptr;
+        for (eng::Node* child : snowNode->getParent()->getChildren())
+            if (auto* p = dynamic_cast<eng::ParticleSystem*>(child)) return p;
+        return nullptr;
+    }
     void SetUp() override {
         PopupFixture::SetUp();
         // Made after static initialisation, so another test file's registration of 18 keeps its
@@ -180,9 +188,7 @@ TEST_F(RewardPopup, TheHeroineWearsARandomOutfitAndTheStoredOneStays) {
     ASSERT_NE(clip, nullptr);
     EXPECT_FLOAT_EQ(clip->getAlphaThreshold(), 0.1f);
     EXPECT_FALSE(clip->isInverted());
-    eng::ParticleSystem* snow = nullptr;
-    for (eng::Node* child : clip->getChildren())
-        if (auto* p = dynamic_cast<eng::ParticleSystem*>(child)) snow = p;
+    eng::ParticleSystem* snow = snowOf(popup);
     ASSERT_NE(snow, nullptr);
     EXPECT_EQ(snow->getPositionType(), eng::ParticleSystem::PositionType::GROUPED);
     EXPECT_GT(snow->getParticleCount(), 100) << "falling everywhere from the first frame";
@@ -354,13 +360,6 @@ class RewardPopupPicture : public RewardPopup {
             c->removeFromParent();
         // Only the moments looked at are drawn: the frames between change nothing read back.
         drawScene();
-    }
-    static eng::ParticleSystem* snowOf(P034* popup) {
-        eng::Node* snowNode = popup->getFinishJson()->getSubNode("snowNode");
-        if (!snowNode || !snowNode->getParent()) return nullptr;
-        for (eng::Node* child : snowNode->getParent()->getChildren())
-            if (auto* p = dynamic_cast<eng::ParticleSystem*>(child)) return p;
-        return nullptr;
     }
     // A point of the heroine's skeleton (its own units: the feet stand at 0, the face's middle at
     // 279) placed as the layout's "pemmy" node places her.

@@ -51,6 +51,13 @@ class SnowballProps : public SnowballFixture {
         if (box) stepSeconds(0.3f); // the drop
         return box;
     }
+    // The yard entered and played to go, with a gift box landed in it; null when a step fails.
+    P008* enterWithABox(XKSkeletonAnimation*& box) {
+        P008* yard = enterYard();
+        if (!yard || !playToGo(yard)) return nullptr;
+        box = dropBox(yard);
+        return box ? yard : nullptr;
+    }
     void tapBox(XKSkeletonAnimation* box) { testtouch::tap(worldOf(box) + Vec2(0, 40)); }
     // The gift has been handed out: the ball came back big, or the gun is up.
     static bool giftHandedOut(P008* yard, int id) {
@@ -240,11 +247,9 @@ TEST_F(SnowballProps, TheWaterGunsSprayScoresAHit) {
 }
 
 TEST_F(SnowballProps, ATappedGiftBoxHandsOutItsGift) {
-    P008* yard = enterYard();
-    ASSERT_NE(yard, nullptr);
-    ASSERT_TRUE(playToGo(yard));
-    XKSkeletonAnimation* box = dropBox(yard);
-    ASSERT_NE(box, nullptr);
+    XKSkeletonAnimation* box = nullptr;
+    P008* yard = enterWithABox(box);
+    ASSERT_NE(yard, nullptr) << "no yard, no go or no box";
     EXPECT_EQ(yard->getGiftSpot(), 1);
     EXPECT_EQ(yard->getWave()[0].state, P008::kNpcHeldBack) << "the character behind the box stays hidden";
     EXPECT_FLOAT_EQ(worldOf(box).x, worldOf(yard->getSceneJson()->getSubNode("pos1")).x);
@@ -263,11 +268,9 @@ TEST_F(SnowballProps, ATappedGiftBoxHandsOutItsGift) {
 }
 
 TEST_F(SnowballProps, ASnowballOpensAGiftBox) {
-    P008* yard = enterYard();
-    ASSERT_NE(yard, nullptr);
-    ASSERT_TRUE(playToGo(yard));
-    XKSkeletonAnimation* box = dropBox(yard);
-    ASSERT_NE(box, nullptr);
+    XKSkeletonAnimation* box = nullptr;
+    P008* yard = enterWithABox(box);
+    ASSERT_NE(yard, nullptr) << "no yard, no go or no box";
     const int id = static_cast<int>(box->getUserTag());
     ASSERT_TRUE(untilBallReady(yard));
     forget("Effect:smog");
@@ -315,11 +318,9 @@ TEST_F(SnowballProps, TheLampAndTheCarReactToASnowball) {
 }
 
 TEST_F(SnowballProps, ABoxTappedJustBeforeItGoesStillHandsOutItsGift) {
-    P008* yard = enterYard();
-    ASSERT_NE(yard, nullptr);
-    ASSERT_TRUE(playToGo(yard));
-    XKSkeletonAnimation* box = dropBox(yard);
-    ASSERT_NE(box, nullptr);
+    XKSkeletonAnimation* box = nullptr;
+    P008* yard = enterWithABox(box);
+    ASSERT_NE(yard, nullptr) << "no yard, no go or no box";
     const int id = static_cast<int>(box->getUserTag());
     stepSeconds(5.8f);
     ASSERT_EQ(yard->getGiftBox(), box) << "still there before 6 s";
@@ -331,11 +332,9 @@ TEST_F(SnowballProps, ABoxTappedJustBeforeItGoesStillHandsOutItsGift) {
 }
 
 TEST_F(SnowballProps, AnUnopenedBoxGoesSixSecondsAfterLanding) {
-    P008* yard = enterYard();
-    ASSERT_NE(yard, nullptr);
-    ASSERT_TRUE(playToGo(yard));
-    XKSkeletonAnimation* box = dropBox(yard);
-    ASSERT_NE(box, nullptr);
+    XKSkeletonAnimation* box = nullptr;
+    P008* yard = enterWithABox(box);
+    ASSERT_NE(yard, nullptr) << "no yard, no go or no box";
     stepSeconds(5.6f);
     EXPECT_EQ(yard->getGiftBox(), box);
     stepSeconds(0.6f);
