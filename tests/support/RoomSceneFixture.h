@@ -7,7 +7,6 @@
 
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/core/Director.h"
-#include "engine/core/FrameStepper.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "framework/core/XKLayer.h"
@@ -115,18 +114,6 @@ inline void startGameServices(const std::string& settingsName, bool instantAds =
     // A change by the loading screen switches the back key off until its next scene is on stage.
     ZPToolbar::setBackKeyEnabled(true);
     Common::sound.unloadAll();
-}
-
-// A full-screen ad (closing the snapshot layer shows one) stops the frame loop until its close answer
-// has been handled. The Java side sends that answer from a thread of its own on the wall clock, so on
-// a busy machine the frames stepped before it arrives run nothing: wait for it, then step until the
-// loop runs again.
-inline void untilTheAdHasClosed() {
-    javaside::waitForAnswers();
-    for (int i = 0; i < 600 && !eng::Director::getInstance()->isAnimating(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        eng::stepFrame();
-    }
 }
 
 class RoomSceneFixture : public AppFixture {

@@ -4,6 +4,8 @@
 
 #include "android/JavaActions.h"
 #include "android/Jni.h"
+#include "engine/core/Director.h"
+#include "engine/core/FrameStepper.h"
 #include "support/TestEnv.h"
 
 #include <chrono>
@@ -95,6 +97,17 @@ inline int pendingAnswers() { return eng::jni::callStaticInt(kCls, "pendingAnswe
 inline void waitForAnswers() {
     for (int i = 0; i < 500 && pendingAnswers() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// A full-screen ad stops the frame loop until its close answer has been handled. The Java side
+// sends that answer from a thread of its own on the wall clock, so on a busy machine the frames
+// stepped before it arrives run nothing: wait for it, then step until the loop runs again.
+inline void untilTheAdHasClosed() {
+    waitForAnswers();
+    for (int i = 0; i < 600 && !eng::Director::getInstance()->isAnimating(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        eng::stepFrame();
+    }
 }
 
 // An answer as the app's Java side gives it: through cppcallback, queued onto the engine thread.

@@ -152,8 +152,7 @@ class PBaseFrame : public AppFixture {
         javaside::setAnswer(action::kBannerReallyVisible, "N");
     }
     void TearDown() override {
-        for (int i = 0; i < 500 && javaside::pendingAnswers() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        javaside::waitForAnswers();
         step(2);
         javaside::setAnswer(action::kBannerReallyVisible, nullptr);
         Common::sound.unloadAll();

@@ -140,8 +140,7 @@ class LoadingRoads : public AppFixture {
         (void)XKLayerJsonPreload::getInstance(); // its workers start on the engine thread
     }
     void TearDown() override {
-        for (int i = 0; i < 500 && javaside::pendingAnswers() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        javaside::waitForAnswers();
         for (int i = 0; i < 300 && XKLayerJsonPreload::getInstance()->getTaskCount() > 0; ++i)
             step(1);
         step(2);
@@ -362,8 +361,7 @@ TEST_F(LoadingRoads, AdPacingReadsGameCountThenModelCount) {
         ASSERT_TRUE(until([&next] { return next.enteredMs != 0; }));
         EXPECT_GE(next.madeMs, T + 100);
         EXPECT_GE(next.enteredMs, T + 500);
-        for (int i = 0; i < 500 && javaside::pendingAnswers() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        javaside::waitForAnswers();
         until([] { return runningStandIn() != nullptr && eng::Director::getInstance()->isAnimating(); }, 300);
         loading->release();
     }

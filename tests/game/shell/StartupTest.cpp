@@ -101,21 +101,13 @@ class Startup : public AppFixture {
         m_app.reset(new GameApplication());
     }
     void TearDown() override {
-        for (int i = 0; i < 500 && javaside::pendingAnswers() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        javaside::waitForAnswers();
         step(2);
         m_app.reset();
         eng::FileUtils::getInstance()->setSearchPaths(m_searchPaths);
         ConfigLanguageSetting::release();
         XKUtils::clearActionCallback();
         AppFixture::TearDown();
-    }
-
-    void settleJavaAnswers() {
-        for (int i = 0; i < 500 && javaside::pendingAnswers() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        for (int i = 0; i < 600 && !eng::Director::getInstance()->isAnimating(); ++i)
-            step(1);
     }
 
     // Launches and records the time the splash started.
@@ -302,7 +294,7 @@ TEST_F(Startup, BackgroundAndForegroundStopSoundsPostEventsAndArmTheResumeOnlyAf
         if (c.resumeArmed) {
             EXPECT_EQ(callsOf(31), std::vector<Call>{javaside::voidCall(action::kFullScreenAdAt, "2")});
             // The desktop's full-screen ad stops the frame loop while it shows; let it close first.
-            settleJavaAnswers();
+            javaside::untilTheAdHasClosed();
             stepSeconds(2.05f);
             EXPECT_EQ(callsOf(21).size(), 1u);
             EXPECT_EQ(callsOf(22).size(), 1u);
@@ -352,7 +344,7 @@ TEST_F(Startup, StoresAndChannelsThatHoldBackTheTimersOrTheAds) {
                 eng::clock::advanceMs(30000);
                 m_app->applicationWillEnterForeground();
                 if (callsOf(31).empty() == c.ads) wrong += "resume ad; ";
-                settleJavaAnswers();
+                javaside::untilTheAdHasClosed();
                 stepSeconds(2.1f);
                 if (callsOf(21).empty() == c.timers) wrong += "resume promotion data; ";
                 std::fprintf(stderr, "%s\n", wrong.c_str());

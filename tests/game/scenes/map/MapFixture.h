@@ -112,7 +112,7 @@ class MapFixture : public AppFixture {
     }
     void untilNoChange() {
         until([] { return !Loading::isChangeRunning(); }, 600);
-        roomtest::untilTheAdHasClosed(); // a change may show one
+        javaside::untilTheAdHasClosed(); // a change may show one
     }
 
     // The map as the game shows it: through the loading screen, on stage with its entry finished.

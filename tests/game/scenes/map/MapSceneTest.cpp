@@ -380,7 +380,7 @@ TEST_F(HouseMap, HudButtonsLeadToTheDeskAndTheCardsAndTheMenuWorksFromTheMap) {
     EXPECT_TRUE(map->getHudJson()->isVisible());
     stepSeconds(1.5f); // the camera flash, then the buttons
     testtouch::tap(centreOf(map->getSnapshotLayer()->getCloseButton()));
-    roomtest::untilTheAdHasClosed();
+    javaside::untilTheAdHasClosed();
     stepSeconds(0.6f);
     EXPECT_FALSE(map->getSnapshotLayer()->isVisible());
     openMenu();

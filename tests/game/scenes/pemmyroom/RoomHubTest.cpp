@@ -230,7 +230,7 @@ TEST_F(RoomHub, TheCameraBelowBackTakesAPictureWithoutTheBoardAndButtons) {
     EXPECT_FALSE(room->getTopUILayer()->isVisible());
     stepSeconds(1.5f);
     tapNode(room->getSnapshotLayer()->getCloseButton());
-    roomtest::untilTheAdHasClosed();
+    javaside::untilTheAdHasClosed();
     stepSeconds(0.6f);
     EXPECT_FALSE(room->getSnapshotLayer()->isVisible());
     EXPECT_TRUE(board->isVisible());

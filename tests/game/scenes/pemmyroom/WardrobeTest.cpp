@@ -297,7 +297,7 @@ TEST_F(Wardrobe, ThePhotoLeavesOutTheWheelThePanelAndTheButtons) {
     EXPECT_FALSE(w->getTopUILayer()->isVisible());
     stepSeconds(1.5f);
     tapNode(w->getSnapshotLayer()->getCloseButton());
-    roomtest::untilTheAdHasClosed();
+    javaside::untilTheAdHasClosed();
     stepSeconds(0.6f);
     for (const char* name : {"frameLeft", "frameRight", "indicator"})
         EXPECT_TRUE(w->getSceneJson()->getSubNode(name)->isVisible()) << name;
